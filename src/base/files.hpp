@@ -1,0 +1,22 @@
+// Output files: written whole beside their target and renamed into place.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "base/error.hpp"
+
+namespace base {
+
+// Writes `data` to a temporary file in the directory of `path` (mode 0600) and
+// renames it over `path`, so a failure never leaves a truncated file where a good
+// one stood. Errors carry the platform's wording, naming the target path.
+Status writeFileAtomic(const std::string& path, std::string_view data);
+
+// Reads a whole file. Errors carry the platform's wording.
+Result<std::string> readFile(const std::string& path);
+
+// Creates `path` and any missing parents with mode 0700; an existing directory is fine.
+Status makeDirs(const std::string& path);
+
+}  // namespace base

@@ -1,0 +1,41 @@
+// The command tree: tarnwick with doctor, extract, analyze and compile.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+
+namespace CLI {
+class App;
+}
+
+namespace cli {
+
+// "not available yet (pilot phase)"; recognised by identity, never by text.
+const base::Error& ErrUnavailable();
+bool isUnavailable(const base::Error& e);
+
+// Where a command's run action leaves its outcome.
+using Outcome = std::shared_ptr<std::optional<base::Error>>;
+
+struct Program {
+  std::shared_ptr<CLI::App> root;
+  Outcome outcome;
+};
+
+Program New(const std::string& version);
+
+// Parses `args` (without the program name), runs the chosen command, and returns
+// its error, or a parse error in the framework's words. Help, version and
+// completion output goes to standard output.
+std::optional<base::Error> Execute(Program& p, const std::vector<std::string>& args);
+
+// Builders of the subcommands; each binds its flags and run action.
+std::shared_ptr<CLI::App> doctorCommand(Outcome outcome);
+std::shared_ptr<CLI::App> extractCommand(Outcome outcome);
+std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome);
+
+}  // namespace cli

@@ -1,0 +1,55 @@
+// The exact JSON writer: string escapes, number forms and the two layouts
+// (compact for request bodies, two-space indented for files).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace json {
+
+// Appends `s` as a JSON string: \" \\ \b \f \n \r \t, \u00xx (lower-case hex) for
+// other controls, \u003c \u003e \u0026 \u2028 \u2029, and \ufffd for every byte
+// that is not part of valid UTF-8.
+void appendString(std::string& out, std::string_view s);
+
+// Shortest round-trip form in the ECMAScript notation: plain decimal for zero
+// and magnitudes in [1e-6, 1e21), otherwise d.ddde±x.
+void appendNumber(std::string& out, double v);
+
+void appendInt(std::string& out, int64_t v);
+
+class Writer {
+ public:
+  explicit Writer(bool indent) : indent_(indent) {}
+
+  void beginObject();
+  void endObject();
+  void beginArray();
+  void endArray();
+  void key(std::string_view k);
+  void string(std::string_view s);
+  void integer(int64_t v);
+  void number(double v);
+  void boolean(bool v);
+  void null();
+  // An already encoded JSON value, copied verbatim.
+  void raw(std::string_view json);
+
+  std::string& out() { return out_; }
+  std::string take() { return std::move(out_); }
+
+ private:
+  void beforeValue();
+  void newline();
+  void open(char c);
+  void close(char c);
+
+  bool indent_;
+  bool afterKey_ = false;
+  std::vector<int64_t> counts_;  // members or elements written per open container
+  std::string out_;
+};
+
+}  // namespace json
