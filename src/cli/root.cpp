@@ -24,6 +24,7 @@ std::shared_ptr<CLI::App> helpCommand(CLI::App* root, Outcome outcome) {
   cmd->add_option("command", *topic, "the command to describe");
   cmd->callback([root, topic, outcome] {
     CLI::App* target = root;
+    std::string path = root->get_name();
     for (const auto& name : *topic) {
       CLI::App* next = nullptr;
       for (auto* sub : target->get_subcommands({})) {
@@ -34,8 +35,10 @@ std::shared_ptr<CLI::App> helpCommand(CLI::App* root, Outcome outcome) {
         return;
       }
       target = next;
+      path += " " + name;
     }
-    std::cout << target->help();
+    // The formatter directly: help() of the root would describe the running "help" command.
+    std::cout << target->get_formatter()->make_help(target, path, CLI::AppFormatMode::Normal);
   });
   return cmd;
 }

@@ -4,11 +4,98 @@
 
 using support::tarnwick;
 
-TEST(Commands, VersionFlag) {
+namespace {
+
+TEST(Commands, VersionFlagPrintsVersionLine) {
   for (const char* flag : {"-v", "--version"}) {
     auto r = tarnwick({flag});
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, "tarnwick version pilot\n");
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.status, 0) << flag;
+    EXPECT_EQ(r.out, "tarnwick version pilot\n") << flag;
+    EXPECT_EQ(r.err, "") << flag;
   }
 }
+
+TEST(Commands, NoArgumentsShowsRootHelpInCommandOrder) {
+  auto r = tarnwick({});
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.err, "");
+  auto doctor = r.out.find("doctor");
+  auto extract = r.out.find("extract");
+  auto analyze = r.out.find("analyze");
+  auto compile = r.out.find("compile");
+  ASSERT_NE(doctor, std::string::npos);
+  EXPECT_LT(doctor, extract);
+  EXPECT_LT(extract, analyze);
+  EXPECT_LT(analyze, compile);
+  EXPECT_NE(r.out.find("Inspect a monitoring estate"), std::string::npos);
+}
+
+TEST(Commands, HelpFormsGoToStandardOutput) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string expect;
+  } cases[] = {
+      {{"--help"}, "Inspect a monitoring estate"},
+      {{"help"}, "Inspect a monitoring estate"},
+      {{"help", "analyze"}, "input estate JSON"},
+      {{"help", "extract"}, "replace sensitive identifiers before sharing"},
+      {{"doctor", "--help"}, "skip TLS certificate verification"},
+      {{"extract", "--help"}, "SWIS port (default 17774)"},
+      {{"analyze", "--help"}, "report directory"},
+  };
+  for (const auto& c : cases) {
+    auto r = tarnwick(c.args);
+    EXPECT_EQ(r.status, 0) << c.args[0];
+    EXPECT_EQ(r.err, "") << c.args[0];
+    EXPECT_NE(r.out.find(c.expect), std::string::npos) << c.args[0] << ": " << r.out;
+  }
+}
+
+TEST(Commands, CompileIsUnavailableWithStatusTwo) {
+  for (auto args : {std::vector<std::string>{"compile"}, std::vector<std::string>{"compile", "a", "b"}}) {
+    auto r = tarnwick(args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "not available yet (pilot phase)\n");
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// Every parse failure: one line on standard error, nothing on standard output,
+// no usage text, status 1.
+TEST(Commands, ParseFailuresAreOneLineAndStatusOne) {
+  std::vector<std::vector<std::string>> cases = {
+      {"compile", "--foo"},          {"doctor", "extra"},       {"extract", "extra"},
+      {"analyze", "extra"},          {"nosuchcommand"},         {"doctor", "--nosuchflag"},
+      {"doctor", "--port", "abc"},   {"analyze", "--in"},       {"--nosuchflag"},
+      {"extract", "-o", "x.json"},   {"help", "nosuchcommand"}, {"completion", "tcsh"},
+  };
+  for (const auto& args : cases) {
+    auto r = tarnwick(args);
+    std::string name = args[0] + (args.size() > 1 ? " " + args[1] : "");
+    EXPECT_EQ(r.status, 1) << name;
+    EXPECT_EQ(r.out, "") << name;
+    ASSERT_FALSE(r.err.empty()) << name;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << name << ": " << r.err;
+    EXPECT_EQ(r.err.find("Usage"), std::string::npos) << name;
+  }
+}
+
+TEST(Commands, CompletionScriptsNameEveryCommand) {
+  for (const char* shell : {"bash", "zsh", "fish"}) {
+    auto r = tarnwick({"completion", shell});
+    EXPECT_EQ(r.status, 0) << shell;
+    for (const char* word : {"doctor", "extract", "analyze", "compile", "insecure", "redact"}) {
+      EXPECT_NE(r.out.find(word), std::string::npos) << shell << " lacks " << word;
+    }
+  }
+}
+
+TEST(Commands, AnalyzeUnreadableInputIsOneLine) {
+  support::TempDir dir;
+  auto r = tarnwick({"analyze", "--in", dir.file("missing.json"), "--out", dir.file("report")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "read estate: open " + dir.file("missing.json") + ": no such file or directory\n");
+  EXPECT_FALSE(support::exists(dir.file("report")));
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The main job on the bundled sample: sets up the machine, builds, starts the bundled
+# SWIS test service on loopback with the sample fixture, then runs doctor, extract
+# (plain and redacted) and analyze. Files land in ./out/.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+bash scripts/setup.sh
+bash scripts/build.sh build
+bin="$root/build/tarnwick"
+out="$root/out"
+mkdir -p "$out"
+
+if [ -x build/tools/swis_service/swis_service ] && [ -f tools/fixtures/sample.json ]; then
+  export ORION_USER=demo-reader
+  ORION_PASSWORD="$(head -c 18 /dev/urandom | base64)"
+  export ORION_PASSWORD
+  portfile="$(mktemp)"
+  build/tools/swis_service/swis_service --fixture tools/fixtures/sample.json --port 0 \
+    --user "$ORION_USER" --password-env ORION_PASSWORD >"$portfile" &
+  svc=$!
+  trap 'kill $svc 2>/dev/null || true; rm -f "$portfile"' EXIT
+  for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done
+  port="$(head -n1 "$portfile")"
+  host="http://127.0.0.1:$port"
+  echo "== doctor (against the test SWIS service at $host)"
+  "$bin" doctor --host "$host"
+  echo "== extract"
+  "$bin" extract --host "$host" --out "$out/estate.json"
+  echo "== extract --redact"
+  "$bin" extract --host "$host" --redact --out "$out/estate-redacted.json"
+  input="$out/estate.json"
+else
+  echo "(SWIS test service not built yet: analysing the bundled sample document)"
+  input="$root/samples/estate-sample.json"
+fi
+
+echo "== analyze"
+"$bin" analyze --in "$input" --out "$out/report"
+echo
+echo "Estate document: $input"
+[ -f "$out/estate-redacted.json" ] && echo "Redacted document: $out/estate-redacted.json"
+echo "Report:          $out/report/estate-report.md"
+echo "Gaps:            $out/report/gaps.json"
