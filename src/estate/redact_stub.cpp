@@ -1,7 +1,0 @@
-#include "estate/document.hpp"
-
-namespace estate {
-
-base::Status Estate::redact() { return base::fail("redaction is not built yet"); }
-
-}  // namespace estate
