@@ -34,7 +34,8 @@ struct Capabilities {
   std::optional<std::vector<std::string>> Modules;
 };
 
-// Named query parameters: name to an encoded JSON value.
+// Named query parameters: name to an encoded JSON value (checked and re-escaped
+// when the body is built).
 using Params = std::map<std::string, std::string>;
 
 struct Transport;  // libcurl handle and settings; defined in the client sources
@@ -50,8 +51,9 @@ class Client {
   // Posts one SWQL statement (with retries) and parses the response envelope
   // into `parser`. Returns the "results" member, or nullopt when the envelope has
   // none. The value stays valid until `parser` parses again.
-  base::Result<std::optional<json::Value>> QueryRaw(const base::Context& ctx, std::string_view query,
-                                                    const Params* params, simdjson::dom::parser& parser) const;
+  base::Result<std::optional<json::Value>> QueryRaw(const base::Context& ctx,
+                                                    std::string_view query, const Params* params,
+                                                    simdjson::dom::parser& parser) const;
 
   // Posts one statement and decodes "results" into `rows`.
   template <json::Record T>

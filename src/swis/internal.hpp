@@ -1,0 +1,74 @@
+// Pieces of the SWIS client shared between its source files.
+#pragma once
+
+#include <curl/curl.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "swis/client.hpp"
+
+namespace swis {
+
+inline constexpr std::string_view kQueryPath = "/SolarWinds/InformationService/v3/Json/Query";
+inline constexpr int64_t kDefaultPort = 17774;
+inline constexpr std::chrono::nanoseconds kDefaultTimeout = std::chrono::seconds(30);
+inline constexpr std::chrono::nanoseconds kDefaultBackoff = std::chrono::milliseconds(100);
+inline constexpr size_t kBodyLimit = size_t(64) << 20;  // 64 MiB
+
+// The endpoint URL for a host text and port, or one of the three host messages.
+base::Result<std::string> endpointURL(std::string_view host, int64_t port);
+
+// True when `host` (without brackets) is "localhost" or a loopback IP literal.
+bool isLoopback(std::string_view host);
+
+// The compact request body: {"query":...,"parameters":{...}}; fails only for a
+// parameter value that is not JSON.
+base::Result<std::string> encodeBody(std::string_view query, const Params* params);
+
+// One HTTP exchange's outcome: the status and the body read (only for statuses
+// below 300, up to kBodyLimit bytes).
+struct Response {
+  long status = 0;
+  std::string body;
+};
+
+struct TransportSettings {
+  std::string url;
+  std::string user;
+  std::string password;
+  bool insecure = false;
+  std::chrono::nanoseconds timeout{0};
+};
+
+// The one libcurl handle of a client, reused by every query of a run so that
+// the connection and its TLS session are kept. Created on first use.
+struct Transport {
+  TransportSettings settings;
+  CURL* handle = nullptr;
+  curl_slist* headers = nullptr;
+  ~Transport();
+};
+
+// Creates the reusable connection state; no network traffic.
+std::unique_ptr<Transport> newTransport(const TransportSettings& s);
+
+// Posts `body` once. The error is the transport's own text when no response came
+// back, or the request builder's error when the request could not be prepared
+// (then `built` is false).
+struct SendError {
+  base::Error error;
+  bool built = true;
+};
+std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
+                                        const std::string& body);
+
+// Finds "results" in the first JSON value of `body`.
+base::Result<std::optional<json::Value>> decodeEnvelope(std::string& body,
+                                                        simdjson::dom::parser& parser);
+
+}  // namespace swis

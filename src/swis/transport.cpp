@@ -1,0 +1,146 @@
+// One HTTP exchange over libcurl: POST with basic authentication, no proxy, no
+// redirects, TLS 1.2 or later, one time-out over the whole exchange.
+#include <mutex>
+
+#include "swis/internal.hpp"
+
+namespace swis {
+namespace {
+
+struct Transfer {
+  Transport* t = nullptr;
+  const base::Context* ctx = nullptr;
+  std::string body;
+  bool discarded = false;  // a status of 300 or above: body left unread
+  bool capped = false;     // the body reached the read limit
+};
+
+size_t onData(char* data, size_t size, size_t n, void* user) {
+  auto* x = static_cast<Transfer*>(user);
+  size_t len = size * n;
+  long status = 0;
+  curl_easy_getinfo(x->t->handle, CURLINFO_RESPONSE_CODE, &status);
+  if (status >= 300) {
+    x->discarded = true;
+    return 0;  // stops the transfer: the body is not read
+  }
+  size_t room = kBodyLimit - x->body.size();
+  if (len > room) {
+    x->body.append(data, room);
+    x->capped = true;
+    return 0;  // the body ends at the limit
+  }
+  x->body.append(data, len);
+  return len;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  auto* x = static_cast<Transfer*>(user);
+  return x->ctx->cancelled() ? 1 : 0;
+}
+
+base::Error transportError(const Transport& t, std::string_view detail) {
+  return base::Error{"Post \"" + t.settings.url + "\": " + std::string(detail), nullptr, nullptr};
+}
+
+// Sets every option that stays the same for all requests of the run.
+CURLcode configure(Transport& t) {
+  CURL* h = t.handle;
+  const auto& s = t.settings;
+  long timeoutMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(s.timeout).count());
+  if (timeoutMs <= 0) timeoutMs = 1;
+  t.headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  if (t.headers == nullptr) return CURLE_OUT_OF_MEMORY;
+  curl_slist* more = curl_slist_append(t.headers, "Expect:");
+  if (more == nullptr) return CURLE_OUT_OF_MEMORY;
+  t.headers = more;
+  CURLcode rc = CURLE_OK;
+  auto set = [&](CURLoption o, auto v) {
+    if (rc == CURLE_OK) rc = curl_easy_setopt(h, o, v);
+  };
+  set(CURLOPT_URL, s.url.c_str());
+  set(CURLOPT_POST, 1L);
+  set(CURLOPT_HTTPHEADER, t.headers);
+  set(CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+  set(CURLOPT_USERNAME, s.user.c_str());
+  set(CURLOPT_PASSWORD, s.password.c_str());
+  set(CURLOPT_PROXY, "");
+  set(CURLOPT_NOPROXY, "*");
+  set(CURLOPT_FOLLOWLOCATION, 0L);
+  set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+  set(CURLOPT_SSL_VERIFYPEER, s.insecure ? 0L : 1L);
+  set(CURLOPT_SSL_VERIFYHOST, s.insecure ? 0L : 2L);
+  set(CURLOPT_TIMEOUT_MS, timeoutMs);
+  set(CURLOPT_NOSIGNAL, 1L);
+  set(CURLOPT_WRITEFUNCTION, onData);
+  set(CURLOPT_XFERINFOFUNCTION, onProgress);
+  set(CURLOPT_NOPROGRESS, 0L);
+  set(CURLOPT_PROTOCOLS_STR, "http,https");
+  set(CURLOPT_USERAGENT, "tarnwick");
+  return rc;
+}
+
+}  // namespace
+
+Transport::~Transport() {
+  if (handle != nullptr) curl_easy_cleanup(handle);
+  if (headers != nullptr) curl_slist_free_all(headers);
+}
+
+std::unique_ptr<Transport> newTransport(const TransportSettings& s) {
+  auto t = std::make_unique<Transport>();
+  t->settings = s;
+  return t;
+}
+
+std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
+                                        const std::string& body) {
+  if (t.handle == nullptr) {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+    t.handle = curl_easy_init();
+    if (t.handle == nullptr) {
+      return std::unexpected(SendError{
+          base::Error{"create HTTP request: cannot initialise libcurl", nullptr, nullptr}, false});
+    }
+    CURLcode rc = configure(t);
+    if (rc != CURLE_OK) {
+      curl_easy_cleanup(t.handle);
+      t.handle = nullptr;
+      return std::unexpected(
+          SendError{base::Error{std::string("create HTTP request: ") + curl_easy_strerror(rc),
+                                nullptr, nullptr},
+                    false});
+    }
+  }
+  Transfer x;
+  x.t = &t;
+  x.ctx = &ctx;
+  char errbuf[CURL_ERROR_SIZE] = {0};
+  CURL* h = t.handle;
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
+  curl_easy_setopt(h, CURLOPT_WRITEDATA, &x);
+  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &x);
+  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
+  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+  CURLcode rc = ctx.cancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
+  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+  long status = 0;
+  curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+  bool ended = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && (x.discarded || x.capped));
+  if (!ended) {
+    if (rc == CURLE_ABORTED_BY_CALLBACK && ctx.cancelled()) {
+      return std::unexpected(SendError{transportError(t, base::cancelledError().text)});
+    }
+    std::string detail =
+        errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    return std::unexpected(SendError{transportError(t, detail)});
+  }
+  Response r;
+  r.status = status;
+  if (status < 300) r.body = std::move(x.body);
+  return r;
+}
+
+}  // namespace swis

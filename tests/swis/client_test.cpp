@@ -1,0 +1,153 @@
+// swis::Client used directly: request body encoding, parameters, cancellation,
+// one connection per run, and decoding of the envelope.
+#include <stop_token>
+#include <thread>
+
+#include "common.hpp"
+#include "swis/client.hpp"
+
+namespace {
+
+using namespace swistest;
+
+struct NameRow {
+  std::string Name;
+  int64_t Count = 0;
+};
+
+}  // namespace
+
+template <>
+struct json::Fields<NameRow> {
+  static std::span<const Field<NameRow>> get() {
+    static constexpr Field<NameRow> table[] = {field<&NameRow::Name>("Name"),
+                                               field<&NameRow::Count>("Count")};
+    return table;
+  }
+};
+
+namespace {
+
+std::unique_ptr<swis::Client> client(const support::SwisService& svc,
+                                     std::chrono::milliseconds backoff = {}) {
+  swis::Config cfg;
+  cfg.Host = svc.host();
+  cfg.User = "reader";
+  cfg.Password = kPassword;
+  cfg.Backoff = backoff;
+  cfg.Insecure = true;
+  auto c = swis::New(cfg);
+  EXPECT_TRUE(c.has_value());
+  return std::move(*c);
+}
+
+const char* kRows =
+    R"({"Orion.Module":[{"Name":"NPM","Count":2},{"Name":"a<b>&c","Count":1},{"Name":null}]})";
+
+TEST(Client, BodyEscapesAndParameters) {
+  support::SwisService svc(options(kRows));
+  auto c = client(svc);
+  base::Context ctx;
+  std::vector<NameRow> rows;
+  ASSERT_TRUE(
+      c->Query(ctx, "SELECT Name, Count FROM Orion.Module WHERE Name != 'x<>&y'", nullptr, rows));
+  ASSERT_EQ(rows.size(), 2u);  // a null name matches no condition
+  EXPECT_EQ(rows[1].Name, "a<b>&c");
+  EXPECT_EQ(rows[1].Count, 1);
+  swis::Params params{{"z", "1"}, {"B", "\"<\""}, {"a", "[true,null]"}};
+  swis::Params broken{{"p", "{not json"}};
+  auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", &broken, rows);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_TRUE(st.error().text.starts_with("json: cannot encode parameter p: ")) << st.error().text;
+  ASSERT_TRUE(c->Query(ctx, "SELECT Name FROM Orion.Module", &params, rows));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[2].Name, "");
+  auto log = svc.log();
+  ASSERT_EQ(log.size(), 2u);  // nothing sent for the parameter that does not encode
+  EXPECT_EQ(
+      log[0].body,
+      "{\"query\":\"SELECT Name, Count FROM Orion.Module WHERE Name != 'x\\u003c\\u003e\\u0026y'\","
+      "\"parameters\":{}}");
+  EXPECT_EQ(log[1].body,
+            "{\"query\":\"SELECT Name FROM "
+            "Orion.Module\",\"parameters\":{\"B\":\"\\u003c\",\"a\":[true,null],\"z\":1}}");
+}
+
+TEST(Client, EnvelopeForms) {
+  support::SwisService svc(options(kRows));
+  auto c = client(svc);
+  base::Context ctx;
+  simdjson::dom::parser parser;
+  // No "results": the raw query succeeds without it, the typed one fails with the
+  // decoder's end-of-input error and no prefix.
+  svc.next({"\"no_results\"", "\"no_results\""});
+  auto raw = c->QueryRaw(ctx, "SELECT Name FROM Orion.Module", nullptr, parser);
+  ASSERT_TRUE(raw.has_value());
+  EXPECT_FALSE(raw->has_value());
+  std::vector<NameRow> rows{NameRow{}};
+  auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().text, "unexpected end of JSON input");
+  // A type mismatch in a row is the decoder's error, unprefixed.
+  support::SwisService bad(options(R"({"Orion.Module":[{"Name":5}]})"));
+  st = client(bad)->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_FALSE(st.error().text.starts_with("decode SWIS response")) << st.error().text;
+  // Empty results.
+  support::SwisService empty(options(R"({"Orion.Module":[]})"));
+  rows = {NameRow{}};
+  ASSERT_TRUE(client(empty)->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows));
+  EXPECT_TRUE(rows.empty());
+}
+
+// Cancelling during a pause ends the call at once with the context's error.
+TEST(Client, CancelDuringPause) {
+  support::SwisService svc(options(kRows));
+  auto c = client(svc, std::chrono::milliseconds(20000));
+  svc.next({"503", "503", "503"});
+  std::stop_source stop;
+  base::Context ctx{stop.get_token()};
+  std::thread canceller([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    stop.request_stop();
+  });
+  std::vector<NameRow> rows;
+  auto start = std::chrono::steady_clock::now();
+  auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  canceller.join();
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().text, base::cancelledError().text);
+  EXPECT_LT(elapsed, std::chrono::seconds(15));
+  EXPECT_EQ(svc.queries().size(), 1u);
+}
+
+// The pauses grow as backoff x 2^attempt.
+TEST(Client, BackoffDoubles) {
+  support::SwisService svc(options(kRows));
+  auto c = client(svc, std::chrono::milliseconds(400));
+  svc.next({"502", "502", "502"});
+  base::Context ctx;
+  std::vector<NameRow> rows;
+  auto start = std::chrono::steady_clock::now();
+  auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().text, "SWIS server unavailable (HTTP 502)");
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+}
+
+// The client keeps its one connection: many queries, one TLS handshake. The
+// service logs the peer of each request; all share one.
+TEST(Client, ReusesTheConnection) {
+  support::SwisService svc(options(kRows, true));
+  auto c = client(svc);
+  base::Context ctx;
+  std::vector<NameRow> rows;
+  for (int i = 0; i < 20; ++i)
+    ASSERT_TRUE(c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows));
+  auto log = svc.log();
+  ASSERT_EQ(log.size(), 20u);
+  for (const auto& r : log) EXPECT_EQ(r.peer, log[0].peer);
+}
+
+}  // namespace

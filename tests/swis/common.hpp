@@ -1,0 +1,64 @@
+// Shared bits of the SWIS tests: a small fixture and running doctor against the
+// test service.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/run.hpp"
+#include "support/swis_service.hpp"
+
+namespace swistest {
+
+inline constexpr const char* kPassword = "Zq7-unique-pa55word";
+
+inline const char* kFixture = R"({
+  "Orion.Engines": [{"EngineVersion": "2024.2.1"}],
+  "Orion.Module": [{"Name": "Orion"}, {"Name": "NPM"}, {"Name": "IPAM"}],
+  "Orion.Nodes": [{"NodeID": 7, "Caption": "core-sw"}, {"NodeID": 3, "Caption": "edge"}]
+})";
+
+inline support::RunOptions withEnv(std::map<std::string, std::string> env) {
+  support::RunOptions o;
+  o.env = std::move(env);
+  return o;
+}
+
+inline support::SwisServiceOptions options(std::string fixture = kFixture, bool tls = false) {
+  support::SwisServiceOptions o;
+  o.fixture = std::move(fixture);
+  o.tls = tls;
+  o.password = kPassword;
+  return o;
+}
+
+// Runs doctor against the service; the password never shows in any output.
+inline support::RunResult doctor(const support::SwisService& svc,
+                                 std::vector<std::string> extra = {},
+                                 std::map<std::string, std::string> env = {}) {
+  std::vector<std::string> args{"doctor", "--host", svc.host()};
+  args.insert(args.end(), extra.begin(), extra.end());
+  auto e = svc.env();
+  for (auto& [k, v] : env) e[k] = v;
+  auto r = support::tarnwick(args, withEnv(e));
+  EXPECT_EQ(r.out.find(kPassword), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find(kPassword), std::string::npos) << r.err;
+  return r;
+}
+
+inline const std::string kPassLines =
+    "PASS SWIS reachability, TLS and authentication (read-only Query)\n"
+    "PASS Orion version: 2024.2.1\n"
+    "PASS modules present: Orion, NPM, IPAM\n";
+
+inline const std::string kProbeFail = "FAIL SWIS reachability/TLS/auth: ";
+inline const std::string kAuthHint =
+    "; next step: check ORION_USER, ORION_PASSWORD and the SWIS read role\n";
+inline const std::string kCertHint =
+    "; next step: verify the Orion TLS certificate or explicitly use --insecure\n";
+inline const std::string kReachHint =
+    "; next step: check --host, --port and SWIS TCP reachability\n";
+
+}  // namespace swistest

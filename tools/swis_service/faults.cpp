@@ -1,0 +1,139 @@
+#include "faults.hpp"
+
+#include <simdjson.h>
+
+#include <charconv>
+
+namespace swis_service {
+namespace {
+
+bool isTrue(simdjson::dom::element v) {
+  bool b = false;
+  return v.get_bool().get(b) == simdjson::SUCCESS && b;
+}
+
+bool equalFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+std::optional<Action> parseAction(simdjson::dom::element v) {
+  Action a;
+  int64_t status;
+  std::string_view s;
+  if (v.get_int64().get(status) == simdjson::SUCCESS) {
+    if (status == 200) return a;
+    a.kind = Action::Status;
+    a.status = int(status);
+    return a;
+  }
+  if (v.get_string().get(s) != simdjson::SUCCESS) return std::nullopt;
+  if (s == "ok") return a;
+  if (s == "close")
+    a.kind = Action::Close;
+  else if (s == "html")
+    a.kind = Action::Html;
+  else if (s == "empty")
+    a.kind = Action::Empty;
+  else if (s == "no_results")
+    a.kind = Action::NoResults;
+  else if (s == "huge")
+    a.kind = Action::Huge;
+  else if (s.starts_with("delay:")) {
+    a.kind = Action::Delay;
+    auto r = std::from_chars(s.data() + 6, s.data() + s.size(), a.delayMs);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size()) return std::nullopt;
+  } else {
+    return std::nullopt;
+  }
+  return a;
+}
+
+}  // namespace
+
+std::string Faults::apply(std::string_view json, bool& clearLog) {
+  simdjson::dom::parser parser;
+  simdjson::dom::element doc;
+  if (auto code = parser.parse(json.data(), json.size()).get(doc); code)
+    return simdjson::error_message(code);
+  simdjson::dom::object obj;
+  if (doc.get_object().get(obj)) return "control: expected an object";
+  std::deque<Action> queue;
+  std::vector<Rule> rules;
+  bool reset = false;
+  std::optional<int> delay;
+  for (auto m : obj) {
+    if (m.key == "reset") {
+      reset = isTrue(m.value);
+    } else if (m.key == "clear_log") {
+      clearLog = isTrue(m.value);
+    } else if (m.key == "delay_ms") {
+      int64_t d;
+      if (m.value.get_int64().get(d)) return "control: delay_ms must be an integer";
+      delay = int(d);
+    } else if (m.key == "next") {
+      simdjson::dom::array arr;
+      if (m.value.get_array().get(arr)) return "control: next must be a list";
+      for (auto el : arr) {
+        auto a = parseAction(el);
+        if (!a) return "control: unknown action " + simdjson::to_string(el);
+        queue.push_back(*a);
+      }
+    } else if (m.key == "rules") {
+      simdjson::dom::array arr;
+      if (m.value.get_array().get(arr)) return "control: rules must be a list";
+      for (auto el : arr) {
+        Rule r;
+        std::string_view entity;
+        if (el["entity"].get_string().get(entity)) return "control: a rule needs an entity";
+        r.entity = entity;
+        simdjson::dom::element av;
+        if (el["action"].get(av)) return "control: a rule needs an action";
+        auto a = parseAction(av);
+        if (!a) return "control: unknown rule action " + simdjson::to_string(av);
+        r.action = *a;
+        int64_t page;
+        if (el["from_page"].get_int64().get(page) == simdjson::SUCCESS) r.fromPage = page;
+        rules.push_back(std::move(r));
+      }
+    } else {
+      return "control: unknown member " + std::string(m.key);
+    }
+  }
+  std::lock_guard lock(mu_);
+  if (reset) {
+    queue_.clear();
+    rules_.clear();
+    delayMs_ = 0;
+  }
+  for (auto& a : queue) queue_.push_back(a);
+  for (auto& r : rules) rules_.push_back(std::move(r));
+  if (delay) delayMs_ = *delay;
+  return "";
+}
+
+Action Faults::next(std::string_view entity, int64_t page) {
+  std::lock_guard lock(mu_);
+  if (!queue_.empty()) {
+    Action a = queue_.front();
+    queue_.pop_front();
+    return a;
+  }
+  for (const auto& r : rules_) {
+    if (!entity.empty() && equalFold(r.entity, entity) && page >= r.fromPage) return r.action;
+  }
+  return Action{};
+}
+
+int Faults::delayMs() {
+  std::lock_guard lock(mu_);
+  return delayMs_;
+}
+
+}  // namespace swis_service

@@ -1,0 +1,56 @@
+// Fault injection: what the service does instead of answering normally.
+//
+// Control document (POST /control, or --faults on the command line), all members
+// optional:
+//   {"reset": true,                      drop queued actions, rules and delay
+//    "next": [503, "close", 200, ...],   actions for the next query requests
+//    "rules": [{"entity": "Orion.Nodes", "action": 500, "from_page": 2}],
+//    "delay_ms": 50,                     pause before every query answer
+//    "clear_log": true}                  empty the request log
+// An action is a status number (200: answer normally) or one of "ok", "close"
+// (close the connection without an answer), "html" (status 200 with an HTML
+// page), "empty" (status 200, empty body), "no_results" (status 200, an object
+// without "results"), "huge" (status 200, a valid envelope over 64 MiB) or
+// "delay:MS" (wait MS milliseconds, then answer normally). A rule applies to
+// every statement naming its entity (letter case ignored) whose page, counted
+// from WITH ROWS in pages of 500 (1 without it), is at least from_page.
+#pragma once
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace swis_service {
+
+struct Action {
+  enum Kind { Ok, Status, Close, Html, Empty, NoResults, Huge, Delay } kind = Ok;
+  int status = 200;
+  int delayMs = 0;
+};
+
+struct Rule {
+  std::string entity;
+  Action action;
+  int64_t fromPage = 1;
+};
+
+class Faults {
+ public:
+  // Applies a control document; returns an error text, empty on success.
+  std::string apply(std::string_view json, bool& clearLog);
+
+  // The action for the next query request naming `entity` (may be empty) on `page`.
+  Action next(std::string_view entity, int64_t page);
+  int delayMs();
+
+ private:
+  std::mutex mu_;
+  std::deque<Action> queue_;
+  std::vector<Rule> rules_;
+  int delayMs_ = 0;
+};
+
+}  // namespace swis_service

@@ -1,0 +1,56 @@
+// The fixture: SWIS entity name -> rows, parsed once and indexed per entity and
+// column. Values stay as their raw JSON text (views into the fixture), so they
+// are served exactly as written. Row orders per distinct WHERE/ORDER BY are
+// computed once and cached; pages are slices of them.
+#pragma once
+
+#include <simdjson.h>
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "swql.hpp"
+
+namespace swis_service {
+
+struct Entity {
+  std::string name;
+  size_t rows = 0;
+  std::unordered_map<std::string, size_t> columnIndex;  // lower-case name -> column
+  std::vector<std::string> columns;                     // as first seen
+  std::vector<std::vector<std::string_view>> cells;     // [column][row]; empty view: missing
+};
+
+// The answer to one statement: a status and a body.
+struct Answer {
+  int status = 200;
+  std::string body;
+  std::string entity;  // the entity named, when the statement parsed
+};
+
+class Store {
+ public:
+  // Loads a fixture file; the error text is set on failure.
+  bool load(const std::string& path, std::string& error);
+
+  // Parses and runs one statement.
+  Answer run(std::string_view query);
+
+ private:
+  const Entity* find(std::string_view name) const;
+  std::shared_ptr<const std::vector<uint32_t>> selection(const Entity& e, const Statement& st);
+
+  simdjson::padded_string text_;
+  std::vector<Entity> entities_;
+  std::unordered_map<std::string, size_t> byName_;  // lower-case entity name -> index
+  std::mutex mu_;
+  std::map<std::string, std::shared_ptr<const std::vector<uint32_t>>> cache_;
+};
+
+}  // namespace swis_service
