@@ -16,8 +16,8 @@ if [ -x build/tools/swis_service/swis_service ] && [ -f tools/fixtures/sample.js
   ORION_PASSWORD="$(head -c 18 /dev/urandom | base64)"
   export ORION_PASSWORD
   portfile="$(mktemp)"
-  build/tools/swis_service/swis_service --fixture tools/fixtures/sample.json --port 0 \
-    --user "$ORION_USER" --password-env ORION_PASSWORD >"$portfile" &
+  SWIS_SERVICE_USER="$ORION_USER" SWIS_SERVICE_PASSWORD="$ORION_PASSWORD" \
+    build/tools/swis_service/swis_service --fixture tools/fixtures/sample.json --bind 127.0.0.1 --port 0 >"$portfile" &
   svc=$!
   trap 'kill $svc 2>/dev/null || true; rm -f "$portfile"' EXIT
   for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done
