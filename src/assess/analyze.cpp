@@ -1,12 +1,27 @@
 #include "assess/analyze.hpp"
 
+#include "assess/quote.hpp"
+#include "assess/sections.hpp"
+
 namespace estate {
 
-std::string available(const std::string& s) { return s.empty() ? "unknown" : s; }
+std::string available(const std::string& s) {
+  return s.empty() ? "unknown" : s;
+}
 
 base::Result<Analysis> Analyze(const Estate& e) {
-  if (e.SchemaVersion != kSchemaVersion) return base::fail("unsupported schema_version");
-  return Analysis{};
+  if (e.SchemaVersion != kSchemaVersion) {
+    return base::fail("unsupported schema_version " + quoteText(e.SchemaVersion) +
+                      " (expected 1.0)");
+  }
+  Analysis a;
+  if (e.Gaps) a.gaps = *e.Gaps;
+  appendSummary(a.report, e);
+  NodeTally nodes = appendNodes(a.report, a.gaps, e);
+  appendModules(a.report, e);
+  appendAlerts(a.report, a.gaps, e);
+  appendCandidates(a.report, a.gaps, e, nodes);
+  return a;
 }
 
 }  // namespace estate

@@ -16,15 +16,15 @@ struct AnalyzeOptions {
 std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   auto text = base::readFile(o.in);
   if (!text) return base::wrap("read estate", text.error());
-  auto doc = estate::decodeEstate(*text);
+  auto doc = estate::decodeEstate(std::move(*text));
   if (!doc) return base::wrap("invalid estate JSON", doc.error());
-  text->clear();
-  text->shrink_to_fit();
   auto result = estate::Analyze(*doc);
   if (!result) return result.error();
   if (auto st = base::makeDirs(o.out); !st) return st.error();
-  if (auto st = base::writeFileAtomic(o.out + "/estate-report.md", result->report); !st) return st.error();
-  if (auto st = base::writeFileAtomic(o.out + "/gaps.json", estate::encodeGaps(result->gaps)); !st) return st.error();
+  if (auto st = base::writeFileAtomic(o.out + "/estate-report.md", result->report); !st)
+    return st.error();
+  if (auto st = base::writeFileAtomic(o.out + "/gaps.json", estate::encodeGaps(result->gaps)); !st)
+    return st.error();
   return std::nullopt;
 }
 

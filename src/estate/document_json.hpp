@@ -16,6 +16,10 @@ std::string encodeEstate(const Estate& e);
 // parser padding in its capacity (base::readFile leaves room for it).
 base::Result<Estate> decodeEstate(const std::string& text);
 
+// The same, releasing `text` as soon as it is parsed, so that the file's text
+// and the decoded records are never held at the same time.
+base::Result<Estate> decodeEstate(std::string&& text);
+
 // The gap list in its file form: a JSON array ([] when empty), one final line feed.
 std::string encodeGaps(const std::vector<Gap>& gaps);
 

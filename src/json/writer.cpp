@@ -21,7 +21,9 @@ size_t utf8Len(std::string_view s, size_t i) {
     return 3;
   }
   if (c >= 0xF0 && c <= 0xF4) {
-    if (n < 4 || (b(i + 1) & 0xC0) != 0x80 || (b(i + 2) & 0xC0) != 0x80 || (b(i + 3) & 0xC0) != 0x80) return 0;
+    if (n < 4 || (b(i + 1) & 0xC0) != 0x80 || (b(i + 2) & 0xC0) != 0x80 ||
+        (b(i + 3) & 0xC0) != 0x80)
+      return 0;
     if (c == 0xF0 && b(i + 1) < 0x90) return 0;   // overlong
     if (c == 0xF4 && b(i + 1) >= 0x90) return 0;  // beyond U+10FFFF
     return 4;
@@ -29,7 +31,9 @@ size_t utf8Len(std::string_view s, size_t i) {
   return 0;
 }
 
-bool plain(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&'; }
+bool plain(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '"' && c != '\\' && c != '<' && c != '>' && c != '&';
+}
 
 }  // namespace
 
@@ -45,13 +49,27 @@ void appendString(std::string& out, std::string_view s) {
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
       switch (c) {
-        case '"': out += "\\\""; break;
-        case '\\': out += "\\\\"; break;
-        case '\b': out += "\\b"; break;
-        case '\f': out += "\\f"; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '"':
+          out += "\\\"";
+          break;
+        case '\\':
+          out += "\\\\";
+          break;
+        case '\b':
+          out += "\\b";
+          break;
+        case '\f':
+          out += "\\f";
+          break;
+        case '\n':
+          out += "\\n";
+          break;
+        case '\r':
+          out += "\\r";
+          break;
+        case '\t':
+          out += "\\t";
+          break;
         default:
           out += "\\u00";
           out.push_back(hex[c >> 4]);
@@ -67,7 +85,8 @@ void appendString(std::string& out, std::string_view s) {
       continue;
     }
     if (n == 3 && c == 0xE2 && static_cast<unsigned char>(s[i + 1]) == 0x80 &&
-        (static_cast<unsigned char>(s[i + 2]) == 0xA8 || static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
+        (static_cast<unsigned char>(s[i + 2]) == 0xA8 ||
+         static_cast<unsigned char>(s[i + 2]) == 0xA9)) {
       out += static_cast<unsigned char>(s[i + 2]) == 0xA8 ? "\\u2028" : "\\u2029";
     } else {
       out.append(s.data() + i, n);
@@ -82,21 +101,38 @@ void appendNumber(std::string& out, double v) {
     out.push_back('0');
     return;
   }
-  double a = std::fabs(v);
+  // The shortest round-trip digits d1.d2...dk and the decimal exponent, then laid
+  // out as ECMAScript does. (A fixed-notation conversion would print the exact
+  // binary value of large integers, 123456789012345683968 for 1.2345678901234568e20,
+  // where the shortest form is 123456789012345680000.)
   char buf[64];
-  if (a >= 1e-6 && a < 1e21) {
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed);
-    out.append(buf, r.ptr);
-    return;
-  }
   auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  // to_chars writes e+21 / e-07; the ECMAScript form has no leading exponent zeros.
   std::string_view s(buf, size_t(r.ptr - buf));
+  if (s.front() == '-') {
+    out.push_back('-');
+    s.remove_prefix(1);
+  }
   size_t e = s.find('e');
-  out.append(s.substr(0, e + 2));
-  size_t d = e + 2;
-  while (d + 1 < s.size() && s[d] == '0') ++d;
-  out.append(s.substr(d));
+  std::string digits;
+  for (char c : s.substr(0, e)) {
+    if (c != '.') digits.push_back(c);
+  }
+  int exp10 = 0;
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
+  const int k = int(digits.size());
+  const int n = exp10 + 1;  // position of the decimal point after the first n digits
+  if (k <= n && n <= 21) {
+    out += digits;
+    out.append(size_t(n - k), '0');
+  } else if (0 < n && n <= 21) {
+    out.append(digits, 0, size_t(n)).append(".").append(digits, size_t(n));
+  } else if (-6 < n && n <= 0) {
+    out.append("0.").append(size_t(-n), '0').append(digits);
+  } else {
+    out.push_back(digits[0]);
+    if (k > 1) out.append(".").append(digits, 1);
+    out.append(n - 1 < 0 ? "e-" : "e+").append(std::to_string(n - 1 < 0 ? 1 - n : n - 1));
+  }
 }
 
 void appendInt(std::string& out, int64_t v) {
@@ -133,10 +169,18 @@ void Writer::close(char c) {
   out_.push_back(c);
 }
 
-void Writer::beginObject() { open('{'); }
-void Writer::endObject() { close('}'); }
-void Writer::beginArray() { open('['); }
-void Writer::endArray() { close(']'); }
+void Writer::beginObject() {
+  open('{');
+}
+void Writer::endObject() {
+  close('}');
+}
+void Writer::beginArray() {
+  open('[');
+}
+void Writer::endArray() {
+  close(']');
+}
 
 void Writer::key(std::string_view k) {
   if (counts_.back()++ > 0) out_.push_back(',');

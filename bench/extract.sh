@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# Extraction benchmark: `tarnwick extract` against the SWIS test service serving
+# a large generated estate, compared with a fetch-only floor (bench/fetch_floor.cpp:
+# the same statements, in the same order, to the same service, bodies discarded).
+#
+#   bench/extract.sh [build folder]      (NODES=100000 by default)
+#
+# Prints wall times, their ratio (target: at most 1.3), the peak resident set of
+# the extraction and the size of the written document (target: peak at most 2x).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${1:-$root/build-bench}"
+nodes="${NODES:-100000}"
+work="$build/bench-extract"
+mkdir -p "$work"
+
+echo "== build (Release) into $build"
+cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/dev/null
+cmake --build "$build" -j"$(nproc)" --target tarnwick swis_service fixture_gen >/dev/null
+g++ -O2 -std=c++17 -o "$work/fetch_floor" "$root/bench/fetch_floor.cpp" -lcurl
+
+fixture="$work/fixture-$nodes.json"
+if [ ! -s "$fixture" ]; then
+  echo "== generate fixture ($nodes nodes)"
+  "$build/tools/fixture_gen/fixture_gen" --nodes "$nodes" --out "$fixture"
+fi
+echo "fixture: $(du -h "$fixture" | cut -f1)"
+
+user=bench password=bench-password
+rm -f "$work/requests.log"
+SWIS_SERVICE_USER=$user SWIS_SERVICE_PASSWORD=$password \
+  "$build/tools/swis_service/swis_service" --fixture "$fixture" --port 0 --log "$work/requests.log" \
+  >"$work/service.out" 2>"$work/service.err" &
+svc=$!
+trap 'kill $svc 2>/dev/null || true' EXIT
+for _ in $(seq 1 600); do
+  [ -s "$work/service.out" ] && break
+  sleep 0.5
+done
+port="$(head -1 "$work/service.out")"
+host="http://127.0.0.1:$port"
+url="$host/SolarWinds/InformationService/v3/Json/Query"
+echo "service on port $port"
+
+now() { date +%s.%N; }
+calc() { awk "BEGIN { print $1 }"; }
+run_extract() {
+  ORION_USER=$user ORION_PASSWORD=$password /usr/bin/time -v -o "$work/time.txt" \
+    "$build/tarnwick" extract --host "$host" --out "$work/estate.json" 2>>"$work/extract.err"
+}
+
+echo "== warm-up extraction (the service computes and caches its row orders)"
+run_extract
+sed -n 's/.*"query":"\([^"]*\)".*/\1/p' "$work/requests.log" >"$work/statements.txt"
+echo "statements: $(wc -l <"$work/statements.txt")"
+
+t0=$(now); "$work/fetch_floor" "$url" $user $password "$work/statements.txt"; t1=$(now)
+floor1=$(calc "$t1 - $t0")
+t0=$(now); run_extract; t1=$(now)
+extract=$(calc "$t1 - $t0")
+t0=$(now); "$work/fetch_floor" "$url" $user $password "$work/statements.txt" 2>/dev/null; t1=$(now)
+floor2=$(calc "$t1 - $t0")
+floor=$(calc "($floor1 < $floor2) ? $floor1 : $floor2")
+
+rss_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+doc_bytes=$(stat -c %s "$work/estate.json")
+printf 'extract wall time:  %.2f s\n' "$extract"
+printf 'fetch-only floor:   %.2f s (runs: %.2f s, %.2f s)\n' "$floor" "$floor1" "$floor2"
+printf 'time ratio:         %.2f (target <= 1.30)\n' "$(calc "$extract / $floor")"
+printf 'peak RSS:           %.1f MiB\n' "$(calc "$rss_kb / 1024")"
+printf 'document size:      %.1f MiB\n' "$(calc "$doc_bytes / 1048576")"
+printf 'RSS / document:     %.2f (target <= 2.00)\n' "$(calc "$rss_kb * 1024 / $doc_bytes")"

@@ -1,0 +1,46 @@
+#include "assess/sections.hpp"
+
+namespace estate {
+
+void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e,
+                      const NodeTally& nodes) {
+  report += "\n## Do not migrate candidates\n";
+  int64_t unassigned = 0;
+  if (e.CustomPollers) {
+    for (const auto& p : *e.CustomPollers) {
+      const std::string ref = "poller:" + p.ID;
+      gaps.push_back(
+          {"poller_not_emitted", ref, "custom pollers are inventoried, not emitted in the pilot"});
+      if (!p.AssignedNodeIDs || p.AssignedNodeIDs->empty()) {
+        gaps.push_back({"unassigned_poller", ref, "assigned to no node"});
+        ++unassigned;
+      }
+    }
+  }
+  report += "Unmanaged nodes: " + std::to_string(nodes.unmanaged) +
+            "\nDown nodes: " + std::to_string(nodes.down) +
+            "\nUnassigned custom pollers: " + std::to_string(unassigned) + "\n";
+  for (const auto& g : gaps) {
+    if (g.Kind == "unmanaged_node" || g.Kind == "down_node" || g.Kind == "unassigned_poller") {
+      report.append("- ")
+          .append(g.Kind)
+          .append(" ")
+          .append(g.SubjectRef)
+          .append(": ")
+          .append(g.Detail)
+          .push_back('\n');
+    }
+  }
+  if (e.AlertHistoryAvailable) {
+    int64_t never = 0;
+    if (e.AlertDefinitions) {
+      for (const auto& a : *e.AlertDefinitions) never += a.FireCount12Months == 0 ? 1 : 0;
+    }
+    report += "No trigger events observed (last 12 months): " + std::to_string(never) +
+              "; retention unknown, so never-fired status is unproven.\n";
+  } else {
+    report += "Never fired alerts: unknown (history unavailable)\n";
+  }
+}
+
+}  // namespace estate

@@ -1,0 +1,65 @@
+#include <cstdio>
+#include <map>
+
+#include "assess/analyze.hpp"
+#include "assess/duration.hpp"
+#include "assess/sections.hpp"
+
+namespace estate {
+namespace {
+
+std::string nodeRef(int64_t id) {
+  return "node:" + std::to_string(id);
+}
+
+// Correctly rounded to one decimal, an exact tie to the even digit.
+std::string oneDecimal(double v) {
+  char buf[64];
+  int n = std::snprintf(buf, sizeof buf, "%.1f", v);
+  return std::string(buf, size_t(n));
+}
+
+}  // namespace
+
+NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate& e) {
+  NodeTally t;
+  std::map<std::string, int64_t> counts;  // ordered by byte value
+  int64_t covered = 0;
+  std::string key;
+  if (e.Nodes) {
+    for (const auto& n : *e.Nodes) {
+      key.assign(n.Vendor).append(" / ").append(n.MachineType).append(" / ").append(n.SysObjectID);
+      ++counts[key];
+      if (!n.Vendor.empty() || !n.MachineType.empty() || !n.SysObjectID.empty()) {
+        ++covered;
+      } else {
+        gaps.push_back(
+            {"no_template", nodeRef(n.ID), "no vendor, machine type or sysObjectID signal"});
+      }
+      if (n.Status == 9 || n.InMaintenance) {
+        gaps.push_back(
+            {"unmanaged_node", nodeRef(n.ID), "unmanaged since " + available(n.UnmanageFrom)});
+        ++t.unmanaged;
+      } else if (n.Status == 2) {
+        gaps.push_back({"down_node", nodeRef(n.ID),
+                        "down since " + available(n.LastStatusChange) + "; duration " +
+                            downDuration(e.Source.ExtractedAt, n.LastStatusChange)});
+        ++t.down;
+      }
+    }
+  }
+  int64_t total = countOf(e.Nodes);
+  double percent = total == 0 ? 0 : 100 * double(covered) / double(total);
+  report += "\nSignal coverage: " + oneDecimal(percent) + "% (" + std::to_string(covered) + "/" +
+            std::to_string(total) + " nodes have vendor, machine type or sysObjectID)\n";
+  report +=
+      "Unmapped device types: template mapping is not available in the pilot; no template "
+      "assignments are "
+      "inferred.\n";
+  report += "\n## Device types (vendor / machine type / sysObjectID)\n";
+  for (const auto& [k, n] : counts)
+    report.append("- ").append(k).append(": ").append(std::to_string(n)).push_back('\n');
+  return t;
+}
+
+}  // namespace estate

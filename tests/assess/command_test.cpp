@@ -1,0 +1,281 @@
+// The analyze command end to end: files, modes, and every way the input can be refused.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "fixture.hpp"
+
+using assess_test::analyze;
+using assess_test::doc;
+using support::tarnwick;
+using support::TempDir;
+
+namespace {
+
+const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-sample.json";
+const std::string kGolden = std::string(SOURCE_DIR) + "/tests/assess/golden/";
+
+TEST(AnalyzeCommand, SampleMatchesReviewedReportAndGaps) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
+            support::readFile(kGolden + "estate-report.md"));
+  EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")), support::readFile(kGolden + "gaps.json"));
+}
+
+TEST(AnalyzeCommand, TwoRunsGiveIdenticalFilesAndReplaceOldOnes) {
+  TempDir tmp;
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("a")}).status, 0);
+  // A second run over existing, longer files replaces them entirely.
+  support::writeFile(tmp.file("b-stale"), std::string(100000, 'x'));
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("b")}).status, 0);
+  support::writeFile(tmp.file("b/estate-report.md"), std::string(100000, 'x'));
+  support::writeFile(tmp.file("b/gaps.json"), std::string(100000, 'x'));
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("b")}).status, 0);
+  for (const char* f : {"/estate-report.md", "/gaps.json"}) {
+    EXPECT_EQ(support::readFile(tmp.file("a") + f), support::readFile(tmp.file("b") + f)) << f;
+  }
+}
+
+TEST(AnalyzeCommand, CreatesMissingDirectoriesPrivateAndFilesOwnerOnly) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("x/y/z")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* d : {"x", "x/y", "x/y/z"}) EXPECT_EQ(support::mode(tmp.file(d)), 0700) << d;
+  EXPECT_EQ(support::mode(tmp.file("x/y/z/estate-report.md")), 0600);
+  EXPECT_EQ(support::mode(tmp.file("x/y/z/gaps.json")), 0600);
+  // Nothing else is left in the directory (no temporary files).
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.file("x/y/z")))
+    entries += e.is_regular_file();
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(AnalyzeCommand, ExistingDirectoryIsAcceptedUnchanged) {
+  TempDir tmp;
+  std::filesystem::create_directory(tmp.file("out"));
+  std::filesystem::permissions(tmp.file("out"), std::filesystem::perms(0755));
+  support::writeFile(tmp.file("out/keep.txt"), "keep");
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::mode(tmp.file("out")), 0755);
+  EXPECT_EQ(support::readFile(tmp.file("out/keep.txt")), "keep");
+}
+
+TEST(AnalyzeCommand, DefaultsReadEstateJsonAndWriteReportDirectory) {
+  TempDir tmp;
+  support::writeFile(tmp.file("estate.json"), support::readFile(kSample));
+  support::RunOptions opts;
+  opts.cwd = tmp.path();
+  auto r = tarnwick({"analyze"}, opts);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::readFile(tmp.file("report/estate-report.md")),
+            support::readFile(kGolden + "estate-report.md"));
+  EXPECT_EQ(support::readFile(tmp.file("report/gaps.json")),
+            support::readFile(kGolden + "gaps.json"));
+}
+
+TEST(AnalyzeCommand, EmptyGapListIsWrittenAsEmptyArray) {
+  auto o = analyze(doc("\"nodes\": [], \"gaps\": null"));
+  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  EXPECT_EQ(o.gaps, "[]\n");
+}
+
+TEST(AnalyzeCommand, OneGapLayout) {
+  auto o = analyze(doc(R"("custom_pollers": [{"id": "p<1>", "assigned_node_ids": [4]}])"));
+  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  EXPECT_EQ(o.gaps,
+            "[\n"
+            "  {\n"
+            "    \"kind\": \"poller_not_emitted\",\n"
+            "    \"subject_ref\": \"poller:p\\u003c1\\u003e\",\n"
+            "    \"detail\": \"custom pollers are inventoried, not emitted in the pilot\"\n"
+            "  }\n"
+            "]\n");
+}
+
+struct SchemaCase {
+  std::string document;
+  std::string error;
+};
+
+class SchemaVersion : public testing::TestWithParam<SchemaCase> {};
+
+TEST_P(SchemaVersion, IsRefusedWithoutCreatingTheOutputDirectory) {
+  auto o = analyze(GetParam().document);
+  EXPECT_EQ(o.run.status, 1);
+  EXPECT_EQ(o.run.err, GetParam().error + "\n");
+  EXPECT_EQ(o.run.out, "");
+  EXPECT_FALSE(o.outExists);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SchemaVersion,
+    testing::Values(
+        SchemaCase{R"({"schema_version": "0.9"})",
+                   R"(unsupported schema_version "0.9" (expected 1.0))"},
+        SchemaCase{R"({"schema_version": "2.0", "nodes": []})",
+                   R"(unsupported schema_version "2.0" (expected 1.0))"},
+        SchemaCase{R"({"nodes": []})", R"(unsupported schema_version "" (expected 1.0))"},
+        SchemaCase{R"({"schema_version": null})",
+                   R"(unsupported schema_version "" (expected 1.0))"},
+        SchemaCase{R"({"schema_version": "1.0 "})",
+                   R"(unsupported schema_version "1.0 " (expected 1.0))"},
+        SchemaCase{R"({"schema_version": "1"})",
+                   R"(unsupported schema_version "1" (expected 1.0))"},
+        SchemaCase{
+            R"({"schema_version": "1.0\n\"x\"\u0007\u00a0é"})",
+            "unsupported schema_version \"1.0\\n\\\"x\\\"\\a\\u00a0\xc3\xa9\" (expected 1.0)"}));
+
+struct BadInput {
+  std::string name;
+  std::string document;
+};
+
+class InvalidDocument : public testing::TestWithParam<BadInput> {};
+
+TEST_P(InvalidDocument, GivesOneLineAndStatusOne) {
+  auto o = analyze(GetParam().document);
+  EXPECT_EQ(o.run.status, 1);
+  EXPECT_EQ(o.run.err.rfind("invalid estate JSON: ", 0), 0u) << o.run.err;
+  EXPECT_EQ(o.run.err.find('\n'), o.run.err.size() - 1) << o.run.err;
+  EXPECT_EQ(o.run.out, "");
+  EXPECT_FALSE(o.outExists);
+}
+
+std::string deep(int levels) {
+  return doc("\"x\": " + std::string(size_t(levels), '[') + std::string(size_t(levels), ']'));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, InvalidDocument,
+    testing::Values(
+        BadInput{"EmptyFile", ""}, BadInput{"OnlyWhitespace", " \n\t "},
+        BadInput{"SecondObject", doc("") + " {}"},
+        BadInput{"SecondObjectOnNextLine", doc("") + "\n" + doc("") + "\n"},
+        BadInput{"TrailingComma", doc("") + ","}, BadInput{"TrailingText", doc("") + " x"},
+        BadInput{"Truncated", R"({"schema_version": "1.0", "nodes": [{"id": 1, "capt)"},
+        BadInput{"TruncatedAfterValue", R"({"schema_version": "1.0")"},
+        BadInput{"DeepNesting", deep(100000)}, BadInput{"NotAnObject", "[]"},
+        BadInput{"String", "\"1.0\""},
+        BadInput{"InvalidUtf8", doc("\"nodes\": [{\"caption\": \"a\xff\xfe\"}]")},
+        BadInput{"IdWithFraction", doc(R"("nodes": [{"id": 12.0}])")},
+        BadInput{"IdWithExponent", doc(R"("nodes": [{"id": 1e2}])")},
+        BadInput{"IdAboveInt64", doc(R"("nodes": [{"id": 9223372036854775808}])")},
+        BadInput{"IdBelowInt64", doc(R"("nodes": [{"id": -9223372036854775809}])")},
+        BadInput{"IdHuge", doc(R"("nodes": [{"id": 100000000000000000000000}])")},
+        BadInput{"SpeedBeyondDouble", doc(R"("interfaces": [{"if_speed": 1e400}])")},
+        BadInput{"IdAsString", doc(R"("nodes": [{"id": "7"}])")},
+        BadInput{"NodesAsObject", doc(R"("nodes": {})")},
+        BadInput{"SourceAsList", doc(R"("source": [])")},
+        BadInput{"EnabledAsNumber", doc(R"("alert_definitions": [{"enabled": 1}])")},
+        BadInput{"SchemaAsNumber", R"({"schema_version": 1.0})"},
+        BadInput{"CustomPropertyNumber", doc(R"("nodes": [{"custom_properties": {"a": 1}}])")},
+        BadInput{"TriggerNotText", doc(R"("alert_definitions": [{"trigger_conditions": [1]}])")},
+        BadInput{"ExtractedAtWords", doc(R"("source": {"extracted_at": "yesterday"}})")},
+        BadInput{"ExtractedAtWithoutZone",
+                 doc(R"("source": {"extracted_at": "2024-05-14T10:00:00"}})")},
+        BadInput{"ExtractedAtNumber", doc(R"("source": {"extracted_at": 0}})")},
+        BadInput{"ExtractedAtBadDay",
+                 doc(R"("source": {"extracted_at": "2023-02-29T10:00:00Z"}})")}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(AnalyzeCommand, AcceptedEdgesOfTheReadingRules) {
+  // Unknown keys, letter case, nulls, wide numbers and white space around the value.
+  auto o = analyze(
+      " \n" +
+      doc(R"("extra": {"deep": [1, 2, {"x": null}]}, "NODES": [{"ID": 4, "Vendor": "Cisco"}],
+                   "interfaces": [{"if_speed": 100000000000000000000}, {"if_speed": -1e300}],
+                   "source": null, "volumes": null, "groups": [{"id": null}])") +
+      "\n\t ");
+  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  EXPECT_TRUE(assess_test::hasLine(o.report, "Nodes: 1"));
+  EXPECT_TRUE(assess_test::hasLine(o.report, "Interfaces: 2"));
+  EXPECT_TRUE(assess_test::hasLine(o.report, "- Cisco /  / : 1"));
+}
+
+TEST(AnalyzeCommand, MissingInputIsAReadError) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", tmp.file("nope.json"), "--out", tmp.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "read estate: open " + tmp.file("nope.json") + ": no such file or directory\n");
+  EXPECT_FALSE(support::exists(tmp.file("out")));
+}
+
+TEST(AnalyzeCommand, DirectoryAsInputIsAReadError) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", tmp.path(), "--out", tmp.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("read estate: ", 0), 0u) << r.err;
+  EXPECT_FALSE(support::exists(tmp.file("out")));
+}
+
+TEST(AnalyzeCommand, PositionalArgumentsFailBeforeAnythingIsRead) {
+  TempDir tmp;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"analyze", "extra", "--in", kSample, "--out", tmp.file("out")},
+        std::vector<std::string>{"analyze", "--in", kSample, "--out", tmp.file("out"), "extra"}}) {
+    auto r = tarnwick(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(r.err.find("read estate"), std::string::npos) << r.err;
+    EXPECT_FALSE(support::exists(tmp.file("out")));
+  }
+}
+
+TEST(AnalyzeCommand, OutputThatIsAFileFailsWithThePlatformError) {
+  TempDir tmp;
+  support::writeFile(tmp.file("taken"), "x");
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("taken")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mkdir " + tmp.file("taken") + ": not a directory\n");
+  EXPECT_EQ(support::readFile(tmp.file("taken")), "x");
+
+  r = tarnwick({"analyze", "--in", kSample, "--out", ""});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mkdir : no such file or directory\n");
+}
+
+TEST(AnalyzeCommand, UnwritableDirectoryKeepsTheOldReport) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  TempDir tmp;
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")}).status, 0);
+  std::string before = support::readFile(tmp.file("out/estate-report.md"));
+  std::filesystem::permissions(tmp.file("out"), std::filesystem::perms(0500));
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  std::filesystem::permissions(tmp.file("out"), std::filesystem::perms(0700));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")), before);
+}
+
+TEST(AnalyzeCommand, GapsFileThatCannotBeWrittenLeavesTheNewReport) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp.file("out/gaps.json"));
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "open " + tmp.file("out/gaps.json") + ": is a directory\n");
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
+            support::readFile(kGolden + "estate-report.md"));
+}
+
+TEST(AnalyzeCommand, WriteCutShortLeavesThePreviousReportWhole) {
+  // A file size limit of one 512-byte block stops the report write partway.
+  TempDir tmp;
+  std::filesystem::create_directories(tmp.file("out"));
+  const std::string old = "previous report\n";
+  support::writeFile(tmp.file("out/estate-report.md"), old);
+  auto r =
+      support::run("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" analyze --in \"$1\" --out \"$2\"",
+                               TARNWICK_BIN, kSample, tmp.file("out")});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")), old);
+  EXPECT_FALSE(support::exists(tmp.file("out/gaps.json")));
+}
+
+}  // namespace

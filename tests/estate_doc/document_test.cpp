@@ -1,0 +1,328 @@
+// Reading and writing the estate document: exact bytes, null against empty,
+// and the reading rules for keys, duplicates and types.
+#include <gtest/gtest.h>
+
+#include "estate/document_json.hpp"
+#include "support/run.hpp"
+
+namespace {
+
+using estate::Estate;
+
+Estate decoded(const std::string& text) {
+  auto d = estate::decodeEstate(text);
+  EXPECT_TRUE(d.has_value()) << (d ? "" : d.error().text);
+  return d ? *d : Estate{};
+}
+
+TEST(EstateDocument, SampleReadsAndWritesBackIdentically) {
+  const std::string text =
+      support::readFile(std::string(SOURCE_DIR) + "/samples/estate-sample.json");
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(estate::encodeEstate(decoded(text)), text);
+}
+
+// A document written field by field: every record, unset and empty lists, the
+// three optional keys present and absent, escapes, numbers, the trimmed fraction.
+const char* const kCanonical = R"({
+  "schema_version": "1.0",
+  "source": {
+    "product": "Orion",
+    "version": "2020.2.6",
+    "modules": [],
+    "extracted_at": "2024-05-14T09:30:00.12Z",
+    "redacted": true
+  },
+  "nodes": [
+    {
+      "id": 1,
+      "caption": "fw \u003ca\u003e \u0026 b",
+      "ip_address": "10.0.0.1",
+      "dns": "",
+      "vendor": "Cisco",
+      "machine_type": "",
+      "sys_object_id": "",
+      "object_subtype": "SNMP",
+      "poller": "",
+      "status": 9,
+      "group_ids": [
+        3,
+        -4
+      ],
+      "custom_properties": {
+        "City": "Leeds",
+        "Z": "",
+        "a": "line\nbreak\u2028",
+        "é": "\u001b"
+      },
+      "location": "",
+      "in_maintenance": true,
+      "unmanage_from": "2024-05-01T00:00:00Z",
+      "last_status_change": "2024-05-13T08:00:30Z"
+    },
+    {
+      "id": -9223372036854775808,
+      "caption": "",
+      "ip_address": "",
+      "dns": "",
+      "vendor": "",
+      "machine_type": "",
+      "sys_object_id": "",
+      "object_subtype": "",
+      "poller": "",
+      "status": 0,
+      "group_ids": null,
+      "custom_properties": {},
+      "location": "",
+      "in_maintenance": false
+    },
+    {
+      "id": 9223372036854775807,
+      "caption": "",
+      "ip_address": "",
+      "dns": "",
+      "vendor": "",
+      "machine_type": "",
+      "sys_object_id": "",
+      "object_subtype": "",
+      "poller": "",
+      "status": 2,
+      "group_ids": [],
+      "custom_properties": null,
+      "location": "",
+      "in_maintenance": false
+    }
+  ],
+  "interfaces": [
+    {
+      "id": 10,
+      "node_id": 1,
+      "if_name": "Gi0/1",
+      "if_index": 1,
+      "if_alias": "",
+      "if_type": "ethernetCsmacd",
+      "if_speed": 1e+21,
+      "mac": "",
+      "admin_status": 1,
+      "oper_status": 2
+    },
+    {
+      "id": 11,
+      "node_id": 1,
+      "if_name": "",
+      "if_index": 0,
+      "if_alias": "",
+      "if_type": "",
+      "if_speed": 100000000000000000000,
+      "mac": "",
+      "admin_status": 0,
+      "oper_status": 0
+    }
+  ],
+  "volumes": [
+    {
+      "id": 20,
+      "node_id": 1,
+      "name": "C:\\",
+      "index": 1,
+      "type": "Fixed Disk",
+      "size_bytes": 107372081152,
+      "used_bytes": 1.5e-7
+    }
+  ],
+  "groups": [
+    {
+      "id": 3,
+      "name": "Core",
+      "kind": "container",
+      "parent_id": 0,
+      "member_node_ids": [
+        1
+      ]
+    },
+    {
+      "id": 4,
+      "name": "",
+      "kind": "",
+      "parent_id": 3,
+      "member_node_ids": null
+    }
+  ],
+  "custom_pollers": null,
+  "alert_definitions": [
+    {
+      "id": 7,
+      "name": "Down",
+      "enabled": false,
+      "severity": 2,
+      "object_kind": "Node",
+      "trigger_conditions": [
+        "\u003cx\u003e"
+      ],
+      "reset_conditions": null,
+      "notification_actions": [
+        {
+          "medium": "settings",
+          "recipient": "ops"
+        }
+      ],
+      "last_fired": "2024-05-13T08:01:00Z",
+      "fire_count_12_months": 3
+    },
+    {
+      "id": 8,
+      "name": "",
+      "enabled": true,
+      "severity": 0,
+      "object_kind": "",
+      "trigger_conditions": null,
+      "reset_conditions": [],
+      "notification_actions": null,
+      "fire_count_12_months": 0
+    }
+  ],
+  "alert_history_available": false,
+  "subnets": null,
+  "device_inventory": [],
+  "gaps": [
+    {
+      "kind": "unsupported_module",
+      "subject_ref": "IPAM",
+      "detail": "module absent from source"
+    }
+  ]
+}
+)";
+
+TEST(EstateDocument, CanonicalDocumentRoundTrips) {
+  Estate e = decoded(kCanonical);
+  EXPECT_EQ(estate::encodeEstate(e), kCanonical);
+  // The distinctions survive in memory too.
+  ASSERT_TRUE(e.Nodes && e.Nodes->size() == 3);
+  EXPECT_FALSE((*e.Nodes)[1].GroupIDs.has_value());
+  EXPECT_TRUE((*e.Nodes)[2].GroupIDs.has_value());
+  EXPECT_TRUE((*e.Nodes)[1].CustomProperties.has_value());
+  EXPECT_FALSE((*e.Nodes)[2].CustomProperties.has_value());
+  EXPECT_FALSE(e.CustomPollers.has_value());
+  EXPECT_EQ(e.Source.ExtractedAt.nsec, 120000000);
+  EXPECT_EQ((*e.Interfaces)[1].IfSpeed, 1e20);
+}
+
+TEST(EstateDocument, ZeroDocumentIsWrittenInFull) {
+  EXPECT_EQ(
+      estate::encodeEstate(Estate{}),
+      "{\n  \"schema_version\": \"\",\n  \"source\": {\n    \"product\": \"\",\n    \"version\": "
+      "\"\",\n"
+      "    \"modules\": null,\n    \"extracted_at\": \"0001-01-01T00:00:00Z\",\n    \"redacted\": "
+      "false\n  },\n"
+      "  \"nodes\": null,\n  \"interfaces\": null,\n  \"volumes\": null,\n  \"groups\": null,\n"
+      "  \"custom_pollers\": null,\n  \"alert_definitions\": null,\n  \"alert_history_available\": "
+      "false,\n"
+      "  \"subnets\": null,\n  \"device_inventory\": null,\n  \"gaps\": null\n}\n");
+}
+
+TEST(EstateDocument, ExtractedAtKeepsItsZoneAndTrimsTheFraction) {
+  struct Case {
+    const char* in;
+    const char* out;
+  };
+  const Case cases[] = {
+      {"2024-05-14T09:30:00.120000000Z", "2024-05-14T09:30:00.12Z"},
+      {"2024-05-14T09:30:00.000000001Z", "2024-05-14T09:30:00.000000001Z"},
+      {"2024-05-14T09:30:00.000Z", "2024-05-14T09:30:00Z"},
+      {"2024-05-14T09:30:00+05:30", "2024-05-14T09:30:00+05:30"},
+      {"2024-05-14T09:30:00.5-08:00", "2024-05-14T09:30:00.5-08:00"},
+      {"2024-02-29T23:59:59Z", "2024-02-29T23:59:59Z"},
+  };
+  for (const auto& c : cases) {
+    Estate e = decoded(std::string(R"({"source": {"extracted_at": ")") + c.in + "\"}}");
+    std::string out = estate::encodeEstate(e);
+    EXPECT_NE(out.find(std::string("\"extracted_at\": \"") + c.out + "\""), std::string::npos)
+        << c.in;
+  }
+}
+
+TEST(EstateDocument, KeysMatchIgnoringLetterCase) {
+  Estate e = decoded(R"({"Schema_Version": "1.0", "SOURCE": {"Product": "Orion"},
+      "Nodes": [{"Id": 5, "SYS_OBJECT_ID": "1.3", "Custom_Properties": {"Key": "v"}}], "unknown": [1, {"a": 2}]})");
+  EXPECT_EQ(e.SchemaVersion, "1.0");
+  EXPECT_EQ(e.Source.Product, "Orion");
+  ASSERT_TRUE(e.Nodes && e.Nodes->size() == 1);
+  EXPECT_EQ((*e.Nodes)[0].ID, 5);
+  EXPECT_EQ((*e.Nodes)[0].SysObjectID, "1.3");
+  EXPECT_EQ((*e.Nodes)[0].CustomProperties->at("Key"), "v");  // map keys keep their case
+}
+
+TEST(EstateDocument, RepeatedKeysDecodeOverEarlierOnes) {
+  Estate e = decoded(R"({"schema_version": "0.9", "schema_version": "1.0",
+      "nodes": [{"id": 1}, {"id": 2}], "NODES": [{"id": 3,
+        "custom_properties": {"a": "1", "b": "2"}, "vendor": "x",
+        "custom_properties": {"b": "3", "c": null}, "vendor": "y", "group_ids": [1], "group_ids": [2, 3]}],
+      "source": {"product": "Orion", "version": "1"}, "source": {"version": "2"}})");
+  EXPECT_EQ(e.SchemaVersion, "1.0");
+  ASSERT_TRUE(e.Nodes && e.Nodes->size() == 1);
+  const auto& n = (*e.Nodes)[0];
+  EXPECT_EQ(n.ID, 3);
+  EXPECT_EQ(n.Vendor, "y");
+  EXPECT_EQ(*n.GroupIDs, (std::vector<int64_t>{2, 3}));
+  EXPECT_EQ(*n.CustomProperties,
+            (std::map<std::string, std::string>{{"a", "1"}, {"b", "3"}, {"c", ""}}));
+  EXPECT_EQ(e.Source.Product, "Orion");
+  EXPECT_EQ(e.Source.Version, "2");
+}
+
+TEST(EstateDocument, NullLeavesTheZeroValue) {
+  Estate e = decoded(R"({"schema_version": null, "source": null, "alert_history_available": null,
+      "nodes": [{"id": null, "caption": null, "in_maintenance": null, "group_ids": null, "custom_properties": null,
+                 "unmanage_from": null}, null],
+      "interfaces": [{"if_speed": null}], "gaps": null})");
+  EXPECT_EQ(e.SchemaVersion, "");
+  EXPECT_TRUE(e.Source.ExtractedAt.isZero());
+  ASSERT_TRUE(e.Nodes && e.Nodes->size() == 2);
+  EXPECT_EQ((*e.Nodes)[0].ID, 0);
+  EXPECT_FALSE((*e.Nodes)[0].GroupIDs);
+  EXPECT_FALSE((*e.Nodes)[0].CustomProperties);
+  EXPECT_EQ((*e.Nodes)[1].ID, 0);
+  EXPECT_EQ((*e.Interfaces)[0].IfSpeed, 0);
+  EXPECT_FALSE(e.Gaps);
+}
+
+TEST(EstateDocument, NumberFieldsTakeAnyNumberAndIntegerFieldsOnlyIntegers) {
+  Estate e = decoded(
+      R"({"interfaces": [{"if_speed": 100000000000000000000}, {"if_speed": -100000000000000000000},
+      {"if_speed": 18446744073709551615}, {"if_speed": 1.5E3}, {"if_speed": -0}, {"if_speed": 1e-400}],
+      "nodes": [{"id": -0}, {"id": -9223372036854775808}]})");
+  ASSERT_TRUE(e.Interfaces && e.Interfaces->size() == 6);
+  EXPECT_EQ((*e.Interfaces)[0].IfSpeed, 1e20);
+  EXPECT_EQ((*e.Interfaces)[1].IfSpeed, -1e20);
+  EXPECT_EQ((*e.Interfaces)[2].IfSpeed, 18446744073709551615.0);
+  EXPECT_EQ((*e.Interfaces)[3].IfSpeed, 1500);
+  EXPECT_EQ((*e.Interfaces)[5].IfSpeed, 0);
+  EXPECT_EQ((*e.Nodes)[1].ID, INT64_MIN);
+
+  for (const char* bad :
+       {R"({"nodes": [{"id": 12.0}]})", R"({"nodes": [{"id": 1E2}]})",
+        R"({"nodes": [{"id": 9223372036854775808}]})",
+        R"({"nodes": [{"id": 100000000000000000000}]})",
+        R"({"nodes": [{"id": -9223372036854775809}]})", R"({"interfaces": [{"if_speed": 1e309}]})",
+        R"({"interfaces": [{"if_speed": "1"}]})", R"({"interfaces": [{"if_speed": true}]})"}) {
+    EXPECT_FALSE(estate::decodeEstate(bad).has_value()) << bad;
+  }
+}
+
+TEST(EstateDocument, BigIntegersInsideStringsAreLeftAlone) {
+  Estate e =
+      decoded(R"({"nodes": [{"caption": "99999999999999999999999 \"1e999\" -99999999999999999999"}],
+      "interfaces": [{"if_speed": 99999999999999999999999}]})");
+  EXPECT_EQ((*e.Nodes)[0].Caption, "99999999999999999999999 \"1e999\" -99999999999999999999");
+  EXPECT_EQ((*e.Interfaces)[0].IfSpeed, 99999999999999999999999.0);
+}
+
+TEST(EstateDocument, ErrorsNameTheField) {
+  auto d = estate::decodeEstate(R"({"nodes": [{"id": "7"}]})");
+  ASSERT_FALSE(d);
+  EXPECT_NE(d.error().text.find("id"), std::string::npos) << d.error().text;
+  EXPECT_EQ(d.error().text.find('\n'), std::string::npos);
+}
+
+}  // namespace
