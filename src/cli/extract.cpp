@@ -1,9 +1,18 @@
-#include <CLI/CLI.hpp>
+#include <unistd.h>
 
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <cstdlib>
+
+#include "base/files.hpp"
 #include "cli/cli.hpp"
 #include "cli/options.hpp"
+#include "estate/document_json.hpp"
+#include "estate/extract.hpp"
+#include "swis/client.hpp"
 
 namespace cli {
+namespace {
 
 struct ExtractOptions {
   ConnectionOptions conn;
@@ -11,13 +20,88 @@ struct ExtractOptions {
   std::string out = "estate.json";
 };
 
+std::string env(const char* name) {
+  const char* v = std::getenv(name);
+  return v == nullptr ? std::string() : std::string(v);
+}
+
+// One self-updating line on standard error while the estate is read, when
+// standard error is a terminal; nothing otherwise.
+class ProgressLine {
+ public:
+  ProgressLine() : active_(::isatty(2) == 1) {}
+  ~ProgressLine() { clear(); }
+
+  estate::Progress progress() {
+    estate::Progress p;
+    if (active_) {
+      p.page = [this](std::string_view entity, int64_t rows, int64_t pages) {
+        std::fprintf(stderr, "\r\033[Kreading %.*s: %lld rows, %lld pages", int(entity.size()),
+                     entity.data(), static_cast<long long>(rows), static_cast<long long>(pages));
+        std::fflush(stderr);
+        shown_ = true;
+      };
+    }
+    return p;
+  }
+
+  void clear() {
+    if (!shown_) return;
+    std::fputs("\r\033[K", stderr);
+    std::fflush(stderr);
+    shown_ = false;
+  }
+
+ private:
+  bool active_;
+  bool shown_ = false;
+};
+
+// "create estate file" marks a target that cannot be created; the writer
+// names such failures "open <path>: ...".
+base::Error writeError(const base::Error& e) {
+  if (e.text.starts_with("open ")) return base::wrap("create estate file", e);
+  return e;
+}
+
+std::optional<base::Error> runExtract(const ExtractOptions& o) {
+  swis::Config cfg;
+  cfg.User = env("ORION_USER");
+  cfg.Password = env("ORION_PASSWORD");
+  if (cfg.User.empty() || cfg.Password.empty()) {
+    return base::Error{"set ORION_USER and ORION_PASSWORD in the environment", nullptr, nullptr};
+  }
+  cfg.Host = o.conn.host;
+  cfg.Port = o.conn.port;
+  cfg.Insecure = o.conn.insecure;
+  auto client = swis::New(cfg);
+  if (!client) return client.error();
+
+  base::Context ctx;  // never cancelled, no deadline
+  ProgressLine line;
+  auto doc = estate::Extract(ctx, **client, o.redact, line.progress());
+  line.clear();
+  if (!doc) return doc.error();
+  client->reset();
+
+  // The document goes to a temporary file beside the target that is renamed
+  // into place: neither a failed extraction nor a failed write destroys an
+  // existing estate file.
+  std::string text = estate::encodeEstate(*doc);
+  *doc = estate::Estate{};
+  if (auto st = base::writeFileAtomic(o.out, text); !st) return writeError(st.error());
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::shared_ptr<CLI::App> extractCommand(Outcome outcome) {
   auto cmd = std::make_shared<CLI::App>("Read an estate into versioned JSON", "extract");
   auto opts = std::make_shared<ExtractOptions>();
   addConnectionFlags(*cmd, opts->conn);
   cmd->add_flag("--redact", opts->redact, "replace sensitive identifiers before sharing");
   cmd->add_option("--out", opts->out, "output JSON file")->capture_default_str();
-  cmd->callback([outcome, opts] { *outcome = base::Error{"extract is not built yet", nullptr, nullptr}; });
+  cmd->callback([outcome, opts] { *outcome = runExtract(*opts); });
   return cmd;
 }
 

@@ -12,17 +12,30 @@ std::string encodeEstate(const Estate& e) {
 }
 
 base::Result<Estate> decodeEstate(const std::string& text) {
-  simdjson::dom::parser parser;
-  return json::decodeDocument<Estate>(parser, text);
+  simdjson::ondemand::parser parser;
+  if (text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING) {
+    return json::decodeOnDemand<Estate>(parser, simdjson::padded_string_view(text));
+  }
+  simdjson::padded_string padded(text);
+  return json::decodeOnDemand<Estate>(parser, padded);
 }
 
 base::Result<Estate> decodeEstate(std::string&& text) {
-  simdjson::dom::parser parser;
-  auto root = json::parseOne(parser, text);
-  std::string().swap(text);  // the parsed tree holds its own copies of the texts
-  if (!root) return std::unexpected(root.error());
-  Estate e;
-  if (auto st = json::decode(*root, e); !st) return std::unexpected(st.error());
+  std::string owned = std::move(text);
+  base::Result<Estate> e;
+  {
+    // The parser's index lives only as long as the walk, and the text is handed
+    // back page by page as the records fill.
+    simdjson::ondemand::parser parser;
+    if (owned.capacity() >= owned.size() + simdjson::SIMDJSON_PADDING) {
+      e = json::decodeOnDemand<Estate>(parser, simdjson::padded_string_view(owned), true);
+    } else {
+      simdjson::padded_string padded(owned);
+      std::string().swap(owned);
+      e = json::decodeOnDemand<Estate>(parser, padded, true);
+    }
+  }
+  std::string().swap(owned);  // the records hold their own copies of the texts
   return e;
 }
 

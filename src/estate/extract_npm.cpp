@@ -1,0 +1,40 @@
+// The NPM family: interfaces, custom pollers and their node assignments.
+#include <unordered_map>
+
+#include "estate/extract_steps.hpp"
+#include "estate/rows.hpp"
+
+namespace estate {
+
+base::Status readNPM(Run& r) {
+  auto interfaces =
+      r.read<Interface>("Orion.NPM.Interfaces", "InterfaceID",
+                        "InterfaceID, NodeID, IfName, Index, Alias, TypeName, Speed, MAC, "
+                        "AdminStatus, OperStatus");
+  if (!interfaces) return base::failWrap("interfaces", interfaces.error());
+  r.e.Interfaces = std::move(*interfaces);
+
+  auto pollers = r.read<CustomPoller>("Orion.NPM.CustomPollers", "CustomPollerID",
+                                      "CustomPollerID, UniqueName, OID, PollerType, Format, Unit");
+  if (!pollers) return base::failWrap("pollers", pollers.error());
+  r.e.CustomPollers = std::move(*pollers);
+
+  auto assignments =
+      r.read<PollerAssignmentRow>("Orion.NPM.CustomPollerAssignment", "CustomPollerAssignmentID",
+                                  "CustomPollerAssignmentID, CustomPollerID, NodeID, InterfaceID");
+  if (!assignments) return base::failWrap("poller assignments", assignments.error());
+
+  // Node IDs per poller ID (compared byte for byte), in assignment order; an
+  // assignment to an interface carries no node and adds nothing.
+  std::unordered_map<std::string, std::vector<int64_t>> byPoller;
+  for (const auto& a : *assignments) {
+    if (a.NodeID) byPoller[a.CustomPollerID].push_back(*a.NodeID);
+  }
+  for (auto& p : *r.e.CustomPollers) {
+    auto it = byPoller.find(p.ID);
+    if (it != byPoller.end()) p.AssignedNodeIDs = it->second;
+  }
+  return {};
+}
+
+}  // namespace estate

@@ -1,0 +1,61 @@
+// What the steps of the extraction driver share; one source file per family.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "base/time.hpp"
+#include "estate/document.hpp"
+#include "estate/fields.hpp"
+#include "estate/pages.hpp"
+#include "swis/client.hpp"
+
+namespace estate {
+
+// The working state of one run.
+struct Run {
+  const base::Context& ctx;
+  const swis::Client& c;
+  const Progress& progress;
+  Estate& e;
+
+  template <json::Record T>
+  base::Result<std::vector<T>> read(std::string_view entity, std::string_view id,
+                                    std::string_view columns,
+                                    std::optional<std::string_view> where = std::nullopt) const {
+    return pages<T>(ctx, c, entity, id, columns, where, progress);
+  }
+};
+
+// Equality under simple case folding: ASCII letters, and the Kelvin sign and
+// the long s, which fold to k and s; other characters must be equal.
+bool equalFold(std::string_view a, std::string_view b);
+
+// True when any module name equals `name` under case folding.
+bool hasModule(const std::vector<std::string>& modules, std::string_view name);
+
+// A custom property name that may stand in a column list: ^[A-Za-z_][A-Za-z0-9_]*$.
+bool safePropertyName(std::string_view name);
+
+// The first instant of the alert history window: one calendar year before
+// `extractedAt`, 29 February rolling over to 1 March.
+base::Time historyWindowStart(const base::Time& extractedAt);
+
+// An alert history time stamp (RFC 3339; the fraction may follow a comma).
+base::Result<base::Time> parseHistoryTime(std::string_view text);
+
+base::Status readNodes(Run& r);
+base::Status readCustomProperties(Run& r);
+base::Status readNPM(Run& r);
+base::Status readVolumes(Run& r);
+base::Status readGroups(Run& r);
+base::Status readAlertDefinitions(Run& r);
+base::Status readSubnets(Run& r);
+base::Status readInventory(Run& r);
+base::Status readAlertHistory(Run& r);
+
+}  // namespace estate

@@ -1,0 +1,44 @@
+#include "estate/rows.hpp"
+
+namespace json {
+
+using namespace estate;
+
+#define TABLE(T, ...)                                  \
+  std::span<const Field<T>> Fields<T>::get() {         \
+    static constexpr Field<T> table[] = {__VA_ARGS__}; \
+    return table;                                      \
+  }
+
+TABLE(PropertyNameRow, field<&PropertyNameRow::Name>("Name"))
+
+TABLE(PollerAssignmentRow, field<&PollerAssignmentRow::CustomPollerID>("custom_poller_id"),
+      field<&PollerAssignmentRow::NodeID>("node_id"))
+
+TABLE(ContainerMemberRow, field<&ContainerMemberRow::ContainerID>("container_id"),
+      field<&ContainerMemberRow::MemberPrimaryID>("member_primary_id"),
+      field<&ContainerMemberRow::MemberEntityType>("member_entity_type"))
+
+TABLE(HistoryEntityRow, field<&HistoryEntityRow::FullName>("FullName"))
+
+TABLE(AlertObjectRow, field<&AlertObjectRow::AlertObjectID>("alert_object_id"),
+      field<&AlertObjectRow::AlertID>("alert_id"))
+
+TABLE(AlertHistoryRow, field<&AlertHistoryRow::AlertHistoryID>("alert_history_id"),
+      field<&AlertHistoryRow::AlertObjectID>("alert_object_id"),
+      field<&AlertHistoryRow::EventType>("event_type"),
+      field<&AlertHistoryRow::TimeStamp>("time_stamp"))
+
+TABLE(NCMNodeRow, field<&NCMNodeRow::NodeID>("node_id"),
+      field<&NCMNodeRow::CoreNodeID>("core_node_id"), field<&NCMNodeRow::Vendor>("vendor"),
+      field<&NCMNodeRow::MachineType>("machine_type"), field<&NCMNodeRow::OSVersion>("os_version"))
+
+TABLE(PhysicalEntityRow, field<&PhysicalEntityRow::NodeID>("node_id"),
+      field<&PhysicalEntityRow::EntityClass>("entity_class"),
+      field<&PhysicalEntityRow::ContainedIn>("contained_in"),
+      field<&PhysicalEntityRow::FirmwareRevision>("firmware_revision"),
+      field<&PhysicalEntityRow::Serial>("serial"), field<&PhysicalEntityRow::Model>("model"))
+
+#undef TABLE
+
+}  // namespace json

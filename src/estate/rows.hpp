@@ -1,0 +1,83 @@
+// The small row records that some entities are read into before the driver
+// folds them into the document, with their JSON keys.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+
+#include "json/mapping.hpp"
+
+namespace estate {
+
+struct PropertyNameRow {
+  std::string Name;
+};
+
+struct PollerAssignmentRow {
+  std::string CustomPollerID;
+  std::optional<int64_t> NodeID;  // absent for an assignment to an interface
+};
+
+struct ContainerMemberRow {
+  int64_t ContainerID = 0;
+  int64_t MemberPrimaryID = 0;
+  std::string MemberEntityType;
+};
+
+struct HistoryEntityRow {
+  std::string FullName;
+};
+
+struct AlertObjectRow {
+  int64_t AlertObjectID = 0;
+  int64_t AlertID = 0;
+};
+
+struct AlertHistoryRow {
+  int64_t AlertHistoryID = 0;
+  int64_t AlertObjectID = 0;
+  int64_t EventType = 0;
+  std::string TimeStamp;
+};
+
+struct NCMNodeRow {
+  std::string NodeID;
+  int64_t CoreNodeID = 0;
+  std::string Vendor;
+  std::string MachineType;
+  std::string OSVersion;
+};
+
+struct PhysicalEntityRow {
+  std::string NodeID;
+  std::string EntityClass;
+  std::string ContainedIn;
+  std::string FirmwareRevision;
+  std::string Serial;
+  std::string Model;
+};
+
+}  // namespace estate
+
+namespace json {
+
+#define TARNWICK_ROW_FIELDS(T)                      \
+  template <>                                       \
+  struct Fields<estate::T> {                        \
+    static std::span<const Field<estate::T>> get(); \
+  };
+
+TARNWICK_ROW_FIELDS(PropertyNameRow)
+TARNWICK_ROW_FIELDS(PollerAssignmentRow)
+TARNWICK_ROW_FIELDS(ContainerMemberRow)
+TARNWICK_ROW_FIELDS(HistoryEntityRow)
+TARNWICK_ROW_FIELDS(AlertObjectRow)
+TARNWICK_ROW_FIELDS(AlertHistoryRow)
+TARNWICK_ROW_FIELDS(NCMNodeRow)
+TARNWICK_ROW_FIELDS(PhysicalEntityRow)
+
+#undef TARNWICK_ROW_FIELDS
+
+}  // namespace json

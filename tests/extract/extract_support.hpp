@@ -1,0 +1,145 @@
+// Header only (the test folder compiles *_test.cpp files). Small estates for the extraction tests:
+// a fixture built from entity rows, the service serving it and the extract command run against it.
+#pragma once
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "estate/document.hpp"
+#include "support/run.hpp"
+#include "support/swis_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include "estate/document_json.hpp"
+
+namespace extract_test {
+
+// Entity name -> JSON array text of its rows. Every entity the extraction may
+// read starts as an empty list; the probe answers version 2024.2 and all
+// modules unless changed.
+struct Fixture {
+  std::map<std::string, std::string> entities;
+
+  Fixture();
+  Fixture& set(const std::string& entity, const std::string& rows) {
+    entities[entity] = rows;
+    return *this;
+  }
+  Fixture& modules(const std::vector<std::string>& names);
+  Fixture& customProperties(const std::vector<std::string>& names);
+  Fixture& withHistory();
+  std::string json() const;
+};
+
+// "[{...},{...}]" from a row template where %d is replaced by 1..n.
+std::string rows(int n, const std::string& rowTemplate);
+
+struct Extraction {
+  support::RunResult run;
+  std::string text;  // the written file, empty when none
+  std::vector<std::string> queries;
+};
+
+inline support::RunOptions withEnv(const std::map<std::string, std::string>& env) {
+  support::RunOptions o;
+  o.env = env;
+  return o;
+}
+
+inline support::SwisServiceOptions serving(const std::string& fixture,
+                                           const std::string& faults = "") {
+  support::SwisServiceOptions o;
+  o.fixture = fixture;
+  o.faults = faults;
+  return o;
+}
+
+// Runs `tarnwick extract` against a service on `fixture`, writing into a fresh
+// temporary folder.
+Extraction extract(const std::string& fixture, const std::vector<std::string>& extra = {},
+                   const std::string& faults = "");
+
+estate::Estate decode(const std::string& text);
+
+// Implementation.
+
+inline Fixture::Fixture() {
+  for (const char* e :
+       {"Orion.Nodes", "Metadata.Property", "Orion.NodesCustomProperties", "Orion.NPM.Interfaces",
+        "Orion.NPM.CustomPollers", "Orion.NPM.CustomPollerAssignment", "Orion.Volumes",
+        "Orion.Container", "Orion.ContainerMembers", "Orion.AlertConfigurations", "Metadata.Entity",
+        "Orion.AlertObjects", "Orion.AlertHistory", "IPAM.Subnet", "NCM.Nodes",
+        "NCM.EntityPhysical"}) {
+    entities[e] = "[]";
+  }
+  entities["Orion.Engines"] = R"([{"EngineVersion":"2024.2"}])";
+  modules({"NPM", "IPAM", "NCM"});
+}
+
+inline Fixture& Fixture::modules(const std::vector<std::string>& names) {
+  std::string rows = "[";
+  for (const auto& n : names)
+    rows += (rows.size() > 1 ? "," : "") + std::string(R"({"Name":")") + n + "\"}";
+  entities["Orion.Module"] = rows + "]";
+  return *this;
+}
+
+inline Fixture& Fixture::customProperties(const std::vector<std::string>& names) {
+  std::string rows = "[";
+  for (const auto& n : names) {
+    rows +=
+        (rows.size() > 1 ? "," : "") +
+        std::string(
+            R"({"EntityName":"Orion.NodesCustomProperties","IsNavigable":false,"IsInherited":false,)") +
+        R"("Name":")" + n + "\"}";
+  }
+  entities["Metadata.Property"] = rows + "]";
+  return *this;
+}
+
+inline Fixture& Fixture::withHistory() {
+  entities["Metadata.Entity"] = R"([{"FullName":"Orion.AlertHistory"}])";
+  return *this;
+}
+
+inline std::string Fixture::json() const {
+  std::string out = "{";
+  for (const auto& [k, v] : entities) out += (out.size() > 1 ? ",\n" : "") + ("\"" + k + "\":") + v;
+  return out + "}";
+}
+
+inline std::string rows(int n, const std::string& rowTemplate) {
+  std::string out = "[";
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) out += ",";
+    std::string row = rowTemplate;
+    for (size_t p; (p = row.find("%d")) != std::string::npos;) row.replace(p, 2, std::to_string(i));
+    out += row;
+  }
+  return out + "]";
+}
+
+inline Extraction extract(const std::string& fixture, const std::vector<std::string>& extra,
+                          const std::string& faults) {
+  support::SwisService svc(serving(fixture, faults));
+  support::TempDir dir;
+  std::string out = dir.file("estate.json");
+  std::vector<std::string> args{"extract", "--host", svc.host(), "--out", out};
+  args.insert(args.end(), extra.begin(), extra.end());
+  Extraction x;
+  x.run = support::tarnwick(args, withEnv(svc.env()));
+  if (support::exists(out)) x.text = support::readFile(out);
+  x.queries = svc.queries();
+  return x;
+}
+
+inline estate::Estate decode(const std::string& text) {
+  std::string copy = text;
+  auto doc = estate::decodeEstate(copy);
+  EXPECT_TRUE(doc) << (doc ? "" : doc.error().text);
+  return doc ? std::move(*doc) : estate::Estate{};
+}
+
+}  // namespace extract_test

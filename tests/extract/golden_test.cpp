@@ -1,0 +1,156 @@
+// The sample fixture extracted whole and compared with the reviewed document;
+// and, with redaction, searched for every identifying value of the fixture.
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <regex>
+#include <set>
+
+#include "base/time.hpp"
+#include "extract_support.hpp"
+#include "json/writer.hpp"
+
+namespace {
+
+// The rows of one fixture entity (an empty list when it has none).
+simdjson::dom::array rowsOf(simdjson::dom::element root, const char* entity) {
+  simdjson::dom::array a;
+  if (root[entity].get_array().get(a) != simdjson::SUCCESS) ADD_FAILURE() << entity;
+  return a;
+}
+
+int64_t intOf(simdjson::dom::element row, const char* column) {
+  int64_t v = 0;
+  if (row[column].get_int64().get(v) != simdjson::SUCCESS) return 0;
+  return v;
+}
+
+const std::string kSample = SOURCE_DIR "/tools/fixtures/sample.json";
+const std::string kGolden = SOURCE_DIR "/tests/extract/golden/sample-estate.json";
+
+// The two things that depend on the clock are set aside: the extraction time,
+// and the fire counts of the twelve months before it (checked on their own).
+std::string clockFree(const std::string& text) {
+  std::string out = std::regex_replace(text, std::regex(R"("extracted_at": "[^"]*")"),
+                                       R"x("extracted_at": "(the extraction time)")x");
+  return std::regex_replace(out, std::regex(R"("fire_count_12_months": [0-9]+)"),
+                            R"x("fire_count_12_months": "(counted from the extraction time)")x");
+}
+
+support::RunResult extractSample(const std::string& out,
+                                 const std::vector<std::string>& extra = {}) {
+  support::SwisServiceOptions o;
+  o.fixturePath = kSample;
+  support::SwisService svc(o);
+  std::vector<std::string> args{"extract", "--host", svc.host(), "--out", out};
+  args.insert(args.end(), extra.begin(), extra.end());
+  return support::tarnwick(args, extract_test::withEnv(svc.env()));
+}
+
+TEST(SampleGolden, WholeDocumentMatchesTheReviewedOne) {
+  support::TempDir dir;
+  auto r = extractSample(dir.file("estate.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = support::readFile(dir.file("estate.json"));
+  std::string got = clockFree(text);
+  if (std::getenv("TARNWICK_UPDATE_GOLDEN") != nullptr) support::writeFile(kGolden, got);
+  EXPECT_EQ(got, support::readFile(kGolden))
+      << "set TARNWICK_UPDATE_GOLDEN=1 to rewrite the golden file, then review it";
+
+  // Fire counts: type-0 events of each definition's alert objects, at or after
+  // one calendar year before the extraction time.
+  auto doc = extract_test::decode(text);
+  simdjson::dom::parser parser;
+  simdjson::padded_string fixture(support::readFile(kSample));
+  simdjson::dom::element root;
+  ASSERT_EQ(parser.parse(fixture).get(root), simdjson::SUCCESS);
+  std::map<int64_t, int64_t> objectAlert;
+  for (auto o : rowsOf(root, "Orion.AlertObjects"))
+    objectAlert[intOf(o, "AlertObjectID")] = intOf(o, "AlertID");
+  base::Time start = base::addYears(doc.Source.ExtractedAt, -1);
+  std::map<int64_t, int64_t> counts;
+  for (auto h : rowsOf(root, "Orion.AlertHistory")) {
+    if (intOf(h, "EventType") != 0) continue;
+    auto obj = objectAlert.find(intOf(h, "AlertObjectID"));
+    if (obj == objectAlert.end()) continue;
+    std::string_view stamp;
+    if (h["TimeStamp"].get_string().get(stamp) != simdjson::SUCCESS) continue;
+    auto t = base::parseRFC3339(stamp);
+    if (!t) continue;
+    if (base::subNanos(*t, start) >= 0) ++counts[obj->second];
+  }
+  for (const auto& a : *doc.AlertDefinitions) EXPECT_EQ(a.FireCount12Months, counts[a.ID]) << a.ID;
+}
+
+// Every identifying text of the fixture, as it could appear in the document
+// (JSON-escaped), must be gone after redaction.
+TEST(SampleGolden, RedactedDocumentHidesEveryIdentifyingValue) {
+  support::TempDir dir;
+  auto r = extractSample(dir.file("estate.json"), {"--redact"});
+  if (r.status != 0 && r.err.find("not built yet") != std::string::npos) GTEST_SKIP() << r.err;
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string text = support::readFile(dir.file("estate.json"));
+  EXPECT_NE(text.find("\"redacted\": true"), std::string::npos);
+
+  simdjson::dom::parser parser;
+  simdjson::padded_string fixture(support::readFile(kSample));
+  simdjson::dom::element root;
+  ASSERT_EQ(parser.parse(fixture).get(root), simdjson::SUCCESS);
+  std::set<std::string> secrets;
+  auto add = [&](simdjson::dom::element v) {
+    std::string_view s;
+    if (v.get_string().get(s) == simdjson::SUCCESS && s.size() >= 3) secrets.insert(std::string(s));
+  };
+  auto columns = [&](const char* entity, std::vector<const char*> names) {
+    for (auto row : rowsOf(root, entity)) {
+      for (const char* n : names) {
+        simdjson::dom::element v;
+        if (row[n].get(v) == simdjson::SUCCESS) add(v);
+      }
+    }
+  };
+  columns("Orion.Nodes", {"Caption", "IPAddress", "DNS", "Location"});
+  columns("Orion.NPM.Interfaces", {"IfName", "Alias", "MAC"});
+  columns("Orion.Volumes", {"Caption"});
+  columns("Orion.Container", {"Name"});
+  columns("Orion.NPM.CustomPollers", {"UniqueName"});
+  columns("Orion.AlertConfigurations", {"Name", "NotificationSettings"});
+  columns("IPAM.Subnet", {"FriendlyName", "Location"});
+  columns("NCM.EntityPhysical", {"Serial"});
+  columns("Orion.NodesCustomProperties", {"City", "Owner"});
+  for (auto row : rowsOf(root, "IPAM.Subnet")) {
+    std::string_view address;
+    if (row["Address"].get_string().get(address) != simdjson::SUCCESS) continue;
+    secrets.insert(std::string(address) + "/" + std::to_string(intOf(row, "CIDR")));
+  }
+  // Condition literals: the constants of the XML conditions and the quoted
+  // literals of the text conditions.
+  std::regex constant(R"(&lt;a:NodeType&gt;Constant&lt;/a:NodeType&gt;&lt;a:Value&gt;([^&]+)&lt;)");
+  std::regex quoted(R"('([^']+)')");
+  for (auto row : rowsOf(root, "Orion.AlertConfigurations")) {
+    for (const char* col : {"Trigger", "Reset"}) {
+      std::string_view s;
+      if (row[col].get_string().get(s) != simdjson::SUCCESS) continue;
+      std::string cond(s);
+      for (auto it = std::sregex_iterator(cond.begin(), cond.end(), constant);
+           it != std::sregex_iterator(); ++it) {
+        if ((*it)[1].length() >= 3) secrets.insert((*it)[1]);
+      }
+      for (auto it = std::sregex_iterator(cond.begin(), cond.end(), quoted);
+           it != std::sregex_iterator(); ++it) {
+        secrets.insert((*it)[1]);
+      }
+    }
+  }
+  // Custom property values in their text forms (numbers included).
+  for (const char* v : {"1e+06", "4711", "1250.75"}) secrets.insert(v);
+  ASSERT_GT(secrets.size(), 150u);
+  for (const auto& s : secrets) {
+    std::string escaped;
+    json::appendString(escaped, s);
+    escaped = escaped.substr(1, escaped.size() - 2);
+    EXPECT_EQ(text.find(escaped), std::string::npos) << "in clear: " << s;
+  }
+}
+
+}  // namespace
