@@ -38,18 +38,36 @@ Status writeAll(int fd, std::string_view data, const std::string& path) {
   return {};
 }
 
+constexpr char kCreateTag = 0;
+
+Error createError(std::string_view path, int err) {
+  Error e = sysError("open", path, err);
+  e.id = &kCreateTag;
+  return e;
+}
+
 }  // namespace
 
+bool isCreateError(const Error& e) { return e.id == &kCreateTag; }
+
 Status writeFileAtomic(const std::string& path, std::string_view data) {
+  return writeFileAtomicWith(path, [&](const Sink& sink) { sink(data); });
+}
+
+Status writeFileAtomicWith(const std::string& path, const std::function<void(const Sink&)>& produce) {
+  if (path.empty()) return std::unexpected(createError(path, ENOENT));
   // Refuse a directory as target before anything is created.
   struct stat st;
   if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    return std::unexpected(sysError("open", path, EISDIR));
+    return std::unexpected(createError(path, EISDIR));
   }
   std::string tmpl = dirOf(path) + "/." + path.substr(path.rfind('/') + 1) + ".tmp-XXXXXX";
   int fd = ::mkstemp(tmpl.data());  // mkstemp creates the file with mode 0600
-  if (fd < 0) return std::unexpected(sysError("open", path, errno));
-  auto ok = writeAll(fd, data, path);
+  if (fd < 0) return std::unexpected(createError(path, errno));
+  Status ok;
+  produce([&](std::string_view piece) {
+    if (ok) ok = writeAll(fd, piece, path);
+  });
   if (ok && ::fsync(fd) != 0) ok = std::unexpected(sysError("sync", path, errno));
   if (::close(fd) != 0 && ok) ok = std::unexpected(sysError("close", path, errno));
   if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = std::unexpected(sysError("rename", path, errno));

@@ -7,7 +7,7 @@
 #include "base/files.hpp"
 #include "cli/cli.hpp"
 #include "cli/options.hpp"
-#include "estate/document_json.hpp"
+#include "estate/document_write.hpp"
 #include "estate/extract.hpp"
 #include "swis/client.hpp"
 
@@ -57,10 +57,10 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// "create estate file" marks a target that cannot be created; the writer
-// names such failures "open <path>: ...".
+// "create estate file" marks a target that cannot be created; a failure while
+// writing keeps the platform's words.
 base::Error writeError(const base::Error& e) {
-  if (e.text.starts_with("open ")) return base::wrap("create estate file", e);
+  if (base::isCreateError(e)) return base::wrap("create estate file", e);
   return e;
 }
 
@@ -86,10 +86,10 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
 
   // The document goes to a temporary file beside the target that is renamed
   // into place: neither a failed extraction nor a failed write destroys an
-  // existing estate file.
-  std::string text = estate::encodeEstate(*doc);
-  *doc = estate::Estate{};
-  if (auto st = base::writeFileAtomic(o.out, text); !st) return writeError(st.error());
+  // existing estate file. It is written in pieces as it is encoded, so the
+  // records and their text are never in memory together.
+  auto st = base::writeFileAtomicWith(o.out, [&](const base::Sink& sink) { estate::encodeEstateTo(*doc, sink); });
+  if (!st) return writeError(st.error());
   return std::nullopt;
 }
 

@@ -167,6 +167,13 @@ void Writer::close(char c) {
   counts_.pop_back();
   if (any && indent_) newline();
   out_.push_back(c);
+  if (sink_ && out_.size() >= chunk_) flush();
+}
+
+void Writer::flush() {
+  if (!sink_ || out_.empty()) return;
+  sink_(out_);
+  out_.clear();
 }
 
 void Writer::beginObject() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,15 @@ class Writer {
   std::string& out() { return out_; }
   std::string take() { return std::move(out_); }
 
+  // Hands the text written so far to `sink` whenever a container closes and at
+  // least `chunk` bytes are pending, so a large document never sits in memory
+  // whole. Call flush() after the last value.
+  void setSink(std::function<void(std::string_view)> sink, size_t chunk) {
+    sink_ = std::move(sink);
+    chunk_ = chunk;
+  }
+  void flush();
+
  private:
   void beforeValue();
   void newline();
@@ -50,6 +60,8 @@ class Writer {
   bool afterKey_ = false;
   std::vector<int64_t> counts_;  // members or elements written per open container
   std::string out_;
+  std::function<void(std::string_view)> sink_;
+  size_t chunk_ = 0;
 };
 
 }  // namespace json
