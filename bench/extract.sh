@@ -16,8 +16,8 @@ mkdir -p "$work"
 
 echo "== build (Release) into $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/dev/null
-cmake --build "$build" -j"$(nproc)" --target tarnwick swis_service fixture_gen >/dev/null
-g++ -O2 -std=c++17 -o "$work/fetch_floor" "$root/bench/fetch_floor.cpp" -lcurl
+cmake --build "$build" -j"$(nproc)" --target tarnwick swis_service fixture_gen fetch_floor >/dev/null
+cp "$build/bench/fetch_floor" "$work/fetch_floor"
 
 fixture="$work/fixture-$nodes.json"
 if [ ! -s "$fixture" ]; then

@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 
+#include "json/writer.hpp"
+
 namespace {
 
 size_t discard(char*, size_t size, size_t n, void* total) {
@@ -17,31 +19,17 @@ size_t discard(char*, size_t size, size_t n, void* total) {
   return size * n;
 }
 
-// The request body: {"query":"...","parameters":{}} with the statement escaped.
+// The request body: {"query":"...","parameters":{}}, encoded as the client does.
 std::string body(const std::string& query) {
-  std::string out = "{\"query\":\"";
-  for (char c : query) {
-    switch (c) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '<':
-        out += "\\u003c";
-        break;
-      case '>':
-        out += "\\u003e";
-        break;
-      case '&':
-        out += "\\u0026";
-        break;
-      default:
-        out += c;
-    }
-  }
-  return out + "\",\"parameters\":{}}";
+  json::Writer w(false);
+  w.beginObject();
+  w.key("query");
+  w.string(query);
+  w.key("parameters");
+  w.beginObject();
+  w.endObject();
+  w.endObject();
+  return w.take();
 }
 
 }  // namespace

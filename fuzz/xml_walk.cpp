@@ -8,20 +8,10 @@
 
 #include "condition/output_check.hpp"
 #include "condition/token.hpp"
+#include "fuzz_tokens.hpp"
 #include "condition/xml.hpp"
 
-namespace {
-
-const condition::TokenFn& tokens() {
-  static condition::Key key;
-  static const condition::TokenFn fn = [] {
-    if (!condition::drawKey(key)) std::abort();
-    return condition::TokenFn([](std::string_view v) { return condition::token(key, v); });
-  }();
-  return fn;
-}
-
-}  // namespace
+using fuzzing::tokens;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -27,11 +27,6 @@ struct json::Fields<cli::NodeRow> {
 namespace cli {
 namespace {
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v == nullptr ? std::string() : std::string(v);
-}
-
 std::string joined(const std::vector<std::string>& items) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {
@@ -52,17 +47,12 @@ std::string probeHint(const std::string& text) {
 
 // Runs the checks, writing one line per step; false when a step failed.
 bool runDoctor(const ConnectionOptions& o, std::ostream& out) {
-  swis::Config cfg;
-  cfg.User = env("ORION_USER");
-  cfg.Password = env("ORION_PASSWORD");
-  if (cfg.User.empty() || cfg.Password.empty()) {
+  auto cfg = connectionConfig(o);
+  if (!cfg) {
     out << "FAIL credentials: set ORION_USER and ORION_PASSWORD for a read-only SWIS account\n";
     return false;
   }
-  cfg.Host = o.host;
-  cfg.Port = o.port;
-  cfg.Insecure = o.insecure;
-  auto client = swis::New(cfg);
+  auto client = swis::New(*cfg);
   if (!client) {
     out << "FAIL host: " << client.error().text << "; provide --host and optionally --port\n";
     return false;

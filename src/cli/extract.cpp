@@ -20,11 +20,6 @@ struct ExtractOptions {
   std::string out = "estate.json";
 };
 
-std::string env(const char* name) {
-  const char* v = std::getenv(name);
-  return v == nullptr ? std::string() : std::string(v);
-}
-
 // One self-updating line on standard error while the estate is read, when
 // standard error is a terminal; nothing otherwise.
 class ProgressLine {
@@ -65,16 +60,9 @@ base::Error writeError(const base::Error& e) {
 }
 
 std::optional<base::Error> runExtract(const ExtractOptions& o) {
-  swis::Config cfg;
-  cfg.User = env("ORION_USER");
-  cfg.Password = env("ORION_PASSWORD");
-  if (cfg.User.empty() || cfg.Password.empty()) {
-    return base::Error{"set ORION_USER and ORION_PASSWORD in the environment", nullptr, nullptr};
-  }
-  cfg.Host = o.conn.host;
-  cfg.Port = o.conn.port;
-  cfg.Insecure = o.conn.insecure;
-  auto client = swis::New(cfg);
+  auto cfg = connectionConfig(o.conn);
+  if (!cfg) return base::Error{"set ORION_USER and ORION_PASSWORD in the environment", nullptr, nullptr};
+  auto client = swis::New(*cfg);
   if (!client) return client.error();
 
   base::Context ctx;  // never cancelled, no deadline

@@ -4,23 +4,14 @@
 
 #include <charconv>
 
+#include "json/mapping.hpp"
+
 namespace swis_service {
 namespace {
 
 bool isTrue(simdjson::dom::element v) {
   bool b = false;
   return v.get_bool().get(b) == simdjson::SUCCESS && b;
-}
-
-bool equalFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
 }
 
 std::optional<Action> parseAction(simdjson::dom::element v) {
@@ -126,7 +117,7 @@ Action Faults::next(std::string_view entity, int64_t page) {
     return a;
   }
   for (const auto& r : rules_) {
-    if (!entity.empty() && equalFold(r.entity, entity) && page >= r.fromPage) return r.action;
+    if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage) return r.action;
   }
   return Action{};
 }
