@@ -6,6 +6,10 @@
 // one whose key differs only in letter case; unknown members are ignored; null
 // leaves a scalar alone and unsets a list or map; integers must be integer
 // literals within the signed 64-bit range; other type mismatches are errors.
+//
+// A record is decoded either from a parsed tree (json::Value, below) or straight
+// from the text with the On-Demand decoder (ondemand.hpp); both follow the one
+// field table.
 #pragma once
 
 #include <simdjson.h>
@@ -20,6 +24,7 @@
 
 #include "base/error.hpp"
 #include "base/time.hpp"
+#include "json/ondemand.hpp"
 #include "json/writer.hpp"
 
 namespace json {
@@ -31,16 +36,10 @@ template <class T>
 struct Field {
   std::string_view key;
   Status (*decode)(T&, Value);
+  Status (*decodeOnDemand)(T&, Reader&, OnDemandValue&);
   void (*encode)(Writer&, const T&);
   bool (*omit)(const T&);  // null when the field is always written
 };
-
-// Specialised per record: static std::span<const Field<T>> get().
-template <class T>
-struct Fields;
-
-template <class T>
-concept Record = requires { Fields<T>::get(); };
 
 std::string_view typeName(Value v);
 base::Error mismatch(Value v, std::string_view want);
@@ -91,7 +90,8 @@ Status setMember(T& out, std::string_view name, Value v) {
   if (f == nullptr) return {};
   auto st = f->decode(out, v);
   if (!st) {
-    return std::unexpected(base::Error{st.error().text + " (field " + std::string(f->key) + ")", nullptr, nullptr});
+    return std::unexpected(
+        base::Error{st.error().text + " (field " + std::string(f->key) + ")", nullptr, nullptr});
   }
   return {};
 }
@@ -163,32 +163,20 @@ struct MemberOf<M C::*> {
 template <auto M>
 constexpr Field<typename detail::MemberOf<decltype(M)>::Class> field(std::string_view key) {
   using C = typename detail::MemberOf<decltype(M)>::Class;
-  return {key, [](C& c, Value v) { return decode(v, c.*M); }, [](Writer& w, const C& c) { encode(w, c.*M); },
-          nullptr};
+  return {key, [](C& c, Value v) { return decode(v, c.*M); },
+          [](C& c, Reader& r, OnDemandValue& v) { return decode(r, v, c.*M); },
+          [](Writer& w, const C& c) { encode(w, c.*M); }, nullptr};
 }
 
 // A text field left out, key included, when it is empty.
 template <auto M>
-constexpr Field<typename detail::MemberOf<decltype(M)>::Class> fieldOmitEmpty(std::string_view key) {
+constexpr Field<typename detail::MemberOf<decltype(M)>::Class> fieldOmitEmpty(
+    std::string_view key) {
   using C = typename detail::MemberOf<decltype(M)>::Class;
-  return {key, [](C& c, Value v) { return decode(v, c.*M); }, [](Writer& w, const C& c) { encode(w, c.*M); },
+  return {key, [](C& c, Value v) { return decode(v, c.*M); },
+          [](C& c, Reader& r, OnDemandValue& v) { return decode(r, v, c.*M); },
+          [](Writer& w, const C& c) { encode(w, c.*M); },
           [](const C& c) { return (c.*M).empty(); }};
-}
-
-// Parses `text` as exactly one JSON value (whitespace around it allowed) and
-// decodes it into a record. The parser keeps the parsed tree; `text` must have
-// at least simdjson::SIMDJSON_PADDING bytes of capacity beyond its size, or it is
-// copied.
-base::Result<Value> parseOne(simdjson::dom::parser& parser, const std::string& text);
-
-template <Record T>
-base::Result<T> decodeDocument(simdjson::dom::parser& parser, const std::string& text) {
-  auto v = parseOne(parser, text);
-  if (!v) return std::unexpected(v.error());
-  T out{};
-  auto st = decode(*v, out);
-  if (!st) return std::unexpected(st.error());
-  return out;
 }
 
 }  // namespace json
