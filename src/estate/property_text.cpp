@@ -1,5 +1,7 @@
 #include "estate/property_text.hpp"
 
+#include "json/writer.hpp"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -90,25 +92,12 @@ void appendValue(std::string& out, json::Value v) {
 std::string numberText(double v) {
   if (std::isnan(v)) return "NaN";
   if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
-  char buf[64];
-  auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view sci(buf, size_t(res.ptr - buf));
   std::string out;
-  if (!sci.empty() && sci[0] == '-') {
-    out.push_back('-');
-    sci.remove_prefix(1);
-  }
-  auto e = sci.find('e');
-  std::string digits;
-  for (char c : sci.substr(0, e)) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exp = 0;
-  std::string_view et = sci.substr(e + 1);
-  bool neg = et[0] == '-';
-  std::from_chars(et.data() + 1, et.data() + et.size(), exp);
-  if (neg) exp = -exp;
-  if (digits == "0") exp = 0;
+  if (v == 0) return std::signbit(v) ? "-0" : "0";
+  json::Decimal d = json::shortestDecimal(v);
+  if (d.negative) out.push_back('-');
+  const std::string& digits = d.digits;
+  int exp = d.exp10;
   if (exp < -4 || exp >= 6) {
     out.push_back(digits[0]);
     if (digits.size() > 1) {

@@ -101,24 +101,14 @@ void appendNumber(std::string& out, double v) {
     out.push_back('0');
     return;
   }
-  // The shortest round-trip digits d1.d2...dk and the decimal exponent, then laid
-  // out as ECMAScript does. (A fixed-notation conversion would print the exact
-  // binary value of large integers, 123456789012345683968 for 1.2345678901234568e20,
-  // where the shortest form is 123456789012345680000.)
-  char buf[64];
-  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-  std::string_view s(buf, size_t(r.ptr - buf));
-  if (s.front() == '-') {
-    out.push_back('-');
-    s.remove_prefix(1);
-  }
-  size_t e = s.find('e');
-  std::string digits;
-  for (char c : s.substr(0, e)) {
-    if (c != '.') digits.push_back(c);
-  }
-  int exp10 = 0;
-  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), exp10);
+  // Laid out from the shortest round-trip digits as ECMAScript does. (A fixed-notation
+  // conversion would print the exact binary value of large integers,
+  // 123456789012345683968 for 1.2345678901234568e20, where the shortest form is
+  // 123456789012345680000.)
+  Decimal d = shortestDecimal(v);
+  if (d.negative) out.push_back('-');
+  const std::string& digits = d.digits;
+  const int exp10 = d.exp10;
   const int k = int(digits.size());
   const int n = exp10 + 1;  // position of the decimal point after the first n digits
   if (k <= n && n <= 21) {
@@ -133,6 +123,23 @@ void appendNumber(std::string& out, double v) {
     if (k > 1) out.append(".").append(digits, 1);
     out.append(n - 1 < 0 ? "e-" : "e+").append(std::to_string(n - 1 < 0 ? 1 - n : n - 1));
   }
+}
+
+Decimal shortestDecimal(double v) {
+  char buf[64];
+  auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+  std::string_view s(buf, size_t(r.ptr - buf));
+  Decimal d;
+  if (s.front() == '-') {
+    d.negative = true;
+    s.remove_prefix(1);
+  }
+  size_t e = s.find('e');
+  for (char c : s.substr(0, e)) {
+    if (c != '.') d.digits.push_back(c);
+  }
+  std::from_chars(s.data() + e + (s[e + 1] == '+' ? 2 : 1), s.data() + s.size(), d.exp10);
+  return d;
 }
 
 void appendInt(std::string& out, int64_t v) {

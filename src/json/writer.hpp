@@ -21,6 +21,15 @@ void appendNumber(std::string& out, double v);
 
 void appendInt(std::string& out, int64_t v);
 
+// The shortest round-trip decimal digits of a finite, non-zero `v`:
+// v = ±0.d1d2...dk x 10^(exp10+1), that is d1.d2...dk x 10^exp10.
+struct Decimal {
+  bool negative = false;
+  std::string digits;
+  int exp10 = 0;
+};
+Decimal shortestDecimal(double v);
+
 class Writer {
  public:
   explicit Writer(bool indent) : indent_(indent) {}
