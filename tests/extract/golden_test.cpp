@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
-#include <regex>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/time.hpp"
 #include "extract_support.hpp"
@@ -30,11 +31,37 @@ const std::string kGolden = SOURCE_DIR "/tests/extract/golden/sample-estate.json
 
 // The two things that depend on the clock are set aside: the extraction time,
 // and the fire counts of the twelve months before it (checked on their own).
+// Replaces every value that follows `key` and ends at the first of `stops`.
+std::string replaceValues(const std::string& text, const std::string& key, const char* stops,
+                          const std::string& with) {
+  std::string out;
+  size_t pos = 0;
+  for (size_t at; (at = text.find(key, pos)) != std::string::npos;) {
+    size_t end = text.find_first_of(stops, at + key.size());
+    if (end == std::string::npos) end = text.size();
+    out.append(text, pos, at - pos).append(key).append(with);
+    pos = end;
+  }
+  return out.append(text, pos);
+}
+
 std::string clockFree(const std::string& text) {
-  std::string out = std::regex_replace(text, std::regex(R"("extracted_at": "[^"]*")"),
-                                       R"x("extracted_at": "(the extraction time)")x");
-  return std::regex_replace(out, std::regex(R"("fire_count_12_months": [0-9]+)"),
-                            R"x("fire_count_12_months": "(counted from the extraction time)")x");
+  std::string out = replaceValues(text, "\"extracted_at\": \"", "\"", "(the extraction time)");
+  return replaceValues(out, "\"fire_count_12_months\": ", ",\n",
+                       "\"(counted from the extraction time)\"");
+}
+
+// The texts between every `open` and the next `close` in `s`.
+std::vector<std::string> between(const std::string& s, const std::string& open, char close) {
+  std::vector<std::string> out;
+  for (size_t at = s.find(open); at != std::string::npos; at = s.find(open, at)) {
+    size_t start = at + open.size();
+    size_t end = s.find(close, start);
+    if (end == std::string::npos) break;
+    out.push_back(s.substr(start, end - start));
+    at = end + 1;
+  }
+  return out;
 }
 
 support::RunResult extractSample(const std::string& out,
@@ -125,20 +152,17 @@ TEST(SampleGolden, RedactedDocumentHidesEveryIdentifyingValue) {
   }
   // Condition literals: the constants of the XML conditions and the quoted
   // literals of the text conditions.
-  std::regex constant(R"(&lt;a:NodeType&gt;Constant&lt;/a:NodeType&gt;&lt;a:Value&gt;([^&]+)&lt;)");
-  std::regex quoted(R"('([^']+)')");
   for (auto row : rowsOf(root, "Orion.AlertConfigurations")) {
     for (const char* col : {"Trigger", "Reset"}) {
       std::string_view s;
       if (row[col].get_string().get(s) != simdjson::SUCCESS) continue;
       std::string cond(s);
-      for (auto it = std::sregex_iterator(cond.begin(), cond.end(), constant);
-           it != std::sregex_iterator(); ++it) {
-        if ((*it)[1].length() >= 3) secrets.insert((*it)[1]);
+      for (const auto& c :
+           between(cond, "&lt;a:NodeType&gt;Constant&lt;/a:NodeType&gt;&lt;a:Value&gt;", '&')) {
+        if (c.size() >= 3) secrets.insert(c);
       }
-      for (auto it = std::sregex_iterator(cond.begin(), cond.end(), quoted);
-           it != std::sregex_iterator(); ++it) {
-        secrets.insert((*it)[1]);
+      for (const auto& q : between(cond, "'", '\'')) {
+        if (!q.empty()) secrets.insert(q);
       }
     }
   }
