@@ -8,11 +8,12 @@ bash scripts/setup.sh
 jobs="$(nproc)"
 
 echo "== build and test"
-bash scripts/build.sh build
+bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== build and test with sanitizers"
-bash scripts/build.sh build-asan -DTARNWICK_SANITIZE=ON
+# -O1 without debug information keeps the sanitizer build quick on small machines.
+bash scripts/build.sh build-asan -DTARNWICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 
