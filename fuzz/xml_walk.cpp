@@ -8,8 +8,8 @@
 
 #include "condition/output_check.hpp"
 #include "condition/token.hpp"
-#include "fuzz_tokens.hpp"
 #include "condition/xml.hpp"
+#include "fuzz_tokens.hpp"
 
 using fuzzing::tokens;
 

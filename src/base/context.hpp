@@ -14,7 +14,9 @@ struct Context {
 };
 
 // The error a cancelled context yields.
-inline Error cancelledError() { return Error{"context canceled", nullptr, nullptr}; }
+inline Error cancelledError() {
+  return Error{"context canceled", nullptr, nullptr};
+}
 
 // Waits for `d` or until the context is cancelled, whichever comes first.
 // Returns false when cancelled.

@@ -23,7 +23,9 @@ using Result = std::expected<T, Error>;
 // Success value for Result<void>.
 using Status = Result<void>;
 
-inline std::unexpected<Error> fail(std::string text) { return std::unexpected(Error{std::move(text), nullptr, nullptr}); }
+inline std::unexpected<Error> fail(std::string text) {
+  return std::unexpected(Error{std::move(text), nullptr, nullptr});
+}
 
 // "prefix: cause" with the cause kept.
 inline Error wrap(std::string_view prefix, Error cause) {

@@ -13,7 +13,8 @@ namespace {
 // "op path: reason", the reason in lower case as the platform words it.
 Error sysError(std::string_view op, std::string_view path, int err) {
   std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z') reason[0] = char(reason[0] - 'A' + 'a');
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+    reason[0] = char(reason[0] - 'A' + 'a');
   std::string text;
   text.append(op).append(" ").append(path).append(": ").append(reason);
   return Error{std::move(text), nullptr, nullptr};
@@ -48,13 +49,16 @@ Error createError(std::string_view path, int err) {
 
 }  // namespace
 
-bool isCreateError(const Error& e) { return e.id == &kCreateTag; }
+bool isCreateError(const Error& e) {
+  return e.id == &kCreateTag;
+}
 
 Status writeFileAtomic(const std::string& path, std::string_view data) {
   return writeFileAtomicWith(path, [&](const Sink& sink) { sink(data); });
 }
 
-Status writeFileAtomicWith(const std::string& path, const std::function<void(const Sink&)>& produce) {
+Status writeFileAtomicWith(const std::string& path,
+                           const std::function<void(const Sink&)>& produce) {
   if (path.empty()) return std::unexpected(createError(path, ENOENT));
   // Refuse a directory as target before anything is created.
   struct stat st;
@@ -70,7 +74,8 @@ Status writeFileAtomicWith(const std::string& path, const std::function<void(con
   });
   if (ok && ::fsync(fd) != 0) ok = std::unexpected(sysError("sync", path, errno));
   if (::close(fd) != 0 && ok) ok = std::unexpected(sysError("close", path, errno));
-  if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0) ok = std::unexpected(sysError("rename", path, errno));
+  if (ok && ::rename(tmpl.c_str(), path.c_str()) != 0)
+    ok = std::unexpected(sysError("rename", path, errno));
   if (!ok) ::unlink(tmpl.c_str());
   return ok;
 }
@@ -122,7 +127,8 @@ Status makeDirs(const std::string& path) {
       if (!S_ISDIR(st.st_mode)) return std::unexpected(sysError("mkdir", cur, ENOTDIR));
       continue;
     }
-    if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST) return std::unexpected(sysError("mkdir", cur, errno));
+    if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST)
+      return std::unexpected(sysError("mkdir", cur, errno));
   }
   return {};
 }

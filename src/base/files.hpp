@@ -19,7 +19,8 @@ using Sink = std::function<void(std::string_view)>;
 
 // The same, for content produced in pieces: `produce` writes through the sink;
 // the first write error is kept and returned, and the target is left untouched.
-Status writeFileAtomicWith(const std::string& path, const std::function<void(const Sink&)>& produce);
+Status writeFileAtomicWith(const std::string& path,
+                           const std::function<void(const Sink&)>& produce);
 
 // True when `e` says the temporary file beside the target could not be created
 // (a missing folder, a folder as target, no permission): nothing was written.

@@ -37,11 +37,14 @@ std::string bash(const std::vector<Entry>& cmds) {
       "_tarnwick() {\n"
       "  local cur=\"${COMP_WORDS[COMP_CWORD]}\"\n"
       "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
-      "    COMPREPLY=($(compgen -W \"" + names + " --help --version\" -- \"$cur\"))\n"
+      "    COMPREPLY=($(compgen -W \"" +
+      names +
+      " --help --version\" -- \"$cur\"))\n"
       "    return\n"
       "  fi\n"
       "  case \"${COMP_WORDS[1]}\" in\n";
-  for (const auto& c : cmds) s += "    " + c.name + ") COMPREPLY=($(compgen -W \"" + join(c.flags) + "\" -- \"$cur\")) ;;\n";
+  for (const auto& c : cmds)
+    s += "    " + c.name + ") COMPREPLY=($(compgen -W \"" + join(c.flags) + "\" -- \"$cur\")) ;;\n";
   s += "  esac\n}\ncomplete -o default -F _tarnwick tarnwick\n";
   return s;
 }
@@ -49,7 +52,8 @@ std::string bash(const std::vector<Entry>& cmds) {
 std::string zsh(const std::vector<Entry>& cmds) {
   std::string s = "#compdef tarnwick\n_tarnwick() {\n  local -a commands\n  commands=(\n";
   for (const auto& c : cmds) s += "    '" + c.name + ":" + c.description + "'\n";
-  s += "  )\n  if (( CURRENT == 2 )); then\n    _describe 'command' commands\n    return\n  fi\n  case $words[2] in\n";
+  s += "  )\n  if (( CURRENT == 2 )); then\n    _describe 'command' commands\n    return\n  fi\n  "
+       "case $words[2] in\n";
   for (const auto& c : cmds) s += "    " + c.name + ") compadd -- " + join(c.flags) + " ;;\n";
   s += "  esac\n}\ncompdef _tarnwick tarnwick\n";
   return s;
@@ -58,9 +62,11 @@ std::string zsh(const std::vector<Entry>& cmds) {
 std::string fish(const std::vector<Entry>& cmds) {
   std::string s = "# fish completion for tarnwick\n";
   for (const auto& c : cmds) {
-    s += "complete -c tarnwick -f -n '__fish_use_subcommand' -a " + c.name + " -d '" + c.description + "'\n";
+    s += "complete -c tarnwick -f -n '__fish_use_subcommand' -a " + c.name + " -d '" +
+         c.description + "'\n";
     for (const auto& f : c.flags) {
-      s += "complete -c tarnwick -f -n '__fish_seen_subcommand_from " + c.name + "' -l " + f.substr(2) + "\n";
+      s += "complete -c tarnwick -f -n '__fish_seen_subcommand_from " + c.name + "' -l " +
+           f.substr(2) + "\n";
     }
   }
   return s;

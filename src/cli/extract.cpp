@@ -61,7 +61,8 @@ base::Error writeError(const base::Error& e) {
 
 std::optional<base::Error> runExtract(const ExtractOptions& o) {
   auto cfg = connectionConfig(o.conn);
-  if (!cfg) return base::Error{"set ORION_USER and ORION_PASSWORD in the environment", nullptr, nullptr};
+  if (!cfg)
+    return base::Error{"set ORION_USER and ORION_PASSWORD in the environment", nullptr, nullptr};
   auto client = swis::New(*cfg);
   if (!client) return client.error();
 
@@ -76,7 +77,8 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   // into place: neither a failed extraction nor a failed write destroys an
   // existing estate file. It is written in pieces as it is encoded, so the
   // records and their text are never in memory together.
-  auto st = base::writeFileAtomicWith(o.out, [&](const base::Sink& sink) { estate::encodeEstateTo(*doc, sink); });
+  auto st = base::writeFileAtomicWith(
+      o.out, [&](const base::Sink& sink) { estate::encodeEstateTo(*doc, sink); });
   if (!st) return writeError(st.error());
   return std::nullopt;
 }

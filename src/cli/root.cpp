@@ -44,7 +44,8 @@ std::shared_ptr<CLI::App> helpCommand(CLI::App* root, Outcome outcome) {
 }
 
 std::shared_ptr<CLI::App> completionCommand(CLI::App* root, Outcome outcome) {
-  auto cmd = std::make_shared<CLI::App>("Generate the autocompletion script for the specified shell", "completion");
+  auto cmd = std::make_shared<CLI::App>(
+      "Generate the autocompletion script for the specified shell", "completion");
   auto shell = std::make_shared<std::string>();
   cmd->add_option("shell", *shell, "bash, zsh or fish")->required();
   cmd->callback([root, shell, outcome] {
@@ -65,7 +66,9 @@ const base::Error& ErrUnavailable() {
   return e;
 }
 
-bool isUnavailable(const base::Error& e) { return e.id == &kUnavailableTag; }
+bool isUnavailable(const base::Error& e) {
+  return e.id == &kUnavailableTag;
+}
 
 Program New(const std::string& version) {
   Program p;

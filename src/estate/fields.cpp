@@ -4,22 +4,24 @@ namespace json {
 
 using namespace estate;
 
-#define TABLE(T, ...)                                          \
-  std::span<const Field<T>> Fields<T>::get() {                 \
-    static constexpr Field<T> table[] = {__VA_ARGS__};         \
-    return table;                                              \
+#define TABLE(T, ...)                                  \
+  std::span<const Field<T>> Fields<T>::get() {         \
+    static constexpr Field<T> table[] = {__VA_ARGS__}; \
+    return table;                                      \
   }
 
 TABLE(Source, field<&Source::Product>("product"), field<&Source::Version>("version"),
       field<&Source::Modules>("modules"), field<&Source::ExtractedAt>("extracted_at"),
       field<&Source::Redacted>("redacted"))
 
-TABLE(Node, field<&Node::ID>("id"), field<&Node::Caption>("caption"), field<&Node::IPAddress>("ip_address"),
-      field<&Node::DNS>("dns"), field<&Node::Vendor>("vendor"), field<&Node::MachineType>("machine_type"),
+TABLE(Node, field<&Node::ID>("id"), field<&Node::Caption>("caption"),
+      field<&Node::IPAddress>("ip_address"), field<&Node::DNS>("dns"),
+      field<&Node::Vendor>("vendor"), field<&Node::MachineType>("machine_type"),
       field<&Node::SysObjectID>("sys_object_id"), field<&Node::ObjectSubType>("object_subtype"),
-      field<&Node::Poller>("poller"), field<&Node::Status>("status"), field<&Node::GroupIDs>("group_ids"),
-      field<&Node::CustomProperties>("custom_properties"), field<&Node::Location>("location"),
-      field<&Node::InMaintenance>("in_maintenance"), fieldOmitEmpty<&Node::UnmanageFrom>("unmanage_from"),
+      field<&Node::Poller>("poller"), field<&Node::Status>("status"),
+      field<&Node::GroupIDs>("group_ids"), field<&Node::CustomProperties>("custom_properties"),
+      field<&Node::Location>("location"), field<&Node::InMaintenance>("in_maintenance"),
+      fieldOmitEmpty<&Node::UnmanageFrom>("unmanage_from"),
       fieldOmitEmpty<&Node::LastStatusChange>("last_status_change"))
 
 TABLE(Interface, field<&Interface::ID>("id"), field<&Interface::NodeID>("node_id"),
@@ -28,9 +30,9 @@ TABLE(Interface, field<&Interface::ID>("id"), field<&Interface::NodeID>("node_id
       field<&Interface::IfSpeed>("if_speed"), field<&Interface::MAC>("mac"),
       field<&Interface::AdminStatus>("admin_status"), field<&Interface::OperStatus>("oper_status"))
 
-TABLE(Volume, field<&Volume::ID>("id"), field<&Volume::NodeID>("node_id"), field<&Volume::Name>("name"),
-      field<&Volume::Index>("index"), field<&Volume::Type>("type"), field<&Volume::SizeBytes>("size_bytes"),
-      field<&Volume::UsedBytes>("used_bytes"))
+TABLE(Volume, field<&Volume::ID>("id"), field<&Volume::NodeID>("node_id"),
+      field<&Volume::Name>("name"), field<&Volume::Index>("index"), field<&Volume::Type>("type"),
+      field<&Volume::SizeBytes>("size_bytes"), field<&Volume::UsedBytes>("used_bytes"))
 
 TABLE(Group, field<&Group::ID>("id"), field<&Group::Name>("name"), field<&Group::Kind>("kind"),
       field<&Group::ParentID>("parent_id"), field<&Group::MemberNodeIDs>("member_node_ids"))
@@ -42,27 +44,33 @@ TABLE(CustomPoller, field<&CustomPoller::ID>("id"), field<&CustomPoller::Name>("
 
 TABLE(Action, field<&Action::Medium>("medium"), field<&Action::Recipient>("recipient"))
 
-TABLE(Alert, field<&Alert::ID>("id"), field<&Alert::Name>("name"), field<&Alert::Enabled>("enabled"),
-      field<&Alert::Severity>("severity"), field<&Alert::ObjectKind>("object_kind"),
-      field<&Alert::TriggerConditions>("trigger_conditions"), field<&Alert::ResetConditions>("reset_conditions"),
-      field<&Alert::NotificationActions>("notification_actions"), fieldOmitEmpty<&Alert::LastFired>("last_fired"),
+TABLE(Alert, field<&Alert::ID>("id"), field<&Alert::Name>("name"),
+      field<&Alert::Enabled>("enabled"), field<&Alert::Severity>("severity"),
+      field<&Alert::ObjectKind>("object_kind"),
+      field<&Alert::TriggerConditions>("trigger_conditions"),
+      field<&Alert::ResetConditions>("reset_conditions"),
+      field<&Alert::NotificationActions>("notification_actions"),
+      fieldOmitEmpty<&Alert::LastFired>("last_fired"),
       field<&Alert::FireCount12Months>("fire_count_12_months"))
 
 TABLE(Subnet, field<&Subnet::ID>("id"), field<&Subnet::CIDR>("cidr"), field<&Subnet::Name>("name"),
       field<&Subnet::VLAN>("vlan"), field<&Subnet::Site>("site"))
 
 TABLE(Inventory, field<&Inventory::NodeID>("node_id"), field<&Inventory::Vendor>("vendor"),
-      field<&Inventory::Model>("model"), field<&Inventory::Firmware>("firmware"), field<&Inventory::Serial>("serial"),
-      field<&Inventory::OSVersion>("os_version"))
+      field<&Inventory::Model>("model"), field<&Inventory::Firmware>("firmware"),
+      field<&Inventory::Serial>("serial"), field<&Inventory::OSVersion>("os_version"))
 
-TABLE(Gap, field<&Gap::Kind>("kind"), field<&Gap::SubjectRef>("subject_ref"), field<&Gap::Detail>("detail"))
+TABLE(Gap, field<&Gap::Kind>("kind"), field<&Gap::SubjectRef>("subject_ref"),
+      field<&Gap::Detail>("detail"))
 
 TABLE(Estate, field<&Estate::SchemaVersion>("schema_version"), field<&Estate::Source>("source"),
-      field<&Estate::Nodes>("nodes"), field<&Estate::Interfaces>("interfaces"), field<&Estate::Volumes>("volumes"),
-      field<&Estate::Groups>("groups"), field<&Estate::CustomPollers>("custom_pollers"),
+      field<&Estate::Nodes>("nodes"), field<&Estate::Interfaces>("interfaces"),
+      field<&Estate::Volumes>("volumes"), field<&Estate::Groups>("groups"),
+      field<&Estate::CustomPollers>("custom_pollers"),
       field<&Estate::AlertDefinitions>("alert_definitions"),
-      field<&Estate::AlertHistoryAvailable>("alert_history_available"), field<&Estate::Subnets>("subnets"),
-      field<&Estate::DeviceInventory>("device_inventory"), field<&Estate::Gaps>("gaps"))
+      field<&Estate::AlertHistoryAvailable>("alert_history_available"),
+      field<&Estate::Subnets>("subnets"), field<&Estate::DeviceInventory>("device_inventory"),
+      field<&Estate::Gaps>("gaps"))
 
 #undef TABLE
 

@@ -9,9 +9,9 @@
 
 namespace json {
 
-#define TARNWICK_FIELDS(T)                         \
-  template <>                                      \
-  struct Fields<estate::T> {                       \
+#define TARNWICK_FIELDS(T)                          \
+  template <>                                       \
+  struct Fields<estate::T> {                        \
     static std::span<const Field<estate::T>> get(); \
   };
 

@@ -52,7 +52,8 @@ TEST(Commands, HelpFormsGoToStandardOutput) {
 }
 
 TEST(Commands, CompileIsUnavailableWithStatusTwo) {
-  for (auto args : {std::vector<std::string>{"compile"}, std::vector<std::string>{"compile", "a", "b"}}) {
+  for (auto args :
+       {std::vector<std::string>{"compile"}, std::vector<std::string>{"compile", "a", "b"}}) {
     auto r = tarnwick(args);
     EXPECT_EQ(r.status, 2);
     EXPECT_EQ(r.err, "not available yet (pilot phase)\n");
@@ -64,10 +65,10 @@ TEST(Commands, CompileIsUnavailableWithStatusTwo) {
 // no usage text, status 1.
 TEST(Commands, ParseFailuresAreOneLineAndStatusOne) {
   std::vector<std::vector<std::string>> cases = {
-      {"compile", "--foo"},          {"doctor", "extra"},       {"extract", "extra"},
-      {"analyze", "extra"},          {"nosuchcommand"},         {"doctor", "--nosuchflag"},
-      {"doctor", "--port", "abc"},   {"analyze", "--in"},       {"--nosuchflag"},
-      {"extract", "-o", "x.json"},   {"help", "nosuchcommand"}, {"completion", "tcsh"},
+      {"compile", "--foo"},        {"doctor", "extra"},       {"extract", "extra"},
+      {"analyze", "extra"},        {"nosuchcommand"},         {"doctor", "--nosuchflag"},
+      {"doctor", "--port", "abc"}, {"analyze", "--in"},       {"--nosuchflag"},
+      {"extract", "-o", "x.json"}, {"help", "nosuchcommand"}, {"completion", "tcsh"},
   };
   for (const auto& args : cases) {
     auto r = tarnwick(args);
@@ -94,7 +95,8 @@ TEST(Commands, AnalyzeUnreadableInputIsOneLine) {
   support::TempDir dir;
   auto r = tarnwick({"analyze", "--in", dir.file("missing.json"), "--out", dir.file("report")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "read estate: open " + dir.file("missing.json") + ": no such file or directory\n");
+  EXPECT_EQ(r.err,
+            "read estate: open " + dir.file("missing.json") + ": no such file or directory\n");
   EXPECT_FALSE(support::exists(dir.file("report")));
 }
 

@@ -16,9 +16,11 @@ extern char** environ;
 
 namespace support {
 
-RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& opts) {
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& opts) {
   int outPipe[2], errPipe[2], inPipe[2];
-  if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0) throw std::runtime_error("pipe");
+  if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0)
+    throw std::runtime_error("pipe");
   std::vector<std::string> envStore;
   for (char** e = environ; *e != nullptr; ++e) {
     std::string kv(*e);
@@ -95,7 +97,8 @@ TempDir::TempDir() {
 
 TempDir::~TempDir() {
   std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ec);
   std::filesystem::remove_all(path_, ec);
 }
 
@@ -111,7 +114,9 @@ void writeFile(const std::string& path, const std::string& data) {
   f << data;
 }
 
-bool exists(const std::string& path) { return std::filesystem::exists(path); }
+bool exists(const std::string& path) {
+  return std::filesystem::exists(path);
+}
 
 int mode(const std::string& path) {
   struct stat st;

@@ -21,7 +21,8 @@ struct RunOptions {
 };
 
 // Runs `program` with `args`; waits for it to end.
-RunResult run(const std::string& program, const std::vector<std::string>& args, const RunOptions& opts = {});
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& opts = {});
 
 // Runs the tarnwick binary under test.
 RunResult tarnwick(const std::vector<std::string>& args, const RunOptions& opts = {});

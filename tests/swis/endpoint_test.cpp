@@ -20,7 +20,9 @@ struct HostCase {
   std::string want;  // the URL without the path, or the error text
 };
 
-void PrintTo(const HostCase& c, std::ostream* os) { *os << '"' << c.host << "\" port " << c.port; }
+void PrintTo(const HostCase& c, std::ostream* os) {
+  *os << '"' << c.host << "\" port " << c.port;
+}
 
 class Endpoint : public testing::TestWithParam<HostCase> {};
 

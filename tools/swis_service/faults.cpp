@@ -117,7 +117,8 @@ Action Faults::next(std::string_view entity, int64_t page) {
     return a;
   }
   for (const auto& r : rules_) {
-    if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage) return r.action;
+    if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage)
+      return r.action;
   }
   return Action{};
 }
