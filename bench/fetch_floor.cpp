@@ -10,26 +10,13 @@
 #include <fstream>
 #include <string>
 
-#include "json/writer.hpp"
+#include "swis/internal.hpp"
 
 namespace {
 
 size_t discard(char*, size_t size, size_t n, void* total) {
   *static_cast<size_t*>(total) += size * n;
   return size * n;
-}
-
-// The request body: {"query":"...","parameters":{}}, encoded as the client does.
-std::string body(const std::string& query) {
-  json::Writer w(false);
-  w.beginObject();
-  w.key("query");
-  w.string(query);
-  w.key("parameters");
-  w.beginObject();
-  w.endObject();
-  w.endObject();
-  return w.take();
 }
 
 }  // namespace
@@ -47,7 +34,7 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
-    std::string b = body(line);
+    std::string b = *swis::encodeBody(line, nullptr);
     curl_easy_setopt(h, CURLOPT_URL, argv[1]);
     curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(h, CURLOPT_USERNAME, argv[2]);

@@ -149,6 +149,14 @@ void encode(Writer& w, const std::optional<std::vector<T>>& v) {
   w.endArray();
 }
 
+// Defines Fields<T>::get() from a list of field<...>() entries, for records
+// whose Fields specialisation is declared in a header.
+#define JSON_FIELD_TABLE(T, ...)                       \
+  std::span<const Field<T>> Fields<T>::get() {         \
+    static constexpr Field<T> table[] = {__VA_ARGS__}; \
+    return table;                                      \
+  }
+
 namespace detail {
 template <class>
 struct MemberOf;
