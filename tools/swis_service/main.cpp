@@ -321,6 +321,9 @@ int run(int argc, char** argv) {
     err = svc.control(o.faults);
     if (!err.empty()) return usage(err);
   }
+  // Without this every response waits for the client's delayed acknowledgement
+  // (tens of milliseconds on loopback), which would swamp what is measured.
+  server->set_tcp_nodelay(true);
   server->set_keep_alive_max_count(1000000);
   server->set_keep_alive_timeout(60);
   server->set_payload_max_length(size_t(16) << 20);
