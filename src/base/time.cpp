@@ -73,7 +73,7 @@ std::optional<Time> parseRFC3339(std::string_view s) {
   }
   size_t pos = 19;
   int32_t nsec = 0;
-  if (s[pos] == '.') {
+  if (s[pos] == '.' || s[pos] == ',') {
     size_t start = ++pos;
     int64_t scale = 100000000;
     while (pos < s.size() && s[pos] >= '0' && s[pos] <= '9') {

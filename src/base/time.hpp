@@ -20,7 +20,8 @@ struct Time {
   friend bool operator==(const Time&, const Time&) = default;
 };
 
-// Parses date, 'T', time to the second, an optional fraction, then 'Z' or ±hh:mm.
+// Parses date, 'T', time to the second, an optional fraction (after a point or a
+// comma), then 'Z' or ±hh:mm.
 std::optional<Time> parseRFC3339(std::string_view s);
 
 // Date, 'T', time, the fraction with trailing zeros removed (none when zero),

@@ -8,7 +8,7 @@
 #include "cli/cli.hpp"
 #include "cli/options.hpp"
 #include "estate/document_write.hpp"
-#include "estate/extract.hpp"
+#include "extract/extract.hpp"
 #include "swis/client.hpp"
 
 namespace cli {

@@ -12,28 +12,25 @@ std::string encodeEstate(const Estate& e) {
 }
 
 base::Result<Estate> decodeEstate(const std::string& text) {
-  simdjson::ondemand::parser parser;
-  if (text.capacity() >= text.size() + simdjson::SIMDJSON_PADDING) {
-    return json::decodeOnDemand<Estate>(parser, simdjson::padded_string_view(text));
-  }
-  simdjson::padded_string padded(text);
-  return json::decodeOnDemand<Estate>(parser, padded);
+  json::Parser parser;
+  if (text.capacity() >= text.size() + json::kPadding)
+    return json::decodeText<Estate>(parser, text, json::Strictness::Document);
+  std::string padded;
+  padded.reserve(text.size() + json::kPadding);
+  padded.assign(text);
+  return json::decodeText<Estate>(parser, padded, json::Strictness::Document);
 }
 
 base::Result<Estate> decodeEstate(std::string&& text) {
   std::string owned = std::move(text);
+  if (owned.capacity() < owned.size() + json::kPadding)
+    owned.reserve(owned.size() + json::kPadding);
   base::Result<Estate> e;
   {
     // The parser's index lives only as long as the walk, and the text is handed
     // back page by page as the records fill.
-    simdjson::ondemand::parser parser;
-    if (owned.capacity() >= owned.size() + simdjson::SIMDJSON_PADDING) {
-      e = json::decodeOnDemand<Estate>(parser, simdjson::padded_string_view(owned), true);
-    } else {
-      simdjson::padded_string padded(owned);
-      std::string().swap(owned);
-      e = json::decodeOnDemand<Estate>(parser, padded, true);
-    }
+    json::Parser parser;
+    e = json::decodeText<Estate>(parser, owned, json::Strictness::Document, true);
   }
   std::string().swap(owned);  // the records hold their own copies of the texts
   return e;

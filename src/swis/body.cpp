@@ -1,4 +1,5 @@
 // The request body of one query, encoded once and reused by every attempt.
+#include "json/reader.hpp"
 #include "json/writer.hpp"
 #include "swis/internal.hpp"
 
@@ -9,11 +10,8 @@ namespace {
 // writer escapes everywhere (<, >, &, U+2028, U+2029) are escaped in it too. In
 // valid JSON they can only stand inside strings, so the rewrite is textual.
 base::Result<std::string> normaliseValue(const std::string& name, const std::string& value) {
-  simdjson::dom::parser parser;
-  simdjson::dom::element e;
-  if (auto code = parser.parse(value).get(e); code != simdjson::SUCCESS) {
-    return base::fail("json: cannot encode parameter " + name + ": " +
-                      simdjson::error_message(code));
+  if (auto st = json::validate(value); !st) {
+    return base::fail("json: cannot encode parameter " + name + ": " + st.error().text);
   }
   std::string out;
   out.reserve(value.size());

@@ -2,8 +2,6 @@
 // and the capability probe.
 #pragma once
 
-#include <simdjson.h>
-
 #include <chrono>
 #include <cstdint>
 #include <map>
@@ -40,6 +38,15 @@ using Params = std::map<std::string, std::string>;
 
 struct Transport;  // libcurl handle and settings; defined in the client sources
 
+// What a query does with the "results" member of the response envelope.
+struct Results {
+  void* ctx = nullptr;
+  // Called before each "results" member: a later one replaces what an earlier gave.
+  void (*reset)(void* ctx) = nullptr;
+  // Decodes the value of "results".
+  base::Status (*decode)(json::Reader& r, json::Value& v, void* ctx) = nullptr;
+};
+
 class Client {
  public:
   ~Client();
@@ -48,36 +55,31 @@ class Client {
 
   const std::string& url() const { return url_; }
 
-  // Posts one SWQL statement (with retries) and parses the response envelope
-  // into `parser`. Returns the "results" member, or nullopt when the envelope has
-  // none. The value stays valid until `parser` parses again.
-  base::Result<std::optional<json::Value>> QueryRaw(const base::Context& ctx,
-                                                    std::string_view query, const Params* params,
-                                                    simdjson::dom::parser& parser) const;
+  // Posts one SWQL statement (with retries) and decodes the response envelope,
+  // handing "results" to `results`. Without `results` the envelope is only
+  // checked; with it, an envelope lacking "results" fails with the decoder's
+  // end-of-input error.
+  base::Status QueryResults(const base::Context& ctx, std::string_view query, const Params* params,
+                            const Results* results) const;
 
-  // Posts one statement and decodes "results" into `rows`.
+  // Posts one statement and decodes "results" into `rows`; null leaves it empty.
   template <json::Record T>
   base::Status Query(const base::Context& ctx, std::string_view query, const Params* params,
                      std::vector<T>& rows) const {
-    simdjson::dom::parser parser;
-    auto results = QueryRaw(ctx, query, params, parser);
-    if (!results) return std::unexpected(results.error());
-    return decodeRows(*results, rows);
+    Results results;
+    results.ctx = &rows;
+    results.reset = [](void* p) { static_cast<std::vector<T>*>(p)->clear(); };
+    results.decode = [](json::Reader& r, json::Value& v, void* p) -> base::Status {
+      auto& out = *static_cast<std::vector<T>*>(p);
+      std::optional<std::vector<T>> list;
+      if (auto st = json::decode(r, v, list); !st) return st;
+      out = list ? std::move(*list) : std::vector<T>{};
+      return {};
+    };
+    return QueryResults(ctx, query, params, &results);
   }
 
   base::Result<Capabilities> Probe(const base::Context& ctx) const;
-
-  // Decodes a "results" value into records: a missing value is the decoder's
-  // end-of-input error, null leaves `rows` empty.
-  template <json::Record T>
-  static base::Status decodeRows(const std::optional<json::Value>& results, std::vector<T>& rows) {
-    if (!results) return base::fail("unexpected end of JSON input");
-    std::optional<std::vector<T>> list;
-    auto st = json::decode(*results, list);
-    if (!st) return st;
-    rows = list ? std::move(*list) : std::vector<T>{};
-    return {};
-  }
 
  private:
   friend base::Result<std::unique_ptr<Client>> New(const Config& cfg);
@@ -90,6 +92,7 @@ class Client {
   std::chrono::nanoseconds backoff_{0};
   bool insecure_ = false;
   std::unique_ptr<Transport> http_;
+  std::unique_ptr<json::Parser> parser_;  // reused by every response
 };
 
 // Checks and normalises the host and builds the client. Sends nothing.

@@ -158,6 +158,7 @@ base::Result<std::unique_ptr<Client>> New(const Config& cfg) {
   c->timeout_ = cfg.Timeout.count() == 0 ? kDefaultTimeout : cfg.Timeout;
   c->backoff_ = cfg.Backoff.count() == 0 ? kDefaultBackoff : cfg.Backoff;
   c->http_ = newTransport({c->url_, c->user_, c->password_, c->insecure_, c->timeout_});
+  c->parser_ = std::make_unique<json::Parser>();
   return c;
 }
 

@@ -51,6 +51,7 @@ struct Transport {
   TransportSettings settings;
   CURL* handle = nullptr;
   curl_slist* headers = nullptr;
+  std::string buffer;  // response bodies are read into it; handed back after decoding
   ~Transport();
 };
 
@@ -67,8 +68,8 @@ struct SendError {
 std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
                                         const std::string& body);
 
-// Finds "results" in the first JSON value of `body`.
-base::Result<std::optional<json::Value>> decodeEnvelope(std::string& body,
-                                                        simdjson::dom::parser& parser);
+// Decodes the response envelope, the first JSON value of `body`, handing its
+// "results" member to `results` (when given).
+base::Status decodeEnvelope(std::string& body, json::Parser& parser, const Results* results);
 
 }  // namespace swis

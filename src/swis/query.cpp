@@ -5,67 +5,38 @@
 namespace swis {
 namespace {
 
-// The end of the first JSON value in `s` when it is an object or array, or npos
-// when it is something else or is cut off.
-size_t firstValueEnd(std::string_view s) {
-  size_t i = 0;
-  while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == '\n' || s[i] == '\r')) ++i;
-  if (i >= s.size() || (s[i] != '{' && s[i] != '[')) return std::string_view::npos;
-  int depth = 0;
-  bool inString = false;
-  for (; i < s.size(); ++i) {
-    char c = s[i];
-    if (inString) {
-      if (c == '\\') {
-        ++i;
-      } else if (c == '"') {
-        inString = false;
-      }
-      continue;
-    }
-    if (c == '"') {
-      inString = true;
-    } else if (c == '{' || c == '[') {
-      ++depth;
-    } else if (c == '}' || c == ']') {
-      if (--depth == 0) return i + 1;
-    }
-  }
-  return std::string_view::npos;
-}
+struct Envelope {
+  const Results* results = nullptr;
+  bool found = false;
+};
 
-base::Error plain(std::string text) {
-  return base::Error{std::move(text), nullptr, nullptr};
+// A member of the envelope: "results", matched without regard to letter case
+// (a later one wins), goes to the caller; the rest is checked and dropped.
+base::Status envelopeMember(json::Reader& r, std::string_view name, json::Value& v, void* ctx) {
+  auto& env = *static_cast<Envelope*>(ctx);
+  if (env.results == nullptr || !json::asciiEqualFold(name, "results")) return json::skip(r, v);
+  env.found = true;
+  if (env.results->reset != nullptr) env.results->reset(env.results->ctx);
+  return env.results->decode(r, v, env.results->ctx);
 }
 
 }  // namespace
 
-base::Result<std::optional<json::Value>> decodeEnvelope(std::string& body,
-                                                        simdjson::dom::parser& parser) {
-  size_t end = firstValueEnd(body);
-  size_t len = end == std::string_view::npos ? body.size() : end;
-  body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
-  json::Value root;
-  auto code = parser.parse(body.data(), len, false).get(root);
-  if (code != simdjson::SUCCESS)
-    return base::failWrap("decode SWIS response", plain(simdjson::error_message(code)));
-  simdjson::dom::object obj;
-  if (root.get_object().get(obj) != simdjson::SUCCESS) {
-    return base::failWrap("decode SWIS response", json::mismatch(root, "object"));
+base::Status decodeEnvelope(std::string& body, json::Parser& parser, const Results* results) {
+  if (body.capacity() < body.size() + json::kPadding) body.reserve(body.size() + json::kPadding);
+  Envelope env{results};
+  auto failed =
+      json::readFirstValue(parser, body, json::Strictness::Response, envelopeMember, &env);
+  if (failed) {
+    if (failed->malformed) return base::failWrap("decode SWIS response", std::move(failed->error));
+    return std::unexpected(std::move(failed->error));
   }
-  // The member named "results", matched without regard to letter case; a later
-  // duplicate wins.
-  std::optional<json::Value> results;
-  for (auto member : obj) {
-    if (json::asciiEqualFold(member.key, "results")) results = member.value;
-  }
-  return results;
+  if (results != nullptr && !env.found) return base::fail("unexpected end of JSON input");
+  return {};
 }
 
-base::Result<std::optional<json::Value>> Client::QueryRaw(const base::Context& ctx,
-                                                          std::string_view query,
-                                                          const Params* params,
-                                                          simdjson::dom::parser& parser) const {
+base::Status Client::QueryResults(const base::Context& ctx, std::string_view query,
+                                  const Params* params, const Results* results) const {
   auto encoded = encodeBody(query, params);
   if (!encoded) return std::unexpected(encoded.error());
   const std::string body = std::move(*encoded);
@@ -86,7 +57,11 @@ base::Result<std::optional<json::Value>> Client::QueryRaw(const base::Context& c
         return base::fail("SWIS query rejected (HTTP " + std::to_string(status) +
                           "): check SWIS permissions and schema");
       }
-      if (status < 300) return decodeEnvelope(sent->body, parser);
+      if (status < 300) {
+        auto st = decodeEnvelope(sent->body, *parser_, results);
+        http_->buffer = std::move(sent->body);  // kept for the next response
+        return st;
+      }
     }
     if (attempt == 2) {
       if (transport) return base::failWrap("SWIS connection failed", std::move(*transport));

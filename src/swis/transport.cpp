@@ -10,9 +10,9 @@ namespace {
 struct Transfer {
   Transport* t = nullptr;
   const base::Context* ctx = nullptr;
-  std::string body;
-  bool discarded = false;  // a status of 300 or above: body left unread
-  bool capped = false;     // the body reached the read limit
+  std::string* body = nullptr;  // the transport's buffer, reused from one response to the next
+  bool discarded = false;       // a status of 300 or above: body left unread
+  bool capped = false;          // the body reached the read limit
 };
 
 size_t onData(char* data, size_t size, size_t n, void* user) {
@@ -24,13 +24,13 @@ size_t onData(char* data, size_t size, size_t n, void* user) {
     x->discarded = true;
     return 0;  // stops the transfer: the body is not read
   }
-  size_t room = kBodyLimit - x->body.size();
+  size_t room = kBodyLimit - x->body->size();
   if (len > room) {
-    x->body.append(data, room);
+    x->body->append(data, room);
     x->capped = true;
     return 0;  // the body ends at the limit
   }
-  x->body.append(data, len);
+  x->body->append(data, len);
   return len;
 }
 
@@ -116,6 +116,8 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   Transfer x;
   x.t = &t;
   x.ctx = &ctx;
+  t.buffer.clear();
+  x.body = &t.buffer;
   char errbuf[CURL_ERROR_SIZE] = {0};
   CURL* h = t.handle;
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
@@ -139,7 +141,7 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   }
   Response r;
   r.status = status;
-  if (status < 300) r.body = std::move(x.body);
+  if (status < 300) r.body = std::move(t.buffer);
   return r;
 }
 

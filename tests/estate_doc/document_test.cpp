@@ -346,7 +346,6 @@ TEST(EstateDocument, ValuesNoFieldTakesAreCheckedInFull) {
            R"({"x": [1 2]})",
            R"({"x": {"a" 1}})",
            R"({"x": falsey})",
-           R"({"x": "\ud800"})",
            R"({"nodes": [{"extra": [tru]}]})",
            R"({"nodes": [{"custom_properties": {"a\x": "b"}}]})",
            R"(null x)",
@@ -357,7 +356,9 @@ TEST(EstateDocument, ValuesNoFieldTakesAreCheckedInFull) {
   for (const char* good :
        {R"({"x": [true, false, null, -0, 1e-400, 100000000000000000000, "\u00e9\n"]})",
         R"({"x": {"": {}}, "y": [], "z": [[[]]]})", R"({"x": 1e-4000000000000000000000})", "null",
-        " null \n", " \n{}\t "}) {
+        // A surrogate escape without its other half is text cut in the middle of a
+        // character: it reads as U+FFFD.
+        R"({"x": "\ud800"})", R"({"x": "\udc00\ud83d"})", " null \n", " \n{}\t "}) {
     EXPECT_EQ(errorOf(good), "(accepted)") << good;
   }
 }

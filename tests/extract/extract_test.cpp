@@ -525,3 +525,75 @@ TEST(ExtractFile, MissingHostFailsBeforeAnyRequest) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every valid JSON value is taken where the document takes it: numbers beyond
+// 64 bits in floating fields and in columns nobody reads, and surrogate escapes
+// without their other half (a caption cut in the middle of a character).
+TEST(ExtractValues, ValidJSONIsAccepted) {
+  Fixture f;
+  f.customProperties({"Big", "Small"});
+  f.set(
+      "Orion.Nodes",
+      R"([{"NodeID":1,"Caption":"cut \ud83d","Extra":123456789012345678901234567890,"Neg":-99999999999999999999999}])");
+  f.set("Orion.NodesCustomProperties",
+        R"([{"NodeID":1,"Big":100000000000000000000000,"Small":-1e-400}])");
+  f.set("Orion.NPM.Interfaces",
+        R"([{"InterfaceID":1,"NodeID":1,"Speed":100000000000000000000000}])");
+  f.set(
+      "Orion.Volumes",
+      R"([{"VolumeID":1,"NodeID":1,"Size":123456789012345678901234,"VolumeSpaceUsed":18446744073709551616}])");
+  f.set("Orion.AlertConfigurations",
+        R"([{"AlertID":1,"Name":"a\udc00b","Trigger":"x = '\ud800'"}])");
+  auto x = extract(f.json());
+  ASSERT_EQ(x.run.status, 0) << x.run.err;
+  EXPECT_TRUE(contains(x.text, "\"caption\": \"cut \xef\xbf\xbd\"")) << x.text;
+  EXPECT_TRUE(contains(x.text, "\"if_speed\": 1e+23,")) << x.text;
+  EXPECT_TRUE(contains(x.text, "\"size_bytes\": 1.2345678901234569e+23,")) << x.text;
+  EXPECT_TRUE(contains(x.text, "\"used_bytes\": 18446744073709552000")) << x.text;
+  EXPECT_TRUE(contains(x.text, "\"Big\": \"1e+23\"")) << x.text;
+  EXPECT_TRUE(contains(x.text, "\"Small\": \"-0\"")) << x.text;
+  EXPECT_TRUE(contains(x.text,
+                       "\"name\": \"a\xef\xbf\xbd"
+                       "b\""))
+      << x.text;
+  EXPECT_TRUE(contains(x.text, "\"x = '\xef\xbf\xbd'\"")) << x.text;
+}
+
+// What still fails, and with which text: integer fields take only integer
+// literals within the signed 64-bit range (through the row decoder and its
+// prefixes), and a custom property value beyond the range of a double is the
+// decoder's error alone, as the response itself is well-formed.
+TEST(ExtractValues, OutOfRangeValuesNameTheirPlace) {
+  struct Case {
+    std::string entity, rows, want;
+  } cases[] = {
+      {"Orion.Nodes", R"([{"NodeID":9223372036854775808}])",
+       "nodes: decode Orion.Nodes row: json: cannot unmarshal number 9223372036854775808 into "
+       "integer: out of range (field id)\n"},
+      {"Orion.Nodes", R"([{"NodeID":100000000000000000000000}])",
+       "nodes: decode Orion.Nodes row: json: cannot unmarshal number into integer: not an "
+       "integer literal within the 64-bit signed range (field id)\n"},
+      {"Orion.Volumes", R"([{"VolumeID":1,"NodeID":-9223372036854775809}])",
+       "decode Orion.Volumes row: json: cannot unmarshal number into integer: not an integer "
+       "literal within the 64-bit signed range (field node_id)\n"},
+      {"Orion.NodesCustomProperties", R"([{"NodeID":1,"Big":1e400}])",
+       "Problem while parsing a number\n"},
+      // Of two refused fields, the row names the one whose key comes first.
+      {"Orion.Nodes", R"([{"NodeID":1,"Status":"up","Caption":5}])",
+       "nodes: decode Orion.Nodes row: json: cannot unmarshal number into string (field "
+       "caption)\n"},
+  };
+  for (const auto& c : cases) {
+    Fixture f;
+    f.customProperties({"Big"});
+    f.set("Orion.Nodes", R"([{"NodeID":1}])");
+    f.set(c.entity, c.rows);
+    auto x = extract(f.json());
+    EXPECT_EQ(x.run.status, 1) << c.rows;
+    EXPECT_EQ(x.run.err, c.want) << c.rows;
+  }
+}
+
+}  // namespace

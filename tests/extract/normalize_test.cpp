@@ -1,7 +1,7 @@
 // Column names to document keys, and the normalised form of raw rows.
 #include <gtest/gtest.h>
 
-#include "estate/normalize.hpp"
+#include "extract/normalize.hpp"
 
 namespace {
 
@@ -50,12 +50,8 @@ TEST(Snake, ColumnNamesToKeys) {
 class NormalizeRow : public ::testing::Test {
  protected:
   Pairs norm(std::string_view entity, std::string_view id, const std::string& raw) {
-    simdjson::padded_string text(raw);
-    json::Value v;
-    EXPECT_EQ(parser_.parse(text).get(v), simdjson::SUCCESS) << raw;
-    return estate::normalizeRow(entity, id, v);
+    return estate::normalizeRow(entity, id, raw);
   }
-  simdjson::dom::parser parser_;
 };
 
 TEST_F(NormalizeRow, NodesCopyIdentifierAndUnmanagedColumns) {

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "base/time.hpp"
-#include "estate/extract_steps.hpp"
-#include "estate/property_text.hpp"
+#include "extract/extract_steps.hpp"
+#include "extract/property_text.hpp"
 
 namespace {
 
@@ -39,12 +39,10 @@ TEST(PropertyText, ValuesAsText) {
       {"{}", "map[]"},
       {"{\"k\":[1e6]}", "map[k:[1e+06]]"},
   };
-  simdjson::dom::parser parser;
   for (const auto& c : cases) {
-    simdjson::padded_string text(c.json);
-    json::Value v;
-    ASSERT_EQ(parser.parse(text).get(v), simdjson::SUCCESS) << c.json;
-    EXPECT_EQ(estate::propertyText(v), c.want) << c.json;
+    auto text = estate::propertyText(c.json);
+    ASSERT_TRUE(text) << c.json << ": " << text.error().text;
+    EXPECT_EQ(*text, c.want) << c.json;
   }
 }
 

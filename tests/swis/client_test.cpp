@@ -77,13 +77,11 @@ TEST(Client, EnvelopeForms) {
   support::SwisService svc(options(kRows));
   auto c = client(svc);
   base::Context ctx;
-  simdjson::dom::parser parser;
-  // No "results": the raw query succeeds without it, the typed one fails with the
-  // decoder's end-of-input error and no prefix.
+  // No "results": the query without a destination succeeds without it, the typed
+  // one fails with the decoder's end-of-input error and no prefix.
   svc.next({"\"no_results\"", "\"no_results\""});
-  auto raw = c->QueryRaw(ctx, "SELECT Name FROM Orion.Module", nullptr, parser);
+  auto raw = c->QueryResults(ctx, "SELECT Name FROM Orion.Module", nullptr, nullptr);
   ASSERT_TRUE(raw.has_value());
-  EXPECT_FALSE(raw->has_value());
   std::vector<NameRow> rows{NameRow{}};
   auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
   ASSERT_FALSE(st.has_value());

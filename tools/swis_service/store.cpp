@@ -259,13 +259,13 @@ bool Store::load(const std::string& path, std::string& error) {
           if (!code) code = arr.raw_json().get(raw);
         } else {
           raw = trimRight(v.raw_json_token());
-          // Validate the scalar.
+          // Check the scalar's form only: a fixture may hold any valid JSON, such
+          // as numbers beyond 64 bits or a lone surrogate escape, served as written.
           switch (type) {
             case simdjson::ondemand::json_type::string:
-              code = v.get_string().error();
+              code = v.get_raw_json_string().error();
               break;
             case simdjson::ondemand::json_type::number:
-              code = v.get_number().error();
               break;
             case simdjson::ondemand::json_type::boolean:
               code = v.get_bool().error();

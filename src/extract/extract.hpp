@@ -5,7 +5,7 @@
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "estate/document.hpp"
-#include "estate/pages.hpp"
+#include "extract/pages.hpp"
 #include "swis/client.hpp"
 
 namespace estate {

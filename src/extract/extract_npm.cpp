@@ -1,27 +1,21 @@
 // The NPM family: interfaces, custom pollers and their node assignments.
 #include <unordered_map>
 
-#include "estate/extract_steps.hpp"
-#include "estate/rows.hpp"
+#include "extract/extract_steps.hpp"
+#include "extract/rows.hpp"
 
 namespace estate {
 
 base::Status readNPM(Run& r) {
-  auto interfaces =
-      r.read<Interface>("Orion.NPM.Interfaces", "InterfaceID",
-                        "InterfaceID, NodeID, IfName, Index, Alias, TypeName, Speed, MAC, "
-                        "AdminStatus, OperStatus");
+  auto interfaces = r.read<Interface>(bindings::kInterfaces);
   if (!interfaces) return base::failWrap("interfaces", interfaces.error());
   r.e.Interfaces = std::move(*interfaces);
 
-  auto pollers = r.read<CustomPoller>("Orion.NPM.CustomPollers", "CustomPollerID",
-                                      "CustomPollerID, UniqueName, OID, PollerType, Format, Unit");
+  auto pollers = r.read<CustomPoller>(bindings::kCustomPollers);
   if (!pollers) return base::failWrap("pollers", pollers.error());
   r.e.CustomPollers = std::move(*pollers);
 
-  auto assignments =
-      r.read<PollerAssignmentRow>("Orion.NPM.CustomPollerAssignment", "CustomPollerAssignmentID",
-                                  "CustomPollerAssignmentID, CustomPollerID, NodeID, InterfaceID");
+  auto assignments = r.read<PollerAssignmentRow>(bindings::kPollerAssignments);
   if (!assignments) return base::failWrap("poller assignments", assignments.error());
 
   // Node IDs per poller ID (compared byte for byte), in assignment order; an

@@ -1,8 +1,8 @@
-#include "estate/extract.hpp"
+#include "extract/extract.hpp"
 
 #include <algorithm>
 
-#include "estate/extract_steps.hpp"
+#include "extract/extract_steps.hpp"
 
 namespace estate {
 namespace {

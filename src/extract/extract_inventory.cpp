@@ -2,8 +2,8 @@
 // when exactly one can be singled out.
 #include <unordered_map>
 
-#include "estate/extract_steps.hpp"
-#include "estate/rows.hpp"
+#include "extract/extract_steps.hpp"
+#include "extract/rows.hpp"
 
 namespace estate {
 namespace {
@@ -25,8 +25,7 @@ bool isChassis(std::string_view entityClass) {
 }  // namespace
 
 base::Status readInventory(Run& r) {
-  auto ncmNodes = r.read<NCMNodeRow>("NCM.Nodes", "CoreNodeID",
-                                     "NodeID, CoreNodeID, Vendor, MachineType, OSVersion");
+  auto ncmNodes = r.read<NCMNodeRow>(bindings::kNCMNodes);
   if (!ncmNodes) return base::failWrap("NCM inventory", ncmNodes.error());
 
   std::unordered_map<std::string, size_t> byGUID;
@@ -37,10 +36,7 @@ base::Status readInventory(Run& r) {
     inventory.push_back(Inventory{n.CoreNodeID, n.Vendor, n.MachineType, "", "", n.OSVersion});
   }
 
-  auto physical = r.read<PhysicalEntityRow>(
-      "NCM.EntityPhysical", "EntityID",
-      "EntityID, NodeID, EntityClass, ContainedIn, FirmwareRevision, Serial, "
-      "Model");
+  auto physical = r.read<PhysicalEntityRow>(bindings::kPhysicalEntities);
   if (!physical) return base::failWrap("NCM physical inventory", physical.error());
 
   std::unordered_map<std::string, std::vector<size_t>> chassisByNode, rootByNode;

@@ -11,7 +11,8 @@
 #include "base/time.hpp"
 #include "estate/document.hpp"
 #include "estate/fields.hpp"
-#include "estate/pages.hpp"
+#include "extract/bindings.hpp"
+#include "extract/pages.hpp"
 #include "swis/client.hpp"
 
 namespace estate {
@@ -24,10 +25,8 @@ struct Run {
   Estate& e;
 
   template <json::Record T>
-  base::Result<std::vector<T>> read(std::string_view entity, std::string_view id,
-                                    std::string_view columns,
-                                    std::optional<std::string_view> where = std::nullopt) const {
-    return pages<T>(ctx, c, entity, id, columns, where, progress);
+  base::Result<std::vector<T>> read(const Binding& b) const {
+    return pages<T>(ctx, c, b, progress);
   }
 };
 
@@ -45,7 +44,7 @@ bool safePropertyName(std::string_view name);
 // `extractedAt`, 29 February rolling over to 1 March.
 base::Time historyWindowStart(const base::Time& extractedAt);
 
-// An alert history time stamp (RFC 3339; the fraction may follow a comma).
+// An alert history time stamp (RFC 3339), or the parse error naming the text.
 base::Result<base::Time> parseHistoryTime(std::string_view text);
 
 base::Status readNodes(Run& r);

@@ -1,11 +1,10 @@
 // IPAM subnets.
-#include "estate/extract_steps.hpp"
+#include "extract/extract_steps.hpp"
 
 namespace estate {
 
 base::Status readSubnets(Run& r) {
-  auto subnets = r.read<Subnet>("IPAM.Subnet", "SubnetId",
-                                "SubnetId, Address, CIDR, FriendlyName, VLAN, Location");
+  auto subnets = r.read<Subnet>(bindings::kSubnets);
   if (!subnets) return std::unexpected(subnets.error());
   r.e.Subnets = std::move(*subnets);
   return {};

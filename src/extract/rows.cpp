@@ -1,4 +1,4 @@
-#include "estate/rows.hpp"
+#include "extract/rows.hpp"
 
 namespace json {
 

@@ -1,19 +1,17 @@
 // Groups, their nesting, their node members and the nodes' group lists.
 #include <unordered_map>
 
-#include "estate/extract_steps.hpp"
-#include "estate/rows.hpp"
+#include "extract/extract_steps.hpp"
+#include "extract/rows.hpp"
 
 namespace estate {
 
 base::Status readGroups(Run& r) {
-  auto groups = r.read<Group>("Orion.Container", "ContainerID", "ContainerID, Name");
+  auto groups = r.read<Group>(bindings::kGroups);
   if (!groups) return std::unexpected(groups.error());
   r.e.Groups = std::move(*groups);
 
-  auto members = r.read<ContainerMemberRow>("Orion.ContainerMembers",
-                                            "ContainerID, MemberEntityType, MemberPrimaryID",
-                                            "ContainerID, MemberPrimaryID, MemberEntityType");
+  auto members = r.read<ContainerMemberRow>(bindings::kGroupMembers);
   if (!members) return base::failWrap("group members", members.error());
 
   auto& gs = *r.e.Groups;

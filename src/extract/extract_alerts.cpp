@@ -1,8 +1,8 @@
 // Alert definitions, and their fire counts and last firing from the history.
 #include <unordered_map>
 
-#include "estate/extract_steps.hpp"
-#include "estate/rows.hpp"
+#include "extract/extract_steps.hpp"
+#include "extract/rows.hpp"
 
 namespace estate {
 namespace {
@@ -18,14 +18,7 @@ base::Time historyWindowStart(const base::Time& extractedAt) {
 }
 
 base::Result<base::Time> parseHistoryTime(std::string_view text) {
-  std::optional<base::Time> t;
-  if (text.size() > 19 && text[19] == ',') {
-    std::string dotted(text);
-    dotted[19] = '.';
-    t = base::parseRFC3339(dotted);
-  } else {
-    t = base::parseRFC3339(text);
-  }
+  std::optional<base::Time> t = base::parseRFC3339(text);
   if (!t) {
     std::string q;
     json::appendString(q, text);
@@ -35,9 +28,7 @@ base::Result<base::Time> parseHistoryTime(std::string_view text) {
 }
 
 base::Status readAlertDefinitions(Run& r) {
-  auto alerts = r.read<Alert>(
-      "Orion.AlertConfigurations", "AlertID",
-      "AlertID, Name, Enabled, Severity, ObjectType, Trigger, Reset, NotificationSettings");
+  auto alerts = r.read<Alert>(bindings::kAlerts);
   if (!alerts) return std::unexpected(alerts.error());
   r.e.AlertDefinitions = std::move(*alerts);
   return {};
@@ -51,8 +42,7 @@ base::Status readAlertHistory(Run& r) {
   if (!st) return base::failWrap("alert history capability", st.error());
   if (entities.empty()) return {};
 
-  auto objects =
-      r.read<AlertObjectRow>("Orion.AlertObjects", "AlertObjectID", "AlertObjectID, AlertID");
+  auto objects = r.read<AlertObjectRow>(bindings::kAlertObjects);
   if (!objects) return base::failWrap("alert objects", objects.error());
   std::unordered_map<int64_t, int64_t> byObject;
   for (const auto& o : *objects) byObject[o.AlertObjectID] = o.AlertID;
@@ -68,32 +58,28 @@ base::Status readAlertHistory(Run& r) {
   // stamp is reported only once every page has been read and decoded, so read
   // failures come first, as they would with the rows held in full.
   std::optional<base::Error> stampError;
-  PageQuery q{"Orion.AlertHistory", "AlertHistoryID",
-              "AlertHistoryID, AlertObjectID, EventType, TimeStamp", "EventType = 0"};
-  AlertHistoryRow h;
-  st = readPages(r.ctx, r.c, q, r.progress, nullptr, [&](const NormalRow& row) -> base::Status {
-    h = AlertHistoryRow{};
-    if (auto d = decodeRow(row, h); !d)
-      return base::failWrap("decode Orion.AlertHistory row", d.error());
-    if (stampError) return {};
-    auto obj = byObject.find(h.AlertObjectID);
-    int64_t alertID = obj == byObject.end() ? 0 : obj->second;
-    auto def = byAlert.find(alertID);
-    if (def == byAlert.end()) return {};
-    auto t = parseHistoryTime(h.TimeStamp);
-    if (!t) {
-      stampError = base::wrap("invalid alert history timestamp", t.error());
-      return {};
-    }
-    Alert& a = *def->second;
-    if (!before(*t, windowStart)) ++a.FireCount12Months;
-    base::Time& last = lastByAlert.try_emplace(alertID).first->second;
-    if (before(last, *t)) {
-      last = *t;
-      a.LastFired = base::formatRFC3339(base::Time{t->unix, 0, 0});
-    }
-    return {};
-  });
+  st = eachRow<AlertHistoryRow>(r.ctx, r.c, bindings::kAlertHistory, r.progress,
+                                [&](const AlertHistoryRow& h) -> base::Status {
+                                  if (stampError) return {};
+                                  auto obj = byObject.find(h.AlertObjectID);
+                                  int64_t alertID = obj == byObject.end() ? 0 : obj->second;
+                                  auto def = byAlert.find(alertID);
+                                  if (def == byAlert.end()) return {};
+                                  auto t = parseHistoryTime(h.TimeStamp);
+                                  if (!t) {
+                                    stampError =
+                                        base::wrap("invalid alert history timestamp", t.error());
+                                    return {};
+                                  }
+                                  Alert& a = *def->second;
+                                  if (!before(*t, windowStart)) ++a.FireCount12Months;
+                                  base::Time& last = lastByAlert.try_emplace(alertID).first->second;
+                                  if (before(last, *t)) {
+                                    last = *t;
+                                    a.LastFired = base::formatRFC3339(base::Time{t->unix, 0, 0});
+                                  }
+                                  return {};
+                                });
   if (!st) return base::failWrap("alert history", st.error());
   if (stampError) return std::unexpected(*stampError);
   r.e.AlertHistoryAvailable = true;

@@ -1,0 +1,11 @@
+// Handing memory that will not be read again back to the system early.
+#pragma once
+
+namespace base {
+
+// Releases the whole pages between `from` and `to` (a part of a buffer that its
+// owner no longer reads); they read as zeros afterwards. Failing to release them
+// only costs memory.
+void releasePages(const char* from, const char* to);
+
+}  // namespace base

@@ -1,0 +1,202 @@
+// Nodes and their custom properties.
+#include <unordered_map>
+
+#include "extract/bindings.hpp"
+#include "extract/extract_steps.hpp"
+#include "extract/property_text.hpp"
+#include "extract/rows.hpp"
+
+namespace estate {
+
+bool safePropertyName(std::string_view name) {
+  if (name.empty()) return false;
+  auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_'; };
+  if (!letter(name[0])) return false;
+  for (char c : name.substr(1)) {
+    if (!letter(c) && !(c >= '0' && c <= '9')) return false;
+  }
+  return true;
+}
+
+namespace {
+
+// One custom property value as the row holds it.
+struct PropertyValue {
+  enum State { Missing, Null, Text, Refused } state = Missing;
+  std::string text;
+  std::optional<base::Error> error;
+};
+
+// One custom property row: the node ID and the value of each property name.
+struct PropertyRow {
+  bool hasID = false;
+  int64_t nodeID = 0;
+  std::optional<base::Error> idError;
+  std::vector<PropertyValue> values;
+};
+
+// Where a column of a custom property row goes: the node ID, or the names whose
+// snake-case key it lands under.
+struct PropertyColumn {
+  std::string column;
+  bool nodeID = false;
+  std::vector<size_t> names;
+};
+
+struct PropertyPage {
+  std::vector<std::string> keys;  // snake-case keys of the names
+  std::vector<PropertyColumn> columns;
+  std::vector<PropertyRow> rows;
+  PropertyRow* row = nullptr;
+
+  const PropertyColumn& column(std::string_view name) {
+    for (const auto& c : columns) {
+      if (c.column == name) return c;
+    }
+    PropertyColumn c{std::string(name), false, {}};
+    std::string key = snake(name);
+    c.nodeID = key == "node_id";
+    for (size_t i = 0; i < keys.size(); ++i) {
+      if (keys[i] == key) c.names.push_back(i);
+    }
+    columns.push_back(std::move(c));
+    return columns.back();
+  }
+
+  static base::Status member(json::Reader& r, std::string_view name, json::Value& v, void* p) {
+    auto& self = *static_cast<PropertyPage*>(p);
+    const PropertyColumn& c = self.column(name);
+    PropertyRow& row = *self.row;
+    if (c.nodeID) {
+      row.hasID = true;
+      row.nodeID = 0;
+      auto earlier = json::takeRefusal(r);
+      auto st = json::decode(r, v, row.nodeID);
+      row.idError = json::takeRefusal(r);
+      json::putRefusal(r, std::move(earlier));
+      return st;
+    }
+    if (c.names.empty()) return json::skip(r, v);
+    json::Kind kind;
+    if (auto st = json::kindOf(r, v, kind); !st) return st;
+    PropertyValue value;
+    if (kind == json::Kind::Null) {
+      value.state = PropertyValue::Null;
+      if (auto st = json::skip(r, v); !st) return st;
+    } else {
+      if (auto st = appendPropertyText(r, v, value.text, value.error); !st) return st;
+      value.state = value.error ? PropertyValue::Refused : PropertyValue::Text;
+    }
+    for (size_t i : c.names) row.values[i] = value;
+    return {};
+  }
+
+  swis::Results results() {
+    swis::Results res;
+    res.ctx = this;
+    res.reset = [](void* p) { static_cast<PropertyPage*>(p)->rows.clear(); };
+    res.decode = [](json::Reader& r, json::Value& v, void* p) -> base::Status {
+      bool none = false;
+      return json::walkList(
+          r, v, "list", [](void* p, size_t n) { static_cast<PropertyPage*>(p)->rows.reserve(n); },
+          [](json::Reader& r, json::Value& el, void* p) -> base::Status {
+            auto& self = *static_cast<PropertyPage*>(p);
+            self.rows.emplace_back();
+            self.row = &self.rows.back();
+            self.row->values.resize(self.keys.size());
+            bool none = false;
+            return json::walkObject(r, el, "map", member, p, none);
+          },
+          p, none);
+    };
+    return res;
+  }
+};
+
+}  // namespace
+
+base::Status readNodes(Run& r) {
+  auto nodes = pages<Node>(r.ctx, r.c, bindings::kNodes, r.progress);
+  if (!nodes) return base::failWrap("nodes", nodes.error());
+  r.e.Nodes = std::move(*nodes);
+  return {};
+}
+
+base::Status readCustomProperties(Run& r) {
+  // The names, each checked before any of them reaches a statement.
+  std::vector<PropertyNameRow> rows;
+  auto st = r.c.Query(
+      r.ctx,
+      "SELECT Name FROM Metadata.Property WHERE EntityName = 'Orion.NodesCustomProperties' AND "
+      "IsNavigable = false AND IsInherited = false AND Name != 'NodeID'",
+      nullptr, rows);
+  if (!st) return base::failWrap("custom property metadata", st.error());
+  std::vector<std::string> names;
+  for (const auto& row : rows) {
+    if (!safePropertyName(row.Name))
+      return base::fail("unsafe custom property name returned by SWIS");
+    names.push_back(row.Name);
+  }
+  if (names.empty()) return {};
+
+  // The values, as text, per node.
+  std::string columns(bindings::kPropertyID);
+  PropertyPage page;
+  for (const auto& n : names) {
+    columns.append(", ").append(n);
+    page.keys.push_back(snake(n));
+  }
+  Binding b{bindings::kPropertyEntity, bindings::kPropertyID, columns, std::nullopt, {}};
+  std::unordered_map<int64_t, std::map<std::string, std::string>> byNode;
+  // The rows are folded as they arrive, but a row error counts only once every
+  // page has been read: a failed read is reported before a bad row.
+  std::optional<base::Error> rowError;
+  PageRows p;
+  p.results = page.results();
+  p.rows = [](void* ctx) { return static_cast<PropertyPage*>(ctx)->rows.size(); };
+  p.rowError = [](void*) { return std::optional<base::Error>{}; };
+  st = readPages(r.ctx, r.c, b, r.progress, p, [&]() -> base::Status {
+    for (auto& row : page.rows) {
+      if (rowError) break;
+      if (!row.hasID) {
+        rowError = base::wrap("custom property node ID",
+                              base::Error{"unexpected end of JSON input", nullptr, nullptr});
+        break;
+      }
+      if (row.idError) {
+        rowError = base::wrap("custom property node ID", *row.idError);
+        break;
+      }
+      std::map<std::string, std::string> props;
+      for (size_t i = 0; i < names.size() && !rowError; ++i) {
+        auto& v = row.values[i];
+        switch (v.state) {
+          case PropertyValue::Missing:
+            rowError = base::Error{"unexpected end of JSON input", nullptr, nullptr};
+            break;
+          case PropertyValue::Refused:
+            rowError = *v.error;
+            break;
+          case PropertyValue::Null:
+            break;
+          case PropertyValue::Text:
+            props[names[i]] = std::move(v.text);
+            break;
+        }
+      }
+      if (rowError) break;
+      byNode[row.nodeID] = std::move(props);
+    }
+    page.rows.clear();
+    return {};
+  });
+  if (!st) return base::failWrap("custom properties", st.error());
+  if (rowError) return std::unexpected(*rowError);
+  for (auto& node : *r.e.Nodes) {
+    auto it = byNode.find(node.ID);
+    if (it != byNode.end()) node.CustomProperties = it->second;
+  }
+  return {};
+}
+
+}  // namespace estate

@@ -1,0 +1,131 @@
+// The paged entity reader: every row of one SWIS entity, 500 rows per request,
+// each row decoded straight into its record.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/context.hpp"
+#include "base/error.hpp"
+#include "extract/normalize.hpp"
+#include "extract/row_decoder.hpp"
+#include "json/mapping.hpp"
+#include "swis/client.hpp"
+
+namespace estate {
+
+inline constexpr int64_t kPageRows = 500;
+
+// Told after every page: the entity, the rows and the pages read so far.
+struct Progress {
+  std::function<void(std::string_view entity, int64_t rows, int64_t pages)> page;
+};
+
+// The statement of the page that starts at row `start` (counted from 1).
+std::string pageStatement(const Binding& b, int64_t start);
+
+// How one page's "results" are taken: `results` decodes them, `rows` tells how
+// many there were and `rowError` the first row that did not fit its record.
+struct PageRows {
+  swis::Results results;
+  size_t (*rows)(void* ctx) = nullptr;
+  std::optional<base::Error> (*rowError)(void* ctx) = nullptr;
+};
+
+// Reads every page of `b`, calling `afterPage` once a page is read and all its
+// rows fit. A failed query is returned unchanged, a row that does not fit as
+// "decode <entity> row: %w", an error of `afterPage` as it is; each ends the read.
+base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
+                       const Progress& progress, const PageRows& page,
+                       const std::function<base::Status()>& afterPage);
+
+namespace detail {
+
+// The rows of the current page, decoded at the end of `out` (from `mark` on).
+template <json::Record T>
+struct Page {
+  RowDecoder<T> decoder;
+  std::vector<T>* out = nullptr;
+  size_t mark = 0;
+  std::optional<base::Error> rowError;
+
+  explicit Page(const Binding& b) : decoder(b) {}
+
+  PageRows rows() {
+    PageRows p;
+    p.results.ctx = this;
+    p.results.reset = [](void* ctx) {
+      auto& self = *static_cast<Page*>(ctx);
+      self.out->resize(self.mark);
+      self.rowError.reset();
+    };
+    p.results.decode = [](json::Reader& r, json::Value& v, void* ctx) -> base::Status {
+      bool none = false;
+      return json::walkList(
+          r, v, "list",
+          [](void* ctx, size_t n) {
+            auto& self = *static_cast<Page*>(ctx);
+            auto& out = *self.out;
+            if (out.capacity() < out.size() + n)
+              out.reserve(std::max(out.size() + n, out.capacity() * 2));
+          },
+          [](json::Reader& r, json::Value& el, void* ctx) -> base::Status {
+            auto& self = *static_cast<Page*>(ctx);
+            self.out->emplace_back();
+            auto e = self.decoder.row(r, el, self.out->back());
+            if (!e) return std::unexpected(e.error());
+            if (*e && !self.rowError) self.rowError = std::move(*e);
+            return {};
+          },
+          ctx, none);
+    };
+    p.rows = [](void* ctx) {
+      auto& self = *static_cast<Page*>(ctx);
+      return self.out->size() - self.mark;
+    };
+    p.rowError = [](void* ctx) { return static_cast<Page*>(ctx)->rowError; };
+    return p;
+  }
+};
+
+}  // namespace detail
+
+// All rows of one entity as records of type T; on failure no rows at all.
+template <json::Record T>
+base::Result<std::vector<T>> pages(const base::Context& ctx, const swis::Client& c,
+                                   const Binding& b, const Progress& progress = {}) {
+  std::vector<T> out;
+  detail::Page<T> page(b);
+  page.out = &out;
+  auto st = readPages(ctx, c, b, progress, page.rows(), [&page]() -> base::Status {
+    page.mark = page.out->size();
+    return {};
+  });
+  if (!st) return std::unexpected(st.error());
+  return out;
+}
+
+// Every row of one entity, handed to `onRow` a page at a time, once the page is
+// read and all its rows fit; the rows are dropped after their page. An error of
+// `onRow` ends the read.
+template <json::Record T, class F>
+base::Status eachRow(const base::Context& ctx, const swis::Client& c, const Binding& b,
+                     const Progress& progress, F&& onRow) {
+  std::vector<T> rows;
+  detail::Page<T> page(b);
+  page.out = &rows;
+  return readPages(ctx, c, b, progress, page.rows(), [&]() -> base::Status {
+    for (auto& row : rows) {
+      if (auto st = onRow(row); !st) return st;
+    }
+    rows.clear();
+    return {};
+  });
+}
+
+}  // namespace estate

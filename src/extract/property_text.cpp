@@ -1,0 +1,175 @@
+#include "extract/property_text.hpp"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "json/writer.hpp"
+
+namespace estate {
+namespace {
+
+struct ListText {
+  std::string* out;
+  std::optional<base::Error>* refused;
+  bool first = true;
+};
+
+struct MapText {
+  std::vector<std::pair<std::string, std::string>> members;
+  std::optional<base::Error>* refused;
+};
+
+}  // namespace
+
+base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& out,
+                                std::optional<base::Error>& refused) {
+  json::Kind kind;
+  if (auto st = json::kindOf(r, v, kind); !st) return st;
+  switch (kind) {
+    case json::Kind::Null:
+      out += "<nil>";
+      return json::skip(r, v);
+    case json::Kind::Bool: {
+      bool b = false;
+      if (auto st = json::decode(r, v, b); !st) return st;
+      out += b ? "true" : "false";
+      return {};
+    }
+    case json::Kind::String: {
+      std::string_view s;
+      if (auto st = json::readText(r, v, s); !st) return st;
+      out += s;
+      return {};
+    }
+    case json::Kind::Number: {
+      double d = 0;
+      bool inRange = true;
+      if (auto st = json::readDouble(r, v, d, inRange); !st) return st;
+      if (!inRange) {
+        if (!refused) refused = base::Error{"Problem while parsing a number", nullptr, nullptr};
+        return {};
+      }
+      out += numberText(d);
+      return {};
+    }
+    case json::Kind::List: {
+      ListText list{&out, &refused};
+      bool none = false;
+      out.push_back('[');
+      auto st = json::walkList(
+          r, v, "list", nullptr,
+          [](json::Reader& r, json::Value& el, void* p) {
+            auto& l = *static_cast<ListText*>(p);
+            if (!l.first) l.out->push_back(' ');
+            l.first = false;
+            return appendPropertyText(r, el, *l.out, *l.refused);
+          },
+          &list, none);
+      if (!st) return st;
+      out.push_back(']');
+      return {};
+    }
+    case json::Kind::Object: {
+      MapText map{{}, &refused};
+      bool none = false;
+      auto st = json::walkObject(
+          r, v, "map",
+          [](json::Reader& r, std::string_view name, json::Value& mv, void* p) -> base::Status {
+            auto& m = *static_cast<MapText*>(p);
+            std::string key(name);
+            std::string text;
+            if (auto st = appendPropertyText(r, mv, text, *m.refused); !st) return st;
+            auto it = std::find_if(m.members.begin(), m.members.end(),
+                                   [&](const auto& kv) { return kv.first == key; });
+            if (it != m.members.end()) {
+              it->second = std::move(text);
+            } else {
+              m.members.emplace_back(std::move(key), std::move(text));
+            }
+            return {};
+          },
+          &map, none);
+      if (!st) return st;
+      std::sort(map.members.begin(), map.members.end(),
+                [](const auto& a, const auto& b) { return a.first < b.first; });
+      out += "map[";
+      bool first = true;
+      for (const auto& [k, text] : map.members) {
+        if (!first) out.push_back(' ');
+        first = false;
+        out += k;
+        out.push_back(':');
+        out += text;
+      }
+      out.push_back(']');
+      return {};
+    }
+  }
+  return {};
+}
+
+base::Result<std::string> propertyText(std::string_view json) {
+  struct Out {
+    std::string text;
+    std::optional<base::Error> refused;
+  } out;
+  std::string doc = "{\"v\":" + std::string(json) + "}";
+  doc.reserve(doc.size() + json::kPadding);
+  json::Parser parser;
+  auto st = json::readText(
+      parser, doc, json::Strictness::Response,
+      [](json::Reader& r, std::string_view, json::Value& v, void* p) {
+        auto& o = *static_cast<Out*>(p);
+        return appendPropertyText(r, v, o.text, o.refused);
+      },
+      &out);
+  if (!st) return std::unexpected(st.error());
+  if (out.refused) return std::unexpected(*out.refused);
+  return out.text;
+}
+
+std::string numberText(double v) {
+  if (std::isnan(v)) return "NaN";
+  if (std::isinf(v)) return v > 0 ? "+Inf" : "-Inf";
+  std::string out;
+  if (v == 0) return std::signbit(v) ? "-0" : "0";
+  json::Decimal d = json::shortestDecimal(v);
+  if (d.negative) out.push_back('-');
+  const std::string& digits = d.digits;
+  int exp = d.exp10;
+  if (exp < -4 || exp >= 6) {
+    out.push_back(digits[0]);
+    if (digits.size() > 1) {
+      out.push_back('.');
+      out.append(digits, 1);
+    }
+    out.push_back('e');
+    out.push_back(exp < 0 ? '-' : '+');
+    int a = exp < 0 ? -exp : exp;
+    if (a < 10) out.push_back('0');
+    out += std::to_string(a);
+    return out;
+  }
+  if (exp < 0) {
+    out += "0.";
+    out.append(size_t(-exp - 1), '0');
+    out += digits;
+    return out;
+  }
+  size_t intLen = size_t(exp) + 1;
+  if (digits.size() <= intLen) {
+    out += digits;
+    out.append(intLen - digits.size(), '0');
+  } else {
+    out.append(digits, 0, intLen);
+    out.push_back('.');
+    out.append(digits, intLen);
+  }
+  return out;
+}
+
+}  // namespace estate

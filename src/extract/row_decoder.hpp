@@ -1,0 +1,147 @@
+// Decoding SWIS rows straight into records: each column goes to the field of the
+// key it lands under (normalize.hpp), the value of the highest rank winning, and
+// the derived values are computed from their raw columns once the row is read.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+#include "estate/document.hpp"
+#include "extract/normalize.hpp"
+#include "json/mapping.hpp"
+
+namespace estate {
+
+// A raw column read for a derived value.
+struct Capture {
+  bool present = false;
+  json::Kind kind = json::Kind::Null;
+  std::string text;      // the text of a string
+  bool integer = false;  // null, or an integer literal within the signed 64-bit range
+  int64_t number = 0;
+  int field = -1;  // the field the column also lands under, with its rank
+  int rank = 0;
+};
+
+// Reads a value into `c` (the value's kind, and its text or integer when it has one).
+base::Status readCapture(json::Reader& r, json::Value& v, Capture& c);
+
+// The CIDR text of a subnet: "%s/%d" of its address (a string, or null for
+// none) and its prefix length (an integer, or null for 0); none when either is
+// of another kind or missing.
+std::optional<std::string> subnetCIDR(const Capture& address, const Capture& prefix);
+
+// The text of a condition or notification column: a string that is not empty.
+const std::string* derivedText(const Capture& c);
+
+// Where each column of a row goes, resolved once per column name.
+struct Target {
+  int field = -1;    // position in the record's field table
+  int rank = 0;      // of the value under that field's key
+  int capture = -1;  // position among the binding's derived inputs
+};
+
+class Columns {
+ public:
+  Columns(const Binding& b, std::vector<std::string_view> keys);
+  Columns(const Columns&) = delete;
+  Columns& operator=(const Columns&) = delete;
+
+  const Target& find(std::string_view column);
+
+ private:
+  struct Entry {
+    std::string column;
+    Target target;
+  };
+  const Binding& binding_;
+  std::vector<std::string_view> keys_;
+  std::vector<Entry> entries_;
+  size_t hint_ = 0;
+};
+
+// What one row has set so far: the rank of each field's value and its refusal.
+struct RowState {
+  std::vector<int> ranks;
+  std::vector<std::optional<base::Error>> errors;
+  size_t refused = 0;
+
+  void reset(size_t fields);
+  void set(int field, int rank, std::optional<base::Error> error);
+  // The refusal of the field whose key comes first in byte order.
+  std::optional<base::Error> first(std::span<const std::string_view> keys) const;
+};
+
+// The derived values of the rows that have them.
+void derive(Subnet& s, RowState& st, std::span<Capture> captures,
+            std::span<const std::string_view> keys);
+void derive(Alert& a, RowState& st, std::span<Capture> captures,
+            std::span<const std::string_view> keys);
+template <class T>
+void derive(T&, RowState&, std::span<Capture>, std::span<const std::string_view>) {}
+
+template <json::Record T>
+class RowDecoder {
+ public:
+  explicit RowDecoder(const Binding& b)
+      : keys_(fieldKeys()), columns_(b, keys_), captures_(derivedInputs(b.derived).size()) {}
+
+  // Decodes one row (an object, or null for a row without columns) over `out`.
+  // A row that is neither is refused through the reader; a value that does not
+  // fit its field gives the row's error, which is returned.
+  base::Result<std::optional<base::Error>> row(json::Reader& r, json::Value& v, T& out) {
+    state_.reset(keys_.size());
+    for (auto& c : captures_) c.present = false;
+    out_ = &out;
+    bool none = false;
+    if (auto st = json::walkObject(r, v, "map", member, this, none); !st)
+      return std::unexpected(st.error());
+    derive(out, state_, captures_, keys_);
+    if (state_.refused == 0) return std::optional<base::Error>{};
+    return state_.first(keys_);
+  }
+
+ private:
+  static std::vector<std::string_view> fieldKeys() {
+    std::vector<std::string_view> keys;
+    for (const auto& f : json::Fields<T>::get()) keys.push_back(f.key);
+    return keys;
+  }
+
+  static base::Status member(json::Reader& r, std::string_view name, json::Value& v, void* p) {
+    auto& self = *static_cast<RowDecoder*>(p);
+    const Target& t = self.columns_.find(name);
+    if (t.capture >= 0) {
+      Capture& c = self.captures_[size_t(t.capture)];
+      c.field = t.field;
+      c.rank = t.rank;
+      return readCapture(r, v, c);
+    }
+    if (t.field < 0 || t.rank < self.state_.ranks[size_t(t.field)]) return json::skip(r, v);
+    const auto& f = json::Fields<T>::get()[size_t(t.field)];
+    // A refusal noted before this value (another row's) is kept aside, so that
+    // this value's own is seen.
+    auto earlier = json::takeRefusal(r);
+    json::pushKey(r, f.key);
+    auto st = f.decode(*self.out_, r, v);
+    json::popKey(r);
+    auto mine = json::takeRefusal(r);
+    json::putRefusal(r, std::move(earlier));
+    if (!st) return st;
+    self.state_.set(t.field, t.rank, std::move(mine));
+    return {};
+  }
+
+  std::vector<std::string_view> keys_;
+  Columns columns_;
+  std::vector<Capture> captures_;
+  RowState state_;
+  T* out_ = nullptr;
+};
+
+}  // namespace estate

@@ -1,0 +1,817 @@
+#include "json/reader.hpp"
+
+#include <cmath>
+#include <cstring>
+
+#include "base/pages.hpp"
+#include "json/reader_impl.hpp"
+#include "json/writer.hpp"
+
+namespace json {
+namespace {
+
+using simdjson::ondemand::json_type;
+using OnDemandObject = simdjson::ondemand::object;
+using OnDemandArray = simdjson::ondemand::array;
+using OnDemandValue = simdjson::ondemand::value;
+
+base::Error err(std::string text) {
+  return base::Error{std::move(text), nullptr, nullptr};
+}
+
+std::unexpected<base::Error> failCode(simdjson::error_code code) {
+  // A value cut short, or followed by more than whitespace, is a fault in the
+  // structure of the text.
+  if (code == simdjson::INCOMPLETE_ARRAY_OR_OBJECT || code == simdjson::TRAILING_CONTENT)
+    code = simdjson::TAPE_ERROR;
+  return std::unexpected(err(simdjson::error_message(code)));
+}
+
+bool isSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+bool isDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+
+// The atom fault for a malformed true, false or null starting with `first`.
+simdjson::error_code atomError(char first) {
+  return first == 'f'   ? simdjson::F_ATOM_ERROR
+         : first == 'n' ? simdjson::N_ATOM_ERROR
+                        : simdjson::T_ATOM_ERROR;
+}
+
+Kind kindOfType(json_type t) {
+  switch (t) {
+    case json_type::array:
+      return Kind::List;
+    case json_type::object:
+      return Kind::Object;
+    case json_type::number:
+      return Kind::Number;
+    case json_type::string:
+      return Kind::String;
+    case json_type::boolean:
+      return Kind::Bool;
+    case json_type::null:
+      break;
+  }
+  return Kind::Null;
+}
+
+Status typeOf(OnDemandValue& v, json_type& t) {
+  if (auto code = v.type().get(t)) return failCode(code);
+  return {};
+}
+
+// Consumes a null; a word that merely starts like one is malformed.
+Status readNull(OnDemandValue& v) {
+  bool null = false;
+  if (v.is_null().get(null) != simdjson::SUCCESS || !null) return failCode(simdjson::N_ATOM_ERROR);
+  return {};
+}
+
+Status readBool(OnDemandValue& v, bool& out) {
+  if (v.get_bool().get(out) == simdjson::SUCCESS) return {};
+  std::string_view token = v.raw_json_token();
+  return failCode(atomError(token.empty() ? 't' : token[0]));
+}
+
+// The length of the JSON number at the start of `token`, followed by nothing
+// but whitespace, or 0 when the token is not one.
+size_t numberLength(std::string_view token) {
+  size_t i = 0, n = token.size();
+  if (i < n && token[i] == '-') ++i;
+  if (i >= n || !isDigit(token[i])) return 0;
+  if (token[i] == '0') {
+    ++i;
+  } else {
+    while (i < n && isDigit(token[i])) ++i;
+  }
+  if (i < n && token[i] == '.') {
+    ++i;
+    if (i >= n || !isDigit(token[i])) return 0;
+    while (i < n && isDigit(token[i])) ++i;
+  }
+  if (i < n && (token[i] == 'e' || token[i] == 'E')) {
+    ++i;
+    if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
+    if (i >= n || !isDigit(token[i])) return 0;
+    while (i < n && isDigit(token[i])) ++i;
+  }
+  for (size_t k = i; k < n; ++k) {
+    if (!isSpace(token[k])) return 0;
+  }
+  return i;
+}
+
+// The value of a well-formed number, read exactly (the On-Demand number parser
+// of this simdjson release can misread numbers of more than 19 digits, such as
+// 0.0100000000000000000000); false when it lies beyond the range of a double.
+bool numberValue(OnDemandValue& v, std::string_view token, size_t len, double& out) {
+  int digits = 0;
+  for (size_t i = 0; i < len && digits <= 19; ++i) digits += isDigit(token[i]) ? 1 : 0;
+  double d;
+  if (digits > 19) {
+    d = simdjson::internal::from_chars(token.data(), token.data() + len);
+  } else if (v.get_double().get(d) != simdjson::SUCCESS) {
+    // The full number parser also takes an exponent of many digits (1e-400000...).
+    simdjson::ondemand::number n;
+    if (v.get_number().get(n) != simdjson::SUCCESS) return false;
+    d = n.as_double();
+  }
+  if (!std::isfinite(d)) return false;
+  out = d;
+  return true;
+}
+
+// The closing quote of the text starting at `p` (just after its opening quote).
+// The indexer has made sure that every text is closed.
+const char* textEnd(const char* p, const char* end) {
+  const char* q = p;
+  for (;;) {
+    q = static_cast<const char*>(std::memchr(q, '"', size_t(end - q)));
+    if (q == nullptr) return end;
+    const char* b = q;
+    while (b > p && b[-1] == '\\') --b;
+    if ((q - b) % 2 == 0) return q;
+    ++q;
+  }
+}
+
+int hexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The four hex digits at p, or -1.
+int32_t hex4(const char* p, const char* end) {
+  if (end - p < 4) return -1;
+  int32_t v = 0;
+  for (int i = 0; i < 4; ++i) {
+    int d = hexDigit(p[i]);
+    if (d < 0) return -1;
+    v = v * 16 + d;
+  }
+  return v;
+}
+
+void appendUTF8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(char(cp));
+  } else if (cp < 0x800) {
+    out.push_back(char(0xC0 | (cp >> 6)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(char(0xE0 | (cp >> 12)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(char(0xF0 | (cp >> 18)));
+    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(char(0x80 | (cp & 0x3F)));
+  }
+}
+
+// Unescapes the text between p and q into `out`. A surrogate escape that is
+// not half of a pair stands for U+FFFD, as a text cut in the middle of a
+// character must not make the whole input unreadable.
+bool unescapeInto(const char* p, const char* q, std::string& out) {
+  out.clear();
+  while (p < q) {
+    const char* bs = static_cast<const char*>(std::memchr(p, '\\', size_t(q - p)));
+    if (bs == nullptr) {
+      out.append(p, size_t(q - p));
+      return true;
+    }
+    out.append(p, size_t(bs - p));
+    p = bs + 1;
+    if (p >= q) return false;
+    char c = *p++;
+    switch (c) {
+      case '"':
+      case '\\':
+      case '/':
+        out.push_back(c);
+        break;
+      case 'b':
+        out.push_back('\b');
+        break;
+      case 'f':
+        out.push_back('\f');
+        break;
+      case 'n':
+        out.push_back('\n');
+        break;
+      case 'r':
+        out.push_back('\r');
+        break;
+      case 't':
+        out.push_back('\t');
+        break;
+      case 'u': {
+        int32_t cp = hex4(p, q);
+        if (cp < 0) return false;
+        p += 4;
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+          int32_t low = q - p >= 6 && p[0] == '\\' && p[1] == 'u' ? hex4(p + 2, q) : -1;
+          if (low >= 0xDC00 && low <= 0xDFFF) {
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+            p += 6;
+          } else {
+            cp = 0xFFFD;
+          }
+        } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
+          cp = 0xFFFD;
+        }
+        appendUTF8(out, uint32_t(cp));
+        break;
+      }
+      default:
+        return false;
+    }
+  }
+  return true;
+}
+
+// The unescaped text whose raw form starts at `raw`: a view into the text when
+// it has no escapes, else into the reader's scratch buffer.
+Status unescape(Reader& r, simdjson::ondemand::raw_json_string raw, std::string_view& out) {
+  const char* p = raw.raw();
+  const char* q = textEnd(p, r.end);
+  if (std::memchr(p, '\\', size_t(q - p)) == nullptr) {
+    out = std::string_view(p, size_t(q - p));
+    return {};
+  }
+  if (!unescapeInto(p, q, r.scratch)) return failCode(simdjson::STRING_ERROR);
+  out = r.scratch;
+  return {};
+}
+
+Status textOf(Reader& r, OnDemandValue& v, std::string_view& out) {
+  simdjson::ondemand::raw_json_string raw;
+  if (auto code = v.get_raw_json_string().get(raw)) return failCode(code);
+  return unescape(r, raw, out);
+}
+
+// A number, checked: malformed is an error; `inRange` tells one beyond a double.
+Status numberOf(Reader&, OnDemandValue& v, double& out, bool& inRange) {
+  std::string_view token = v.raw_json_token();
+  size_t len = numberLength(token);
+  if (len == 0) return failCode(simdjson::NUMBER_ERROR);
+  inRange = numberValue(v, token, len, out);
+  return {};
+}
+
+// The depth check comes before every descent, so that the parser is never
+// asked to go deeper than it can.
+Status enter(Reader& r) {
+  if (r.depth >= kMaxDepth) return failCode(simdjson::DEPTH_ERROR);
+  ++r.depth;
+  return {};
+}
+
+void leave(Reader& r) {
+  --r.depth;
+}
+
+Status memberName(Reader& r, simdjson::ondemand::field& member, std::string_view& name) {
+  if (r.depth >= kMaxDepth) return failCode(simdjson::DEPTH_ERROR);
+  return unescape(r, member.key(), name);
+}
+
+// Called before each element of a list: refuses nesting beyond the limit and,
+// when the text may be handed back, releases the pages before the element once
+// enough of them have been read.
+Status atElement(Reader& r, OnDemandValue& next) {
+  if (r.depth >= kMaxDepth) return failCode(simdjson::DEPTH_ERROR);
+  if (r.keep == nullptr) return {};
+  // Handed back in steps of this size.
+  constexpr size_t kStep = size_t(16) << 20;
+  const char* at = next.raw_json_token().data();
+  if (at < r.keep || size_t(at - r.keep) < kStep) return {};
+  base::releasePages(r.keep, at);
+  r.keep = at;
+  return {};
+}
+
+Status skipValue(Reader& r, OnDemandValue& v);
+
+Status skipMembers(Reader& r, OnDemandObject& obj) {
+  for (auto item : obj) {
+    simdjson::ondemand::field member;
+    if (auto code = std::move(item).get(member)) return failCode(code);
+    std::string_view name;
+    if (auto st = memberName(r, member, name); !st) return st;
+    if (auto st = skipValue(r, member.value()); !st) return st;
+  }
+  leave(r);
+  return {};
+}
+
+Status skipElements(Reader& r, OnDemandArray& arr) {
+  for (auto item : arr) {
+    OnDemandValue el;
+    if (auto code = std::move(item).get(el)) return failCode(code);
+    if (auto st = atElement(r, el); !st) return st;
+    if (auto st = skipValue(r, el); !st) return st;
+  }
+  leave(r);
+  return {};
+}
+
+Status skipValue(Reader& r, OnDemandValue& v) {
+  json_type t;
+  if (auto st = typeOf(v, t); !st) return st;
+  switch (t) {
+    case json_type::object: {
+      if (auto st = enter(r); !st) return st;
+      OnDemandObject obj;
+      if (auto code = v.get_object().get(obj)) return failCode(code);
+      return skipMembers(r, obj);
+    }
+    case json_type::array: {
+      if (auto st = enter(r); !st) return st;
+      OnDemandArray arr;
+      if (auto code = v.get_array().get(arr)) return failCode(code);
+      return skipElements(r, arr);
+    }
+    case json_type::string: {
+      std::string_view s;
+      return textOf(r, v, s);
+    }
+    case json_type::number: {
+      double d;
+      bool inRange = true;
+      if (auto st = numberOf(r, v, d, inRange); !st) return st;
+      if (!inRange && r.strictness == Strictness::Document) return failCode(simdjson::NUMBER_ERROR);
+      return {};
+    }
+    case json_type::boolean: {
+      bool b;
+      return readBool(v, b);
+    }
+    case json_type::null:
+      return readNull(v);
+  }
+  return {};
+}
+
+// A value of another kind than the field's: refused, then checked and dropped.
+Status mismatch(Reader& r, OnDemandValue& v, json_type t, std::string_view want) {
+  refuseKind(r, kindOfType(t), want);
+  return skipValue(r, v);
+}
+
+// Walks the members of an open object.
+Status walkMembers(Reader& r, OnDemandObject& obj, MemberFn member, void* ctx) {
+  for (auto item : obj) {
+    simdjson::ondemand::field f;
+    if (auto code = std::move(item).get(f)) return failCode(code);
+    std::string_view name;
+    if (auto st = memberName(r, f, name); !st) return st;
+    Value mv{f.value()};
+    if (auto st = member(r, name, mv, ctx); !st) return st;
+  }
+  leave(r);
+  return {};
+}
+
+// The top-level value of a text: an object's members go to `member` (when
+// given); `trailing` asks that nothing but whitespace follows the value.
+Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, void* ctx,
+                bool trailing, bool& refusedRoot) {
+  json_type t;
+  if (auto code = doc.type().get(t)) return failCode(code);
+  switch (t) {
+    case json_type::object: {
+      if (auto st = enter(r); !st) return st;
+      OnDemandObject obj;
+      if (auto code = doc.get_object().get(obj)) return failCode(code);
+      auto st = member != nullptr ? walkMembers(r, obj, member, ctx) : skipMembers(r, obj);
+      if (!st) return st;
+      break;
+    }
+    case json_type::array: {
+      if (auto st = enter(r); !st) return st;
+      OnDemandArray arr;
+      if (auto code = doc.get_array().get(arr)) return failCode(code);
+      if (auto st = skipElements(r, arr); !st) return st;
+      break;
+    }
+    case json_type::string: {
+      simdjson::ondemand::raw_json_string raw;
+      if (auto code = doc.get_raw_json_string().get(raw)) return failCode(code);
+      std::string_view s;
+      if (auto st = unescape(r, raw, s); !st) return st;
+      break;
+    }
+    case json_type::number: {
+      std::string_view token = doc.raw_json_token().value_unsafe();
+      const char* start = token.data();
+      std::string_view rest(start, size_t(r.end - start));
+      size_t len = numberLength(token);
+      if (len == 0) return failCode(simdjson::NUMBER_ERROR);
+      if (trailing) {
+        for (char c : rest.substr(len)) {
+          if (!isSpace(c)) return failCode(simdjson::TRAILING_CONTENT);
+        }
+      }
+      double d = simdjson::internal::from_chars(token.data(), token.data() + len);
+      if (!std::isfinite(d) && r.strictness == Strictness::Document)
+        return failCode(simdjson::NUMBER_ERROR);
+      trailing = false;  // checked above
+      break;
+    }
+    case json_type::boolean: {
+      bool b;
+      if (auto code = doc.get_bool().get(b)) {
+        return failCode(code == simdjson::TRAILING_CONTENT
+                            ? code
+                            : atomError(doc.raw_json_token().value_unsafe()[0]));
+      }
+      break;
+    }
+    case json_type::null: {
+      // Read by hand: the text is null when nothing but whitespace follows.
+      const char* start = doc.raw_json_token().value_unsafe().data();
+      std::string_view rest(start, size_t(r.end - start));
+      if (!trailing) {
+        if (rest.starts_with("null") &&
+            (rest.size() == 4 || isSpace(rest[4]) ||
+             std::string_view("{}[],:\"").find(rest[4]) != std::string_view::npos))
+          return {};
+        return failCode(simdjson::N_ATOM_ERROR);
+      }
+      while (!rest.empty() && isSpace(rest.back())) rest.remove_suffix(1);
+      if (rest == "null") return {};
+      if (rest.starts_with("null") &&
+          (isSpace(rest[4]) ||
+           std::string_view("{}[],:\"").find(rest[4]) != std::string_view::npos)) {
+        return failCode(simdjson::TAPE_ERROR);
+      }
+      return failCode(simdjson::N_ATOM_ERROR);
+    }
+  }
+  // Nothing but whitespace may follow the value.
+  if (trailing) {
+    const char* at = nullptr;
+    if (doc.current_location().get(at) != simdjson::OUT_OF_BOUNDS)
+      return failCode(simdjson::TRAILING_CONTENT);
+  }
+  if (member != nullptr && t != json_type::object && t != json_type::null) {
+    refuseKind(r, kindOfType(t), "object");
+    refusedRoot = true;
+  }
+  return {};
+}
+
+void startReader(Reader& r, Parser& p, std::string_view text, Strictness s) {
+  r.parser = &p.impl().parser;
+  r.end = text.data() + text.size();
+  r.strictness = s;
+}
+
+// The end of the first JSON value in `s` when it is an object or list, or npos
+// when it is something else or is cut off.
+size_t firstValueEnd(std::string_view s) {
+  size_t i = 0;
+  while (i < s.size() && isSpace(s[i])) ++i;
+  if (i >= s.size() || (s[i] != '{' && s[i] != '[')) return std::string_view::npos;
+  int depth = 0;
+  bool inString = false;
+  for (; i < s.size(); ++i) {
+    char c = s[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    if (c == '"') {
+      inString = true;
+    } else if (c == '{' || c == '[') {
+      ++depth;
+    } else if (c == '}' || c == ']') {
+      if (--depth == 0) return i + 1;
+    }
+  }
+  return std::string_view::npos;
+}
+
+}  // namespace
+
+Parser::Parser() : impl_(std::make_unique<Impl>()) {}
+Parser::~Parser() = default;
+
+std::string_view kindName(Kind k) {
+  switch (k) {
+    case Kind::List:
+      return "array";
+    case Kind::Object:
+      return "object";
+    case Kind::Number:
+      return "number";
+    case Kind::String:
+      return "string";
+    case Kind::Bool:
+      return "bool";
+    case Kind::Null:
+      break;
+  }
+  return "null";
+}
+
+bool asciiEqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    char x = a[i], y = b[i];
+    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
+    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
+    if (x != y) return false;
+  }
+  return true;
+}
+
+void refuse(Reader& r, std::string text) {
+  if (r.refused) return;
+  for (auto key = r.path.rbegin(); key != r.path.rend(); ++key)
+    text.append(" (field ").append(*key).append(")");
+  r.refused = err(std::move(text));
+}
+
+void refuseKind(Reader& r, Kind k, std::string_view want) {
+  if (r.refused) return;
+  refuse(r, "json: cannot unmarshal " + std::string(kindName(k)) + " into " + std::string(want));
+}
+
+std::optional<base::Error> takeRefusal(Reader& r) {
+  std::optional<base::Error> e = std::move(r.refused);
+  r.refused.reset();
+  return e;
+}
+
+void putRefusal(Reader& r, std::optional<base::Error> e) {
+  r.refused = std::move(e);
+}
+
+void pushKey(Reader& r, std::string_view key) {
+  r.path.push_back(key);
+}
+
+void popKey(Reader& r) {
+  r.path.pop_back();
+}
+
+Strictness strictness(const Reader& r) {
+  return r.strictness;
+}
+
+Status kindOf(Reader&, Value& v, Kind& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  out = kindOfType(t);
+  return {};
+}
+
+Status skip(Reader& r, Value& v) {
+  return skipValue(r, v.v);
+}
+
+Status readDouble(Reader& r, Value& v, double& out, bool& inRange) {
+  return numberOf(r, v.v, out, inRange);
+}
+
+Status readText(Reader& r, Value& v, std::string_view& out) {
+  return textOf(r, v.v, out);
+}
+
+Status rawText(Reader&, Value& v, std::string_view& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::array) {
+    OnDemandArray arr;
+    if (auto code = v.v.get_array().get(arr)) return failCode(code);
+    if (auto code = arr.raw_json().get(out)) return failCode(code);
+  } else if (t == json_type::object) {
+    OnDemandObject obj;
+    if (auto code = v.v.get_object().get(obj)) return failCode(code);
+    if (auto code = obj.raw_json().get(out)) return failCode(code);
+  } else {
+    out = v.v.raw_json_token();
+  }
+  while (!out.empty() && isSpace(out.back())) out.remove_suffix(1);
+  return {};
+}
+
+Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, void* ctx,
+                  bool& none) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  none = t != json_type::object;
+  if (t == json_type::null) return readNull(v.v);
+  if (none) return mismatch(r, v.v, t, want);
+  if (auto st = enter(r); !st) return st;
+  OnDemandObject obj;
+  if (auto code = v.v.get_object().get(obj)) return failCode(code);
+  return walkMembers(r, obj, member, ctx);
+}
+
+Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, ElementFn element,
+                void* ctx, bool& none) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  none = t != json_type::array;
+  if (t == json_type::null) return readNull(v.v);
+  if (none) return mismatch(r, v.v, t, want);
+  if (auto st = enter(r); !st) return st;
+  OnDemandArray arr;
+  if (auto code = v.v.get_array().get(arr)) return failCode(code);
+  if (sized != nullptr) {
+    // Sized up front, so that a long list is allocated once and not regrown.
+    size_t count = 0;
+    if (auto code = arr.count_elements().get(count)) return failCode(code);
+    sized(ctx, count);
+  }
+  for (auto item : arr) {
+    Value el;
+    if (auto code = std::move(item).get(el.v)) return failCode(code);
+    if (auto st = atElement(r, el.v); !st) return st;
+    if (auto st = element(r, el, ctx); !st) return st;
+  }
+  leave(r);
+  return {};
+}
+
+Status decode(Reader& r, Value& v, int64_t& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::null) return readNull(v.v);
+  if (t != json_type::number) return mismatch(r, v.v, t, "integer");
+  int64_t i;
+  if (v.v.get_int64().get(i) == simdjson::SUCCESS) {
+    out = i;
+    return {};
+  }
+  // Not an integer literal within the signed range: which kind of number, if any?
+  uint64_t u;
+  if (v.v.get_uint64().get(u) == simdjson::SUCCESS) {
+    refuse(r, "json: cannot unmarshal number " + std::to_string(u) + " into integer: out of range");
+    return {};
+  }
+  double d;
+  bool inRange = true;
+  if (auto st = numberOf(r, v.v, d, inRange); !st) return st;
+  if (!inRange && r.strictness == Strictness::Document) return failCode(simdjson::NUMBER_ERROR);
+  refuse(r,
+         "json: cannot unmarshal number into integer: not an integer literal within the 64-bit "
+         "signed range");
+  return {};
+}
+
+Status decode(Reader& r, Value& v, std::optional<int64_t>& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::null) {
+    out.reset();
+    return readNull(v.v);
+  }
+  int64_t x = 0;
+  auto before = r.refused.has_value();
+  if (auto st = decode(r, v, x); !st) return st;
+  if (before || !r.refused) out = x;
+  return {};
+}
+
+Status decode(Reader& r, Value& v, double& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::null) return readNull(v.v);
+  if (t != json_type::number) return mismatch(r, v.v, t, "number");
+  double d = 0;
+  bool inRange = true;
+  if (auto st = numberOf(r, v.v, d, inRange); !st) return st;
+  if (!inRange) {
+    if (r.strictness == Strictness::Document) return failCode(simdjson::NUMBER_ERROR);
+    refuse(r, simdjson::error_message(simdjson::NUMBER_ERROR));
+    return {};
+  }
+  out = d;
+  return {};
+}
+
+Status decode(Reader& r, Value& v, bool& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::null) return readNull(v.v);
+  if (t != json_type::boolean) return mismatch(r, v.v, t, "bool");
+  return readBool(v.v, out);
+}
+
+Status decode(Reader& r, Value& v, std::string& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::null) return readNull(v.v);
+  if (t != json_type::string) return mismatch(r, v.v, t, "string");
+  std::string_view s;
+  if (auto st = textOf(r, v.v, s); !st) return st;
+  out.assign(s);
+  return {};
+}
+
+Status decode(Reader& r, Value& v, base::Time& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::null) return readNull(v.v);
+  if (t != json_type::string) return mismatch(r, v.v, t, "time");
+  std::string_view s;
+  if (auto st = textOf(r, v.v, s); !st) return st;
+  auto parsed = base::parseRFC3339(s);
+  if (!parsed) {
+    std::string q;
+    appendString(q, s);
+    refuse(r, "parsing time " + q + " as RFC 3339: invalid date-time");
+    return {};
+  }
+  out = *parsed;
+  return {};
+}
+
+Status decode(Reader& r, Value& v, std::optional<std::map<std::string, std::string>>& out) {
+  bool none = false;
+  // Filled in place: an object adds to what an earlier member of the same key left.
+  struct Fill {
+    std::optional<std::map<std::string, std::string>>* out;
+  } fill{&out};
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::object && !out) out.emplace();
+  auto st = walkObject(
+      r, v, "map",
+      [](Reader& r, std::string_view name, Value& mv, void* p) -> Status {
+        auto& map = **static_cast<Fill*>(p)->out;
+        std::string key(name);
+        std::string value;
+        if (auto st = decode(r, mv, value); !st) return st;
+        map.insert_or_assign(std::move(key), std::move(value));
+        return {};
+      },
+      &fill, none);
+  if (!st) return st;
+  if (none) out.reset();
+  return {};
+}
+
+Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member, void* ctx,
+                bool release) {
+  simdjson::ondemand::document doc;
+  if (auto code =
+          p.impl().parser.iterate(text.data(), text.size(), text.size() + kPadding).get(doc))
+    return failCode(code);
+  Reader r;
+  startReader(r, p, text, s);
+  if (release) r.keep = text.data();
+  bool refusedRoot = false;
+  if (auto st = walkRoot(r, doc, member, ctx, true, refusedRoot); !st) return st;
+  if (r.refused) return std::unexpected(std::move(*r.refused));
+  return {};
+}
+
+std::optional<FirstValueError> readFirstValue(Parser& p, std::string_view text, Strictness s,
+                                              MemberFn member, void* ctx) {
+  // The indexer wants the text to end where its value ends. When something
+  // other than the close of an object follows, the first value is found by a
+  // scan and indexed alone; a body that is one object needs no scan.
+  std::string_view body = text;
+  while (!body.empty() && isSpace(body.back())) body.remove_suffix(1);
+  if (body.empty() || body.back() != '}') {
+    size_t end = firstValueEnd(text);
+    if (end != std::string_view::npos) text = text.substr(0, end);
+  }
+  simdjson::ondemand::document doc;
+  auto code = p.impl().parser.iterate(text.data(), text.size(), text.size() + kPadding).get(doc);
+  if (code != simdjson::SUCCESS) return FirstValueError{failCode(code).error(), true};
+  Reader r;
+  startReader(r, p, text, s);
+  bool refusedRoot = false;
+  if (auto st = walkRoot(r, doc, member, ctx, false, refusedRoot); !st)
+    return FirstValueError{std::move(st.error()), true};
+  if (r.refused) return FirstValueError{std::move(*r.refused), refusedRoot};
+  return std::nullopt;
+}
+
+Status validate(std::string_view text) {
+  std::string padded;
+  padded.reserve(text.size() + kPadding);
+  padded.assign(text);
+  Parser p;
+  return readText(p, padded, Strictness::Document, nullptr, nullptr);
+}
+
+}  // namespace json

@@ -1,0 +1,237 @@
+// Decoding JSON text into records, in one walk over the text: each value goes
+// straight into the field it belongs to, with no parsed tree in between.
+//
+// Decoding rules: a member goes to the field whose key equals its name, else to
+// one whose key differs only in letter case; unknown members are ignored but
+// checked; null leaves a scalar alone and unsets a list or map; integers must be
+// integer literals within the signed 64-bit range; other type mismatches are
+// refused. A refused value does not stop the walk: the rest of the text is still
+// checked, because malformed text is reported as such wherever the fault lies,
+// and the first refusal is reported after the walk.
+//
+// The parser behind it is an implementation detail of the json library; callers
+// see only Reader and Value, which are declared here and defined there.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.hpp"
+#include "base/time.hpp"
+
+namespace json {
+
+using base::Status;
+
+// The state of one walk over a text, and one value met on the way.
+struct Reader;
+struct Value;
+
+// Bytes a text must have free after its end (in its capacity) to be read in place.
+inline constexpr size_t kPadding = 64;
+
+// Objects and lists nest at most this deep (the document counts as one level).
+inline constexpr size_t kMaxDepth = 1024;
+
+template <class T>
+struct Field;
+
+// Specialised per record: static std::span<const Field<T>> get().
+template <class T>
+struct Fields;
+
+template <class T>
+concept Record = requires {
+  Fields<T>::get();
+};
+
+// The parser's index over a text, reused from one text to the next.
+class Parser {
+ public:
+  Parser();
+  ~Parser();
+  Parser(const Parser&) = delete;
+  Parser& operator=(const Parser&) = delete;
+
+  struct Impl;
+  Impl& impl() { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// How numbers beyond the range of a double, and values no field takes, are met.
+enum class Strictness {
+  // Every value is checked in full; a number beyond the range of a double is
+  // malformed, wherever it stands.
+  Document,
+  // Such a number is refused only where a field takes it, and values no field
+  // takes are checked for their form only.
+  Response,
+};
+
+enum class Kind { Null, Bool, Number, String, List, Object };
+
+std::string_view kindName(Kind k);
+
+// Scalars. null leaves the value as it is (an optional integer is unset).
+Status decode(Reader& r, Value& v, int64_t& out);
+Status decode(Reader& r, Value& v, double& out);
+Status decode(Reader& r, Value& v, bool& out);
+Status decode(Reader& r, Value& v, std::string& out);
+Status decode(Reader& r, Value& v, base::Time& out);
+Status decode(Reader& r, Value& v, std::optional<int64_t>& out);
+// null unsets the map; an object adds its members to it (a later member wins).
+Status decode(Reader& r, Value& v, std::optional<std::map<std::string, std::string>>& out);
+
+// Checks a value and drops it.
+Status skip(Reader& r, Value& v);
+
+// The kind of a value, without reading it.
+Status kindOf(Reader& r, Value& v, Kind& out);
+
+// The value of a number as a double; `inRange` is false (and `out` untouched)
+// for a valid number beyond the range of a double.
+Status readDouble(Reader& r, Value& v, double& out, bool& inRange);
+
+// The unescaped text of a string value; the view lasts until the next text is read.
+Status readText(Reader& r, Value& v, std::string_view& out);
+
+// The JSON text of a value as it stands in the input (without the whitespace
+// after it), read without checking it; for diagnostics.
+Status rawText(Reader& r, Value& v, std::string_view& out);
+
+// Walks the members of an object, handing each to `member` with its unescaped
+// name. `none` is set for null (nothing walked) and for a value of another kind,
+// which is refused as not being `want`.
+using MemberFn = Status (*)(Reader& r, std::string_view name, Value& v, void* ctx);
+Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, void* ctx,
+                  bool& none);
+
+// Walks the elements of a list, telling `sized` their number first.
+using ElementFn = Status (*)(Reader& r, Value& v, void* ctx);
+using SizedFn = void (*)(void* ctx, size_t count);
+Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, ElementFn element,
+                void* ctx, bool& none);
+
+// Refusals. `refuse` notes one (naming the keys it lies under) unless one is
+// noted already; `takeRefusal` hands the noted one back and clears it, for
+// callers that rank refusals themselves.
+void refuse(Reader& r, std::string text);
+std::optional<base::Error> takeRefusal(Reader& r);
+void putRefusal(Reader& r, std::optional<base::Error> e);
+void refuseKind(Reader& r, Kind k, std::string_view want);
+
+// The keys of the fields being decoded, named in refusals.
+void pushKey(Reader& r, std::string_view key);
+void popKey(Reader& r);
+
+Strictness strictness(const Reader& r);
+
+// Decodes one JSON text: exactly one value, whitespace around it allowed. The
+// members of a top-level object go to `member`; null decodes nothing; any other
+// value is refused as not being an object. Without `member`, any value is only
+// checked. `text` must have kPadding bytes free after its end (in its capacity).
+// With `release`, the pages of the text already walked are handed back to the
+// system on the way (the text is the caller's to drop afterwards).
+Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member, void* ctx,
+                bool release = false);
+
+// Decodes the first JSON value of `text` like readText; what follows that value
+// is not read. The error tells whether the text itself was malformed.
+struct FirstValueError {
+  base::Error error;
+  bool malformed = false;
+};
+std::optional<FirstValueError> readFirstValue(Parser& p, std::string_view text, Strictness s,
+                                              MemberFn member, void* ctx);
+
+// Checks that `text` is one well-formed JSON value.
+Status validate(std::string_view text);
+
+// ---- records -------------------------------------------------------------
+
+class Writer;
+
+template <class T>
+struct Field {
+  std::string_view key;
+  Status (*decode)(T&, Reader&, Value&);
+  void (*encode)(Writer&, const T&);
+  bool (*omit)(const T&);  // null when the field is always written
+};
+
+// ASCII letters compared without regard to case; other bytes must be equal.
+bool asciiEqualFold(std::string_view a, std::string_view b);
+
+// The position of the field of T that a member named `name` goes to, or -1.
+template <class T>
+int findField(std::string_view name) {
+  auto fields = Fields<T>::get();
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (fields[i].key == name) return int(i);
+  }
+  for (size_t i = 0; i < fields.size(); ++i) {
+    if (asciiEqualFold(fields[i].key, name)) return int(i);
+  }
+  return -1;
+}
+
+template <Record T>
+Status decodeMember(Reader& r, std::string_view name, Value& v, void* ctx) {
+  int i = findField<T>(name);
+  if (i < 0) return skip(r, v);
+  const Field<T>& f = Fields<T>::get()[size_t(i)];
+  pushKey(r, f.key);
+  auto st = f.decode(*static_cast<T*>(ctx), r, v);
+  popKey(r);
+  return st;
+}
+
+// null leaves the record as it is; an object decodes over it, a repeated member
+// over the earlier one.
+template <Record T>
+Status decode(Reader& r, Value& v, T& out) {
+  bool none = false;
+  return walkObject(r, v, "object", decodeMember<T>, &out, none);
+}
+
+// null unsets the list; a list replaces it whole.
+template <class T>
+Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
+  std::vector<T> items;
+  bool none = false;
+  auto st = walkList(
+      r, v, "list", [](void* p, size_t n) { static_cast<std::vector<T>*>(p)->reserve(n); },
+      [](Reader& r, Value& el, void* p) {
+        auto& list = *static_cast<std::vector<T>*>(p);
+        list.emplace_back();
+        return decode(r, el, list.back());
+      },
+      &items, none);
+  if (!st) return st;
+  if (none) {
+    out.reset();
+  } else {
+    out = std::move(items);
+  }
+  return {};
+}
+
+// Decodes a whole text into a fresh record (see readText above).
+template <Record T>
+base::Result<T> decodeText(Parser& p, std::string_view text, Strictness s, bool release = false) {
+  T out{};
+  auto st = readText(p, text, s, decodeMember<T>, &out, release);
+  if (!st) return std::unexpected(st.error());
+  return out;
+}
+
+}  // namespace json
