@@ -1,7 +1,9 @@
 #include "assess/analyze.hpp"
 #include "assess/sections.hpp"
 
-namespace estate {
+namespace assess {
+
+using namespace estate;
 
 void appendAlerts(std::string& report, std::vector<Gap>& gaps, const Estate& e) {
   report += "\n## Alert inventory (definitions only; no trigger translation)\n";
@@ -31,4 +33,4 @@ void appendAlerts(std::string& report, std::vector<Gap>& gaps, const Estate& e) 
   }
 }
 
-}  // namespace estate
+}  // namespace assess

@@ -3,7 +3,9 @@
 #include "assess/quote.hpp"
 #include "assess/sections.hpp"
 
-namespace estate {
+namespace assess {
+
+using namespace estate;
 
 std::string available(const std::string& s) {
   return s.empty() ? "unknown" : s;
@@ -24,4 +26,4 @@ base::Result<Analysis> Analyze(const Estate& e) {
   return a;
 }
 
-}  // namespace estate
+}  // namespace assess

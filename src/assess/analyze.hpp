@@ -7,7 +7,9 @@
 #include "base/error.hpp"
 #include "estate/document.hpp"
 
-namespace estate {
+namespace assess {
+
+using namespace estate;
 
 struct Analysis {
   std::string report;
@@ -20,4 +22,4 @@ base::Result<Analysis> Analyze(const Estate& e);
 // `s` unchanged when not empty, else "unknown".
 std::string available(const std::string& s);
 
-}  // namespace estate
+}  // namespace assess

@@ -1,6 +1,8 @@
 #include "assess/sections.hpp"
 
-namespace estate {
+namespace assess {
+
+using namespace estate;
 
 void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e,
                       const NodeTally& nodes) {
@@ -43,4 +45,4 @@ void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate&
   }
 }
 
-}  // namespace estate
+}  // namespace assess

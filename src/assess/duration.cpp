@@ -1,6 +1,6 @@
 #include "assess/duration.hpp"
 
-namespace estate {
+namespace assess {
 namespace {
 
 constexpr int64_t kMinute = int64_t(60) * 1000000000;
@@ -37,4 +37,4 @@ std::string downDuration(const base::Time& extractedAt, const std::string& lastS
   return formatMinutes(roundToMinute(base::subNanos(extractedAt, *since)));
 }
 
-}  // namespace estate
+}  // namespace assess

@@ -6,7 +6,7 @@
 
 #include "base/time.hpp"
 
-namespace estate {
+namespace assess {
 
 // `nanos` rounded to the nearest whole minute, an exact half minute away from
 // zero; the result stays within the signed 64-bit range.
@@ -21,4 +21,4 @@ std::string formatMinutes(int64_t nanos);
 // parse or `extractedAt` is the zero instant.
 std::string downDuration(const base::Time& extractedAt, const std::string& lastStatusChange);
 
-}  // namespace estate
+}  // namespace assess

@@ -5,7 +5,9 @@
 #include "assess/duration.hpp"
 #include "assess/sections.hpp"
 
-namespace estate {
+namespace assess {
+
+using namespace estate;
 namespace {
 
 std::string nodeRef(int64_t id) {
@@ -62,4 +64,4 @@ NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate&
   return t;
 }
 
-}  // namespace estate
+}  // namespace assess

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace estate {
+namespace assess {
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
@@ -128,4 +128,4 @@ std::string quoteText(std::string_view s) {
   return out;
 }
 
-}  // namespace estate
+}  // namespace assess

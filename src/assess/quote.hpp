@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace estate {
+namespace assess {
 
 // `s` in double quotes: \" and \\, \a \b \f \n \r \t \v, \xNN for other ASCII
 // controls and for bytes that are not valid UTF-8, \uNNNN or \UNNNNNNNN for
@@ -12,4 +12,4 @@ namespace estate {
 // format and private-use characters, non-characters); everything else unchanged.
 std::string quoteText(std::string_view s);
 
-}  // namespace estate
+}  // namespace assess

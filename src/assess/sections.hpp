@@ -8,7 +8,9 @@
 
 #include "estate/document.hpp"
 
-namespace estate {
+namespace assess {
+
+using namespace estate;
 
 // Number of entries of a list; an unset list has none.
 template <class T>
@@ -36,4 +38,4 @@ void appendAlerts(std::string& report, std::vector<Gap>& gaps, const Estate& e);
 void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e,
                       const NodeTally& nodes);
 
-}  // namespace estate
+}  // namespace assess

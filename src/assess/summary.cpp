@@ -1,6 +1,8 @@
 #include "assess/sections.hpp"
 
-namespace estate {
+namespace assess {
+
+using namespace estate;
 
 void appendSummary(std::string& report, const Estate& e) {
   report += "# Estate report (Zabbix 7.0 LTS assessment)\n";
@@ -38,4 +40,4 @@ void appendModules(std::string& report, const Estate& e) {
   }
 }
 
-}  // namespace estate
+}  // namespace assess

@@ -18,7 +18,7 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   if (!text) return base::wrap("read estate", text.error());
   auto doc = estate::decodeEstate(std::move(*text));
   if (!doc) return base::wrap("invalid estate JSON", doc.error());
-  auto result = estate::Analyze(*doc);
+  auto result = assess::Analyze(*doc);
   if (!result) return result.error();
   if (auto st = base::makeDirs(o.out); !st) return st.error();
   if (auto st = base::writeFileAtomic(o.out + "/estate-report.md", result->report); !st)

@@ -1,13 +1,43 @@
 #include "json/reader.hpp"
 
+#include <simdjson.h>
+
 #include <cmath>
 #include <cstring>
 
 #include "base/pages.hpp"
-#include "json/reader_impl.hpp"
 #include "json/writer.hpp"
 
 namespace json {
+
+// The parser behind Reader and Value: simdjson's On-Demand API.
+
+static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
+static_assert(kMaxDepth == simdjson::DEFAULT_MAX_DEPTH);
+
+struct Parser::Impl {
+  simdjson::ondemand::parser parser;
+};
+
+struct Value {
+  simdjson::ondemand::value v;
+};
+
+struct Reader {
+  simdjson::ondemand::parser* parser = nullptr;
+  const char* end = nullptr;  // end of the text
+  Strictness strictness = Strictness::Document;
+  std::string scratch;  // unescaped texts, reused
+  size_t depth = 0;     // objects and lists open
+  // Keys of the fields being decoded, outermost first.
+  std::vector<std::string_view> path;
+  // The first value of the wrong type or out of range.
+  std::optional<base::Error> refused;
+  // Start of the part of the text not yet handed back to the system; null when
+  // the text stays untouched.
+  const char* keep = nullptr;
+};
+
 namespace {
 
 using simdjson::ondemand::json_type;
@@ -242,11 +272,12 @@ bool unescapeInto(const char* p, const char* q, std::string& out) {
 // it has no escapes, else into the reader's scratch buffer.
 Status unescape(Reader& r, simdjson::ondemand::raw_json_string raw, std::string_view& out) {
   const char* p = raw.raw();
-  const char* q = textEnd(p, r.end);
-  if (std::memchr(p, '\\', size_t(q - p)) == nullptr) {
-    out = std::string_view(p, size_t(q - p));
+  const std::string_view text(p, size_t(textEnd(p, r.end) - p));
+  if (text.find('\\') == std::string_view::npos) {
+    out = text;
     return {};
   }
+  const char* q = text.data() + text.size();
   if (!unescapeInto(p, q, r.scratch)) return failCode(simdjson::STRING_ERROR);
   out = r.scratch;
   return {};

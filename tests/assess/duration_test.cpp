@@ -37,23 +37,25 @@ TEST(Duration, RoundedAndWritten) {
       {std::numeric_limits<int64_t>::min(), "-2562047h47m0s"},
   };
   for (const auto& c : cases)
-    EXPECT_EQ(estate::formatMinutes(estate::roundToMinute(c.nanos)), c.text) << c.nanos;
+    EXPECT_EQ(assess::formatMinutes(assess::roundToMinute(c.nanos)), c.text) << c.nanos;
 }
 
 TEST(Duration, RoundingNeverLeavesTheRange) {
   const int64_t max = std::numeric_limits<int64_t>::max();
   const int64_t min = std::numeric_limits<int64_t>::min();
-  EXPECT_EQ(estate::roundToMinute(max), max / kMin * kMin);
-  EXPECT_EQ(estate::roundToMinute(min), min / kMin * kMin);
+  EXPECT_EQ(assess::roundToMinute(max), max / kMin * kMin);
+  EXPECT_EQ(assess::roundToMinute(min), min / kMin * kMin);
 }
 
 TEST(Duration, DownDurationNeedsBothTimes) {
   auto at = base::parseRFC3339("2024-05-14T10:00:00Z");
   ASSERT_TRUE(at);
-  EXPECT_EQ(estate::downDuration(*at, "2024-05-14T08:29:30Z"), "1h31m0s");
-  EXPECT_EQ(estate::downDuration(*at, "2024-05-14T08:29:30"), "unknown");
-  EXPECT_EQ(estate::downDuration(*at, ""), "unknown");
-  EXPECT_EQ(estate::downDuration(base::Time{}, "2024-05-14T08:29:30Z"), "unknown");
+  EXPECT_EQ(assess::downDuration(*at, "2024-05-14T08:29:30Z"), "1h31m0s");
+  // The same reader as the alert history's: a comma may stand before the fraction.
+  EXPECT_EQ(assess::downDuration(*at, "2024-05-14T08:29:30,0Z"), "1h31m0s");
+  EXPECT_EQ(assess::downDuration(*at, "2024-05-14T08:29:30"), "unknown");
+  EXPECT_EQ(assess::downDuration(*at, ""), "unknown");
+  EXPECT_EQ(assess::downDuration(base::Time{}, "2024-05-14T08:29:30Z"), "unknown");
 }
 
 }  // namespace

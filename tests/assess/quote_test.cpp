@@ -29,7 +29,7 @@ TEST(Quote, EscapesLikeTheUsualDoubleQuotedForm) {
       {"caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80", "\"caf\xc3\xa9 \xe6\x97\xa5\xf0\x9f\x98\x80\""},
       {"<&>' ~", R"("<&>' ~")"},
   };
-  for (const auto& c : cases) EXPECT_EQ(estate::quoteText(c.in), c.out) << c.out;
+  for (const auto& c : cases) EXPECT_EQ(assess::quoteText(c.in), c.out) << c.out;
 }
 
 }  // namespace
