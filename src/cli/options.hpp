@@ -26,8 +26,7 @@ inline void addConnectionFlags(CLI::App& cmd, ConnectionOptions& o) {
   cmd.add_option("--ca-file", o.caFile,
                  "PEM file of CA certificates to trust instead of the system store");
   cmd.add_option("--pin", o.pin,
-                 "trust the server's public key: sha256//BASE64, several joined with ';' "
-                 "(doctor shows it)");
+                 "trust the server's public key: sha256//BASE64[;...] (doctor shows it)");
 }
 
 // The client settings of a command: flags, and the account from ORION_USER and
