@@ -5,6 +5,7 @@
 #include "cli/cli.hpp"
 #include "cli/options.hpp"
 #include "swis/client.hpp"
+#include "swis/trust.hpp"
 
 namespace cli {
 namespace {
@@ -36,13 +37,34 @@ std::string joined(const std::vector<std::string>& items) {
   return out;
 }
 
-std::string probeHint(const std::string& text) {
+constexpr std::string_view kCertificateHint =
+    "verify the Orion TLS certificate or explicitly use --insecure";
+
+std::string_view probeHint(const std::string& text) {
   if (text.find("authentication") != std::string::npos)
     return "check ORION_USER, ORION_PASSWORD and the SWIS read role";
-  if (text.find("certificate") != std::string::npos) {
-    return "verify the Orion TLS certificate or explicitly use --insecure";
-  }
+  if (text.find("certificate") != std::string::npos) return kCertificateHint;
   return "check --host, --port and SWIS TCP reachability";
+}
+
+// After a failed certificate check: what the server presents, read over a
+// connection of its own that sends nothing, and how to trust it. Every line is
+// indented, so none begins with PASS or FAIL.
+void showCertificate(const base::Context& ctx, const std::string& url, std::ostream& out) {
+  auto cert = swis::ReadServerCertificate(ctx, url, std::chrono::nanoseconds{0});
+  if (!cert) {
+    out << "  the server certificate could not be shown: " << cert.error().text << "\n";
+    return;
+  }
+  out << "  subject: " << cert->Subject << "\n";
+  out << "  issuer: " << cert->Issuer << "\n";
+  out << "  valid from " << cert->NotBefore << " until " << cert->NotAfter << "\n";
+  out << "  SHA-256 fingerprint: " << cert->SHA256 << "\n";
+  out << "  SHA-1 thumbprint: " << cert->Thumbprint << "\n";
+  out << "  pin: --pin " << cert->Pin << "\n";
+  out << "  next step: compare the fingerprint with the certificate in the Orion server's IIS "
+         "bindings; if they match, rerun with --pin "
+      << cert->Pin << "\n";
 }
 
 // Runs the checks, writing one line per step; false when a step failed.
@@ -53,6 +75,10 @@ bool runDoctor(const ConnectionOptions& o, std::ostream& out) {
     return false;
   }
   auto client = swis::New(*cfg);
+  if (!client && swis::isTrustError(client.error())) {
+    out << "FAIL TLS trust: " << client.error().text << "; next step: check --ca-file and --pin\n";
+    return false;
+  }
   if (!client) {
     out << "FAIL host: " << client.error().text << "; provide --host and optionally --port\n";
     return false;
@@ -60,8 +86,10 @@ bool runDoctor(const ConnectionOptions& o, std::ostream& out) {
   base::Context ctx{};
   auto caps = (*client)->Probe(ctx);
   if (!caps) {
-    out << "FAIL SWIS reachability/TLS/auth: " << caps.error().text
-        << "; next step: " << probeHint(caps.error().text) << "\n";
+    const std::string_view hint = probeHint(caps.error().text);
+    out << "FAIL SWIS reachability/TLS/auth: " << caps.error().text << "; next step: " << hint
+        << "\n";
+    if (hint == kCertificateHint) showCertificate(ctx, (*client)->url(), out);
     return false;
   }
   const std::vector<std::string> modules = caps->Modules.value_or(std::vector<std::string>{});

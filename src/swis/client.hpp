@@ -23,6 +23,8 @@ struct Config {
   std::string User;
   std::string Password;
   bool Insecure = false;
+  std::string CAFile;  // PEM certificates trusted instead of the system store, if set
+  std::string Pins;    // "sha256//BASE64" public keys joined with ";"; empty: none
   std::chrono::nanoseconds Timeout{0};  // 0: 30 seconds
   std::chrono::nanoseconds Backoff{0};  // 0: 100 milliseconds
 };

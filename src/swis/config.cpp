@@ -150,6 +150,8 @@ Client::~Client() = default;
 base::Result<std::unique_ptr<Client>> New(const Config& cfg) {
   auto url = endpointURL(cfg.Host, cfg.Port);
   if (!url) return std::unexpected(url.error());
+  auto trust = loadTrust(cfg);
+  if (!trust) return std::unexpected(trust.error());
   std::unique_ptr<Client> c(new Client());
   c->url_ = std::move(*url);
   c->user_ = cfg.User;
@@ -157,7 +159,8 @@ base::Result<std::unique_ptr<Client>> New(const Config& cfg) {
   c->insecure_ = cfg.Insecure;
   c->timeout_ = cfg.Timeout.count() == 0 ? kDefaultTimeout : cfg.Timeout;
   c->backoff_ = cfg.Backoff.count() == 0 ? kDefaultBackoff : cfg.Backoff;
-  c->http_ = newTransport({c->url_, c->user_, c->password_, c->insecure_, c->timeout_});
+  c->http_ = newTransport({c->url_, c->user_, c->password_, c->insecure_, c->timeout_,
+                           std::move(trust->caPEM), std::move(trust->pins)});
   c->parser_ = std::make_unique<json::Parser>();
   return c;
 }

@@ -43,6 +43,8 @@ struct TransportSettings {
   std::string password;
   bool insecure = false;
   std::chrono::nanoseconds timeout{0};
+  std::string caPEM;  // certificates trusted instead of the system store; empty: the system store
+  std::string pins;   // "sha256//BASE64" keys joined with ";"; empty: none
 };
 
 // The one libcurl handle of a client, reused by every query of a run so that
@@ -67,6 +69,22 @@ struct SendError {
 };
 std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
                                         const std::string& body);
+
+// The trust settings of a Config, checked before anything is sent: the CA file's
+// content (it must hold a PEM certificate) and the pins (each "sha256//" and the
+// Base64 form of 32 bytes). The errors name the file or the pin; isTrustError
+// recognises them.
+struct Trust {
+  std::string caPEM;
+  std::string pins;
+};
+base::Result<Trust> loadTrust(const Config& cfg);
+
+// The server certificate of `url` in PEM form, from a TLS handshake that checks
+// nothing; no byte of HTTP is sent. This is the one platform-specific piece of
+// reading a certificate.
+base::Result<std::string> peerCertificatePEM(const base::Context& ctx, const std::string& url,
+                                             std::chrono::nanoseconds timeout);
 
 // Decodes the response envelope, the first JSON value of `body`, handing its
 // "results" member to `results` (when given).

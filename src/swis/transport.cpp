@@ -68,8 +68,21 @@ CURLcode configure(Transport& t) {
   set(CURLOPT_NOPROXY, "*");
   set(CURLOPT_FOLLOWLOCATION, 0L);
   set(CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
-  set(CURLOPT_SSL_VERIFYPEER, s.insecure ? 0L : 1L);
-  set(CURLOPT_SSL_VERIFYHOST, s.insecure ? 0L : 2L);
+  // A pinned key is the stronger check: with one, chain and host name need not
+  // verify (a stock Orion certificate is self-signed), and --insecure never
+  // turns the pin off. libcurl checks both during the handshake, before the
+  // request and its credentials are sent.
+  const bool verify = !s.insecure && s.pins.empty();
+  set(CURLOPT_SSL_VERIFYPEER, verify ? 1L : 0L);
+  set(CURLOPT_SSL_VERIFYHOST, verify ? 2L : 0L);
+  if (!s.pins.empty()) set(CURLOPT_PINNEDPUBLICKEY, s.pins.c_str());
+  if (!s.caPEM.empty()) {
+    // The certificates of the CA file replace the system store entirely.
+    curl_blob blob{const_cast<char*>(s.caPEM.data()), s.caPEM.size(), CURL_BLOB_COPY};
+    set(CURLOPT_CAINFO_BLOB, &blob);
+    set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
+    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+  }
   set(CURLOPT_TIMEOUT_MS, timeoutMs);
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_WRITEFUNCTION, onData);
@@ -136,6 +149,8 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     }
     std::string detail =
         errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
+    if (rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+      detail = "SSL: the server certificate's public key does not match the pinned key";
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
     return std::unexpected(SendError{transportError(t, detail)});
   }

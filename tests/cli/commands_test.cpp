@@ -41,6 +41,10 @@ TEST(Commands, HelpFormsGoToStandardOutput) {
       {{"help", "extract"}, "replace sensitive identifiers before sharing"},
       {{"doctor", "--help"}, "skip TLS certificate verification"},
       {{"extract", "--help"}, "SWIS port (default 17774)"},
+      {{"doctor", "--help"}, "PEM file of CA certificates to trust instead of the system store"},
+      {{"extract", "--help"}, "--ca-file"},
+      {{"doctor", "--help"}, "sha256//BASE64"},
+      {{"extract", "--help"}, "trust the server's public key"},
       {{"analyze", "--help"}, "report directory"},
   };
   for (const auto& c : cases) {
@@ -85,7 +89,8 @@ TEST(Commands, CompletionScriptsNameEveryCommand) {
   for (const char* shell : {"bash", "zsh", "fish"}) {
     auto r = tarnwick({"completion", shell});
     EXPECT_EQ(r.status, 0) << shell;
-    for (const char* word : {"doctor", "extract", "analyze", "compile", "insecure", "redact"}) {
+    for (const char* word :
+         {"doctor", "extract", "analyze", "compile", "insecure", "ca-file", "pin", "redact"}) {
       EXPECT_NE(r.out.find(word), std::string::npos) << shell << " lacks " << word;
     }
   }

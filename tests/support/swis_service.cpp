@@ -58,11 +58,14 @@ SwisService::SwisService(const SwisServiceOptions& o)
   }
   if (!o.faults.empty()) args.insert(args.end(), {"--faults", o.faults});
   if (o.tls) {
-    auto r =
-        run("/usr/bin/openssl",
-            {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-keyout", dir_ + "/key.pem", "-out", dir_ + "/cert.pem", "-days", "2", "-subj",
-             "/CN=localhost", "-addext", "subjectAltName=DNS:localhost,IP:127.0.0.1"});
+    std::vector<std::string> req{"req",    "-x509",    "-newkey",
+                                 "ec",     "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                 "-nodes", "-days",    "2"};
+    req.insert(req.end(), {"-keyout", dir_ + "/key.pem", "-out", dir_ + "/cert.pem"});
+    req.insert(req.end(), {"-subj", "/CN=localhost"});
+    if (!o.subjectAltName.empty())
+      req.insert(req.end(), {"-addext", "subjectAltName=" + o.subjectAltName});
+    auto r = run("/usr/bin/openssl", req);
     if (r.status != 0) throw std::runtime_error("openssl req failed: " + r.err);
     args.insert(args.end(), {"--cert", dir_ + "/cert.pem", "--key", dir_ + "/key.pem"});
   }

@@ -9,8 +9,9 @@
 // "http://127.0.0.1:PORT", which the program allows for loopback) or, with
 // tls = true, over HTTPS with a self-signed certificate made for this instance
 // (host() is "127.0.0.1:PORT": the program's default scheme; pass --insecure to
-// accept the certificate). Credentials default to env(): ORION_USER "reader" and
-// ORION_PASSWORD "Pw-0f-the-reader"; the service answers 401 to any other.
+// accept the certificate, or trust certPath() with --ca-file). Credentials
+// default to env(): ORION_USER "reader" and ORION_PASSWORD "Pw-0f-the-reader";
+// the service answers 401 to any other.
 // The destructor stops the service. A failure to start throws std::runtime_error.
 #pragma once
 
@@ -24,6 +25,9 @@ struct SwisServiceOptions {
   std::string fixture;      // fixture JSON text (entity name -> list of rows), or
   std::string fixturePath;  // an existing fixture file (used when fixture is empty)
   bool tls = false;
+  // The certificate's subject alternative names (openssl -addext form); empty:
+  // none, so that a verifying client falls back to the common name "localhost".
+  std::string subjectAltName = "DNS:localhost,IP:127.0.0.1";
   std::string user = "reader";
   std::string password = "Pw-0f-the-reader";
   std::string faults;  // an initial control document (see tools/swis_service/faults.hpp)
@@ -50,6 +54,8 @@ class SwisService {
   SwisService& operator=(const SwisService&) = delete;
 
   int port() const { return port_; }
+  // The PEM file of the service's self-signed certificate (with tls = true).
+  std::string certPath() const { return dir_ + "/cert.pem"; }
   // The --host value for tarnwick.
   std::string host() const;
   // ORION_USER and ORION_PASSWORD for the service's credentials.

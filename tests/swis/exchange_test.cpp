@@ -137,9 +137,14 @@ TEST(Exchange, SelfSignedCertificate) {
                                       svc.host() +
                                       "/SolarWinds/InformationService/v3/Json/Query\": "))
       << refused.out;
-  EXPECT_NE(refused.out.find("certificate"), std::string::npos) << refused.out;
-  EXPECT_TRUE(refused.out.ends_with(kCertHint)) << refused.out;
-  EXPECT_TRUE(svc.log().empty());  // the handshake failed: no request reached the service
+  // The FAIL line, then the certificate's lines, all indented.
+  const std::string first = refused.out.substr(0, refused.out.find('\n') + 1);
+  EXPECT_NE(first.find("certificate"), std::string::npos) << refused.out;
+  EXPECT_TRUE(first.ends_with(kCertHint)) << refused.out;
+  EXPECT_NE(refused.out.find("\n  pin: --pin sha256//"), std::string::npos) << refused.out;
+  // The handshake failed, and reading the certificate sends nothing: no request
+  // reached the service.
+  EXPECT_TRUE(svc.log().empty());
 
   auto accepted = doctor(svc, {"--insecure"});
   EXPECT_EQ(accepted.status, 0) << accepted.out;

@@ -1,0 +1,103 @@
+// The trust settings of a run: a CA file read and checked once, and pins
+// checked for the one form libcurl compares.
+#include "swis/trust.hpp"
+
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <memory>
+
+#include "base/files.hpp"
+#include "swis/internal.hpp"
+
+namespace swis {
+namespace {
+
+constexpr char kTrustTag = 0;
+
+base::Error trustError(base::Error e) {
+  e.id = &kTrustTag;
+  return e;
+}
+
+// The number of certificates among the PEM blocks of `pem`; other blocks (keys,
+// parameters) do not count.
+int countCertificates(const std::string& pem) {
+  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())),
+                                                BIO_free);
+  if (!bio) return 0;
+  STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr);
+  ERR_clear_error();
+  if (infos == nullptr) return 0;
+  int n = 0;
+  for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
+    if (sk_X509_INFO_value(infos, i)->x509 != nullptr) ++n;
+  }
+  sk_X509_INFO_pop_free(infos, X509_INFO_free);
+  return n;
+}
+
+bool isBase64Char(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+         c == '/';
+}
+
+// The value of one Base64 digit.
+int base64Value(char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  return c == '+' ? 62 : 63;
+}
+
+// "sha256//" and the padded Base64 form of 32 bytes, exactly as libcurl writes
+// the key's digest before comparing texts: 43 digits, the last with its two low
+// bits clear, and one "=".
+bool isPin(std::string_view pin) {
+  constexpr std::string_view prefix = "sha256//";
+  if (!pin.starts_with(prefix)) return false;
+  std::string_view b64 = pin.substr(prefix.size());
+  if (b64.size() != 44 || b64[43] != '=') return false;
+  for (size_t i = 0; i < 43; ++i) {
+    if (!isBase64Char(b64[i])) return false;
+  }
+  return (base64Value(b64[42]) & 3) == 0;
+}
+
+}  // namespace
+
+bool isTrustError(const base::Error& e) {
+  return e.id == &kTrustTag;
+}
+
+base::Result<Trust> loadTrust(const Config& cfg) {
+  Trust t;
+  if (!cfg.CAFile.empty()) {
+    auto text = base::readFile(cfg.CAFile);
+    if (!text) return std::unexpected(trustError(base::wrap("read CA file", text.error())));
+    if (countCertificates(*text) == 0)
+      return std::unexpected(trustError(base::Error{
+          "read CA file: " + cfg.CAFile + " holds no PEM certificate", nullptr, nullptr}));
+    t.caPEM = std::move(*text);
+  }
+  if (!cfg.Pins.empty()) {
+    std::string_view rest = cfg.Pins;
+    for (;;) {
+      size_t semi = rest.find(';');
+      std::string_view pin = rest.substr(0, semi);
+      if (!isPin(pin)) {
+        return std::unexpected(trustError(
+            base::Error{"invalid pin \"" + std::string(pin) +
+                            "\": use sha256// and the Base64 SHA-256 of the server's public key",
+                        nullptr, nullptr}));
+      }
+      if (semi == std::string_view::npos) break;
+      rest.remove_prefix(semi + 1);
+    }
+    t.pins = cfg.Pins;
+  }
+  return t;
+}
+
+}  // namespace swis
