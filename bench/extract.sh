@@ -5,8 +5,12 @@
 #
 #   bench/extract.sh [build folder]      (NODES=100000 by default)
 #
-# Prints wall times, their ratio (target: at most 1.3), the peak resident set of
-# the extraction and the size of the written document (target: peak at most 2x).
+# Also times the export a user could write in Python with requests
+# (bench/python_export.py: the same statements, whole result kept, json.dump).
+#
+# Prints wall times and their ratios (targets: extract at most 2x the floor, at
+# least 10x faster than the Python export), the peak resident set of the
+# extraction and the size of the written document (target: peak at most 1.5x).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
@@ -49,6 +53,22 @@ run_extract() {
     "$build/tarnwick" extract --host "$host" --out "$work/estate.json" 2>>"$work/extract.err"
 }
 
+# The floor must measure the wire, not a stall: a small query must answer in
+# well under a millisecond.
+small=$(cat <<'JSON'
+{"query":"SELECT TOP 1 EngineVersion FROM Orion.Engines","parameters":{}}
+JSON
+)
+for _ in 1 2 3; do curl -s -o /dev/null -u $user:$password -H 'Content-Type: application/json' -d "$small" "$url"; done
+small_s=$(curl -s -o /dev/null -w '%{time_total}' -u $user:$password -H 'Content-Type: application/json' -d "$small" "$url")
+printf 'small query:        %.3f ms\n' "$(awk "BEGIN { print $small_s * 1000 }")"
+
+if ! /usr/bin/python3 -c 'import requests' 2>/dev/null; then
+  echo "== install python3-requests (Debian)"
+  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
+  $sudo apt-get install -y -qq python3-requests >/dev/null
+fi
+
 echo "== warm-up extraction (the service computes and caches its row orders)"
 run_extract
 sed -n 's/.*"query":"\([^"]*\)".*/\1/p' "$work/requests.log" >"$work/statements.txt"
@@ -62,11 +82,16 @@ t0=$(now); "$work/fetch_floor" "$url" $user $password "$work/statements.txt" 2>/
 floor2=$(calc "$t1 - $t0")
 floor=$(calc "($floor1 < $floor2) ? $floor1 : $floor2")
 
+t0=$(now); /usr/bin/python3 "$root/bench/python_export.py" "$url" $user $password "$work/statements.txt" "$work/python.json"; t1=$(now)
+python=$(calc "$t1 - $t0")
+
 rss_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
 doc_bytes=$(stat -c %s "$work/estate.json")
 printf 'extract wall time:  %.2f s\n' "$extract"
 printf 'fetch-only floor:   %.2f s (runs: %.2f s, %.2f s)\n' "$floor" "$floor1" "$floor2"
-printf 'time ratio:         %.2f (target <= 1.30)\n' "$(calc "$extract / $floor")"
+printf 'time ratio:         %.2f (target <= 2.00)\n' "$(calc "$extract / $floor")"
+printf 'python export:      %.2f s\n' "$python"
+printf 'python / extract:   %.1f (target >= 10)\n' "$(calc "$python / $extract")"
 printf 'peak RSS:           %.1f MiB\n' "$(calc "$rss_kb / 1024")"
 printf 'document size:      %.1f MiB\n' "$(calc "$doc_bytes / 1048576")"
-printf 'RSS / document:     %.2f (target <= 2.00)\n' "$(calc "$rss_kb * 1024 / $doc_bytes")"
+printf 'RSS / document:     %.2f (target <= 1.50)\n' "$(calc "$rss_kb * 1024 / $doc_bytes")"

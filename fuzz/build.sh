@@ -35,7 +35,7 @@ compile() {
 
 condition_srcs=("$root"/src/condition/*.cpp)
 estate_srcs=("$root"/src/base/*.cpp "$root"/src/json/*.cpp "$root/src/estate/fields.cpp"
-             "$root/src/estate/document_json.cpp" "$root/src/estate/redact.cpp" "${condition_srcs[@]}")
+             "$root/src/estate/document_json.cpp" "$root/src/redact/redact.cpp" "${condition_srcs[@]}")
 
 link() {
   local name="$1"; shift

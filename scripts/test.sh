@@ -11,9 +11,11 @@ echo "== build and test"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure -j"$jobs"
 
-echo "== build and test with sanitizers"
-# -O1 without debug information keeps the sanitizer build quick on small machines.
-bash scripts/build.sh build-asan -DTARNWICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=None -DCMAKE_CXX_FLAGS=-O1
+echo "== Debug build and test with sanitizers and the parser's development checks"
+# -O1 without debug information keeps the sanitizer build quick on small machines;
+# the parser's own checks (on by default only without optimisation) are asked for.
+bash scripts/build.sh build-asan -DTARNWICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -DSIMDJSON_DEVELOPMENT_CHECKS=1"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
 

@@ -13,8 +13,10 @@ namespace json {
 // The parser behind Reader and Value: simdjson's On-Demand API.
 
 static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
-static_assert(kMaxDepth == simdjson::DEFAULT_MAX_DEPTH);
 
+// The parser counts the document itself as one level more than the reader does,
+// and asserts its limit (when built with its development checks) before the
+// reader's own check could refuse: it is given one level of room above it.
 struct Parser::Impl {
   simdjson::ondemand::parser parser;
 };
@@ -538,7 +540,11 @@ size_t firstValueEnd(std::string_view s) {
 
 }  // namespace
 
-Parser::Parser() : impl_(std::make_unique<Impl>()) {}
+Parser::Parser() : impl_(std::make_unique<Impl>()) {
+  // Later texts keep the depth set here; failing to allocate now only means the
+  // first text allocates.
+  if (impl_->parser.allocate(4096, kMaxDepth + 1) != simdjson::SUCCESS) return;
+}
 Parser::~Parser() = default;
 
 std::string_view kindName(Kind k) {
