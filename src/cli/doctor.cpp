@@ -4,6 +4,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/options.hpp"
+#include "cli/terminal_out.hpp"
 #include "swis/client.hpp"
 
 namespace cli {
@@ -46,7 +47,7 @@ std::string probeHint(const std::string& text) {
 }
 
 // Runs the checks, writing one line per step; false when a step failed.
-bool runDoctor(const ConnectionOptions& o, std::ostream& out) {
+bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
   auto cfg = connectionConfig(o);
   if (!cfg) {
     out << "FAIL credentials: set ORION_USER and ORION_PASSWORD for a read-only SWIS account\n";
@@ -104,8 +105,10 @@ std::shared_ptr<CLI::App> doctorCommand(Outcome outcome) {
   auto opts = std::make_shared<ConnectionOptions>();
   addConnectionFlags(*cmd, *opts);
   cmd->callback([outcome, opts] {
-    bool ok = runDoctor(*opts, std::cout);
-    std::cout.flush();
+    // Server texts in the lines are written with their control characters escaped.
+    TerminalOut out(std::cout);
+    bool ok = runDoctor(*opts, out);
+    out.flush();
     if (!ok) *outcome = base::Error{"doctor checks failed", nullptr, nullptr};
   });
   return cmd;
