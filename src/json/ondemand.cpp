@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "json/writer.hpp"
 
@@ -256,6 +257,9 @@ Status walkDocument(Reader& r, simdjson::ondemand::document& doc, MembersFn memb
 }  // namespace
 
 base::Error parseError(simdjson::error_code code) {
+  // Memory running out is no fault of the document: it goes the way of every
+  // other failed allocation, for the command to report.
+  if (code == simdjson::MEMALLOC) throw std::bad_alloc();
   return err(simdjson::error_message(code));
 }
 

@@ -1,5 +1,7 @@
 // One SWQL query: up to three attempts, the status classes and their messages,
 // and the response envelope.
+#include <new>
+
 #include "swis/internal.hpp"
 
 namespace swis {
@@ -47,6 +49,7 @@ base::Result<std::optional<json::Value>> decodeEnvelope(std::string& body,
   body.reserve(body.size() + simdjson::SIMDJSON_PADDING);
   json::Value root;
   auto code = parser.parse(body.data(), len, false).get(root);
+  if (code == simdjson::MEMALLOC) throw std::bad_alloc();  // for the command to report
   if (code != simdjson::SUCCESS)
     return base::failWrap("decode SWIS response", plain(simdjson::error_message(code)));
   simdjson::dom::object obj;

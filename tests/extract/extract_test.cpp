@@ -526,14 +526,15 @@ TEST(ExtractFile, ExistingFileSurvivesFailures) {
   }
   svc.control(R"({"reset":true})");
 
-  // A missing directory is reported after the whole extraction.
+  // A missing directory is reported before the first request, naming the directory.
   svc.clearLog();
   auto r =
       support::tarnwick({"extract", "--host", svc.host(), "--out", dir.file("missing/estate.json")},
                         withEnv(svc.env()));
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with("create estate file: ")) << r.err;
-  EXPECT_EQ(svc.queries().back(), kHistoryEntity);
+  EXPECT_EQ(r.err,
+            "create estate file: open " + dir.file("missing") + ": no such file or directory\n");
+  EXPECT_TRUE(svc.queries().empty());
 
   // A target that is a directory is refused and stays a directory.
   r = support::tarnwick({"extract", "--host", svc.host(), "--out", dir.path()}, withEnv(svc.env()));
