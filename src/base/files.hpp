@@ -21,8 +21,10 @@ namespace base {
 // one that an interruption removes (base/interrupt.hpp).
 //
 // A target that is a device, a FIFO or a socket (also when reached through a
-// symbolic link, as /dev/stdout is) is opened and written in place: no temporary
-// file, no rename.
+// symbolic link) is opened and written in place: no temporary file, no rename.
+// So is a link to the program's own standard output or standard error, whatever
+// that is (/dev/stdout with the output redirected to a file): it is written
+// through the stream.
 class OutputFile {
  public:
   OutputFile() = default;

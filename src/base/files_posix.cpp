@@ -58,9 +58,11 @@ std::string temporaryName() {
   return name + ".tmp";
 }
 
-// Our own standard output or standard error, when `st` describes it: a socket
-// cannot be opened by name, but the descriptor we already have can be copied.
-int dupStandardOutput(const struct stat& st) {
+// A copy of our own standard output or standard error when `st` describes the
+// file behind it, else -1. Writing through the copy continues where the stream
+// stands (a file the shell redirected to is not overwritten from its start),
+// and it also serves a socket, which cannot be opened by name.
+int ownStream(const struct stat& st) {
   for (int fd : {1, 2}) {
     struct stat own;
     if (::fstat(fd, &own) == 0 && own.st_dev == st.st_dev && own.st_ino == st.st_ino)
@@ -88,20 +90,28 @@ Result<OutputFile> createOutput(const std::string& path) {
   if (!present && errno == EACCES) return std::unexpected(createError(dir, errno));
   if (!present && errno != ENOENT) return std::unexpected(createError(path, errno));
   if (present && S_ISLNK(st.st_mode)) {
-    // A link is replaced, unless it leads to a folder (refused, as the folder
-    // itself is) or to a special file (written, as the file itself is).
+    // A link is replaced, unless it leads to one of our own output streams
+    // (/dev/stdout, /dev/fd/1: written through the stream), to a folder
+    // (refused, as the folder itself is) or to a special file (written, as the
+    // file itself is).
     struct stat to;
-    if (::fstatat(out.dirfd_, name.c_str(), &to, 0) == 0 && !S_ISREG(to.st_mode)) st = to;
+    if (::fstatat(out.dirfd_, name.c_str(), &to, 0) == 0) {
+      out.fd_ = ownStream(to);
+      if (out.fd_ >= 0) {
+        ::close(std::exchange(out.dirfd_, -1));
+        return out;
+      }
+      if (!S_ISREG(to.st_mode)) st = to;
+    }
   }
   if (present && S_ISDIR(st.st_mode)) return std::unexpected(createError(path, EISDIR));
   if (present && !S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) {
     // A device, a FIFO or a socket: written in place. Opening a FIFO waits for
     // its reader.
     out.fd_ = ::openat(out.dirfd_, name.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-    if (out.fd_ < 0 && errno == ENXIO && S_ISSOCK(st.st_mode)) out.fd_ = dupStandardOutput(st);
+    if (out.fd_ < 0 && errno == ENXIO && S_ISSOCK(st.st_mode)) out.fd_ = ownStream(st);
     if (out.fd_ < 0) return std::unexpected(createError(path, errno));
-    ::close(out.dirfd_);
-    out.dirfd_ = -1;
+    ::close(std::exchange(out.dirfd_, -1));
     return out;
   }
 

@@ -62,6 +62,22 @@ TEST(ExtractOutput, DevStdoutWritesToStandardOutput) {
   EXPECT_EQ(decode(r.out).Nodes->size(), 3u);
 }
 
+// /dev/fd/1 with standard output redirected to a regular file: the document
+// goes into that file through the stream, the link is not replaced.
+TEST(ExtractOutput, OwnStandardOutputRedirectedToAFile) {
+  support::SwisService svc(serving(threeNodes()));
+  support::TempDir dir;
+  std::string file = dir.file("redirected.json");
+  auto r = support::run("/bin/sh",
+                        {"-c", "exec \"$0\" extract --host \"$1\" --out /dev/fd/1 > \"$2\"",
+                         TARNWICK_BIN, svc.host(), file},
+                        withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(decode(support::readFile(file)).Nodes->size(), 3u);
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"redirected.json"});
+}
+
 TEST(ExtractOutput, CharacterDeviceStaysADevice) {
   if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
   support::TempDir dir;
