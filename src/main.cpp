@@ -1,7 +1,11 @@
 #include <cstdio>
+#include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "base/interrupt.hpp"
+#include "base/terminal_text.hpp"
 #include "cli/cli.hpp"
 
 #ifndef TARNWICK_VERSION
@@ -9,11 +13,20 @@
 #endif
 
 int main(int argc, char** argv) {
-  auto program = cli::New(TARNWICK_VERSION);
-  std::vector<std::string> args(argv + 1, argv + argc);
-  auto err = cli::Execute(program, args);
+  base::installInterruptHandlers();
+  std::optional<base::Error> err;
+  try {
+    auto program = cli::New(TARNWICK_VERSION);
+    std::vector<std::string> args(argv + 1, argv + argc);
+    err = cli::Execute(program, args);
+  } catch (const std::bad_alloc&) {
+    // The commands say what they were doing when memory ran out; this is for
+    // whatever lies outside them (building the command tree, parsing flags).
+    err = base::Error{"out of memory", nullptr, nullptr};
+  }
   std::fflush(stdout);
   if (!err) return 0;
-  std::fprintf(stderr, "%s\n", err->text.c_str());
+  // The text may quote what a server sent or what an input file held.
+  std::fprintf(stderr, "%s\n", base::terminalSafe(err->text).c_str());
   return cli::isUnavailable(*err) ? 2 : 1;
 }

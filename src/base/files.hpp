@@ -1,4 +1,5 @@
-// Output files: written whole beside their target and renamed into place.
+// Output files: written whole beside their target and renamed into place, or,
+// for a target that is a device, a FIFO or a socket, written into directly.
 #pragma once
 
 #include <functional>
@@ -9,9 +10,54 @@
 
 namespace base {
 
-// Writes `data` to a temporary file in the directory of `path` (mode 0600) and
-// renames it over `path`, so a failure never leaves a truncated file where a good
-// one stood. Errors carry the platform's wording, naming the target path.
+// One output file being written. Made by createOutput; dropping it before
+// commit() leaves the target as it was.
+//
+// A target that is missing, a regular file or a symbolic link gets a new
+// temporary file in the same folder (mode 0600, a short name of its own, so it
+// fits wherever the target's name fits), which commit() renames over the target:
+// a failure never leaves a truncated file where a good one stood, and a link is
+// replaced, never written through. While it exists, the temporary file is the
+// one that an interruption removes (base/interrupt.hpp).
+//
+// A target that is a device, a FIFO or a socket (also when reached through a
+// symbolic link) is opened and written in place: no temporary file, no rename.
+// So is a link to the program's own standard output or standard error, whatever
+// that is (/dev/stdout with the output redirected to a file): it is written
+// through the stream.
+class OutputFile {
+ public:
+  OutputFile() = default;
+  OutputFile(OutputFile&& other) noexcept;
+  OutputFile& operator=(OutputFile&& other) noexcept;
+  ~OutputFile();
+
+  // Appends `data`. Errors carry the platform's wording, naming the target.
+  Status write(std::string_view data);
+
+  // Puts the written content in place and closes the file. After an error the
+  // temporary file is gone and the target untouched.
+  Status commit();
+
+ private:
+  friend Result<OutputFile> createOutput(const std::string& path);
+  void discard();
+
+  std::string path_;  // the target as given, for messages
+  std::string name_;  // the target's name within its folder
+  std::string temp_;  // the temporary file's name; empty when writing in place
+  int fd_ = -1;
+  int dirfd_ = -1;  // the target's folder, while a temporary file exists
+};
+
+// Creates the temporary file for `path`, or opens a special target. The errors
+// say why nothing can be written there, before anything is: they name the
+// folder when the folder is missing or cannot be written, and the target when
+// the target itself is the obstacle (a folder, a name too long, a device that
+// cannot be opened).
+Result<OutputFile> createOutput(const std::string& path);
+
+// Writes `data` to `path` through an OutputFile.
 Status writeFileAtomic(const std::string& path, std::string_view data);
 
 // Receives the content of a file piece by piece.
@@ -22,9 +68,8 @@ using Sink = std::function<void(std::string_view)>;
 Status writeFileAtomicWith(const std::string& path,
                            const std::function<void(const Sink&)>& produce);
 
-// True when `e` says the temporary file beside the target could not be created
-// (a missing folder, a folder as target, no permission): nothing was written.
-bool isCreateError(const Error& e);
+// Writes everything `produce` gives into `out` and commits it.
+Status writeAllTo(OutputFile& out, const std::function<void(const Sink&)>& produce);
 
 // Reads a whole file. Errors carry the platform's wording.
 Result<std::string> readFile(const std::string& path);

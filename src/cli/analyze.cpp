@@ -3,6 +3,7 @@
 #include "assess/analyze.hpp"
 #include "base/files.hpp"
 #include "cli/cli.hpp"
+#include "cli/memory.hpp"
 #include "estate/document_json.hpp"
 
 namespace cli {
@@ -14,17 +15,35 @@ struct AnalyzeOptions {
 };
 
 std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
-  auto text = base::readFile(o.in);
-  if (!text) return base::wrap("read estate", text.error());
-  auto doc = estate::decodeEstate(std::move(*text));
-  if (!doc) return base::wrap("invalid estate JSON", doc.error());
-  auto result = assess::Analyze(*doc);
-  if (!result) return result.error();
+  auto text = guardMemory("reading the estate", [&]() -> base::Result<std::string> {
+    auto t = base::readFile(o.in);
+    if (!t) return std::unexpected(base::wrap("read estate", t.error()));
+    return t;
+  });
+  if (!text) return text.error();
+  auto doc = guardMemory("decoding the estate", [&]() -> base::Result<estate::Estate> {
+    auto d = estate::decodeEstate(std::move(*text));
+    if (!d) return std::unexpected(base::wrap("invalid estate JSON", d.error()));
+    return d;
+  });
+  if (!doc) return doc.error();
+  // Both texts are complete before a file is touched: running out of memory
+  // never leaves one file new and the other old.
+  struct Texts {
+    std::string report, gaps;
+  };
+  auto texts = guardMemory("analyzing the estate", [&]() -> base::Result<Texts> {
+    auto result = assess::Analyze(*doc);
+    if (!result) return std::unexpected(result.error());
+    return Texts{std::move(result->report), estate::encodeGaps(result->gaps)};
+  });
+  if (!texts) return texts.error();
   if (auto st = base::makeDirs(o.out); !st) return st.error();
-  if (auto st = base::writeFileAtomic(o.out + "/estate-report.md", result->report); !st)
+  // Each file is written whole beside its target and renamed into place (or,
+  // for a device or a FIFO, written into directly).
+  if (auto st = base::writeFileAtomic(o.out + "/estate-report.md", texts->report); !st)
     return st.error();
-  if (auto st = base::writeFileAtomic(o.out + "/gaps.json", estate::encodeGaps(result->gaps)); !st)
-    return st.error();
+  if (auto st = base::writeFileAtomic(o.out + "/gaps.json", texts->gaps); !st) return st.error();
   return std::nullopt;
 }
 

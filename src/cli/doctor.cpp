@@ -4,6 +4,7 @@
 
 #include "cli/cli.hpp"
 #include "cli/options.hpp"
+#include "cli/terminal_out.hpp"
 #include "swis/client.hpp"
 #include "swis/trust.hpp"
 
@@ -50,7 +51,7 @@ std::string_view probeHint(const std::string& text) {
 // After a failed certificate check: what the server presents, read over a
 // connection of its own that sends nothing, and how to trust it. Every line is
 // indented, so none begins with PASS or FAIL.
-void showCertificate(const base::Context& ctx, const std::string& url, std::ostream& out) {
+void showCertificate(const base::Context& ctx, const std::string& url, TerminalOut& out) {
   auto cert = swis::ReadServerCertificate(ctx, url, std::chrono::nanoseconds{0});
   if (!cert) {
     out << "  the server certificate could not be shown: " << cert.error().text << "\n";
@@ -68,7 +69,7 @@ void showCertificate(const base::Context& ctx, const std::string& url, std::ostr
 }
 
 // Runs the checks, writing one line per step; false when a step failed.
-bool runDoctor(const ConnectionOptions& o, std::ostream& out) {
+bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
   auto cfg = connectionConfig(o);
   if (!cfg) {
     out << "FAIL credentials: set ORION_USER and ORION_PASSWORD for a read-only SWIS account\n";
@@ -132,8 +133,10 @@ std::shared_ptr<CLI::App> doctorCommand(Outcome outcome) {
   auto opts = std::make_shared<ConnectionOptions>();
   addConnectionFlags(*cmd, *opts);
   cmd->callback([outcome, opts] {
-    bool ok = runDoctor(*opts, std::cout);
-    std::cout.flush();
+    // Server texts in the lines are written with their control characters escaped.
+    TerminalOut out(std::cout);
+    bool ok = runDoctor(*opts, out);
+    out.flush();
     if (!ok) *outcome = base::Error{"doctor checks failed", nullptr, nullptr};
   });
   return cmd;

@@ -6,6 +6,7 @@
 
 #include "base/files.hpp"
 #include "cli/cli.hpp"
+#include "cli/memory.hpp"
 #include "cli/options.hpp"
 #include "estate/document_write.hpp"
 #include "extract/extract.hpp"
@@ -52,13 +53,6 @@ class ProgressLine {
   bool shown_ = false;
 };
 
-// "create estate file" marks a target that cannot be created; a failure while
-// writing keeps the platform's words.
-base::Error writeError(const base::Error& e) {
-  if (base::isCreateError(e)) return base::wrap("create estate file", e);
-  return e;
-}
-
 std::optional<base::Error> runExtract(const ExtractOptions& o) {
   auto cfg = connectionConfig(o.conn);
   if (!cfg)
@@ -66,20 +60,29 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   auto client = swis::New(*cfg);
   if (!client) return client.error();
 
+  // The output is set up before the first request: a target that cannot be
+  // written fails now, not after the whole extraction. For a regular file this
+  // is a temporary file beside it, renamed into place at the end, so neither a
+  // failed extraction nor a failed write destroys an existing estate file; it
+  // is removed on any failure and on interruption.
+  auto out = base::createOutput(o.out);
+  if (!out) return base::wrap("create estate file", out.error());
+
   base::Context ctx;  // never cancelled, no deadline
   ProgressLine line;
-  auto doc = estate::Extract(ctx, **client, o.redact, line.progress());
+  auto doc = guardMemory("extracting the estate",
+                         [&] { return estate::Extract(ctx, **client, o.redact, line.progress()); });
   line.clear();
   if (!doc) return doc.error();
   client->reset();
 
-  // The document goes to a temporary file beside the target that is renamed
-  // into place: neither a failed extraction nor a failed write destroys an
-  // existing estate file. It is written in pieces as it is encoded, so the
-  // records and their text are never in memory together.
-  auto st = base::writeFileAtomicWith(
-      o.out, [&](const base::Sink& sink) { estate::encodeEstateTo(*doc, sink); });
-  if (!st) return writeError(st.error());
+  // Written in pieces as it is encoded, so the records and their text are
+  // never in memory together.
+  auto st = guardMemory("writing the estate file", [&] {
+    return base::writeAllTo(*out,
+                            [&](const base::Sink& sink) { estate::encodeEstateTo(*doc, sink); });
+  });
+  if (!st) return st.error();
   return std::nullopt;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 
 #include "base/pages.hpp"
 #include "json/writer.hpp"
@@ -52,6 +53,9 @@ base::Error err(std::string text) {
 }
 
 std::unexpected<base::Error> failCode(simdjson::error_code code) {
+  // Running out of memory is not a fault of the text: it is raised as any failed
+  // allocation is, for the command to report.
+  if (code == simdjson::MEMALLOC) throw std::bad_alloc();
   // A value cut short, or followed by more than whitespace, is a fault in the
   // structure of the text.
   if (code == simdjson::INCOMPLETE_ARRAY_OR_OBJECT || code == simdjson::TRAILING_CONTENT)

@@ -1,5 +1,7 @@
 // One SWQL query: up to three attempts, the status classes and their messages,
 // and the response envelope.
+#include <new>
+
 #include "swis/internal.hpp"
 
 namespace swis {
@@ -59,6 +61,8 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
       }
       if (status < 300) {
         auto st = decodeEnvelope(sent->body, *parser_, results);
+        if (st && results != nullptr && results->digest != nullptr)
+          *results->digest = std::hash<std::string_view>{}(sent->body);
         http_->buffer = std::move(sent->body);  // kept for the next response
         return st;
       }

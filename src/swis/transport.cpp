@@ -1,6 +1,7 @@
 // One HTTP exchange over libcurl: POST with basic authentication, no proxy, no
 // redirects, TLS 1.2 or later, one time-out over the whole exchange.
 #include <mutex>
+#include <new>
 
 #include "swis/internal.hpp"
 
@@ -13,6 +14,7 @@ struct Transfer {
   std::string* body = nullptr;  // the transport's buffer, reused from one response to the next
   bool discarded = false;       // a status of 300 or above: body left unread
   bool capped = false;          // the body reached the read limit
+  bool outOfMemory = false;     // the body could not be held: thrown again after the transfer
 };
 
 size_t onData(char* data, size_t size, size_t n, void* user) {
@@ -25,12 +27,19 @@ size_t onData(char* data, size_t size, size_t n, void* user) {
     return 0;  // stops the transfer: the body is not read
   }
   size_t room = kBodyLimit - x->body->size();
-  if (len > room) {
-    x->body->append(data, room);
-    x->capped = true;
-    return 0;  // the body ends at the limit
+  // No exception may cross libcurl: running out of memory stops the transfer
+  // and is raised again once libcurl has returned.
+  try {
+    if (len > room) {
+      x->body->append(data, room);
+      x->capped = true;
+      return 0;  // the body ends at the limit
+    }
+    x->body->append(data, len);
+  } catch (const std::bad_alloc&) {
+    x->outOfMemory = true;
+    return 0;
   }
-  x->body->append(data, len);
   return len;
 }
 
@@ -140,6 +149,7 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
   CURLcode rc = ctx.cancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+  if (x.outOfMemory || rc == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   bool ended = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && (x.discarded || x.capped));

@@ -1,9 +1,11 @@
 // The analyze command end to end: files, modes, and every way the input can be refused.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
+#include <set>
 
 #include "fixture.hpp"
 
@@ -276,6 +278,56 @@ TEST(AnalyzeCommand, WriteCutShortLeavesThePreviousReportWhole) {
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")), old);
   EXPECT_FALSE(support::exists(tmp.file("out/gaps.json")));
+  // The write fails as an error (the size limit signal is ignored): one line,
+  // status 1, and the temporary file is gone.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "write " + tmp.file("out/estate-report.md") + ": file too large\n");
+  EXPECT_EQ(support::listDir(tmp.file("out")), std::set<std::string>{"estate-report.md"});
+}
+
+// A report file that is a FIFO receives the report and stays a FIFO; a gaps
+// file that is a link to a device is written to the device, and the link stays.
+TEST(AnalyzeCommand, SpecialFilesAreWrittenInPlace) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp.file("out"));
+  std::string fifo = tmp.file("out/estate-report.md");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", tmp.file("out/gaps.json"));
+  support::FifoReader reader(fifo);
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  std::string report = reader.text();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(report, support::readFile(kGolden + "estate-report.md"));
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("out/gaps.json")));
+  EXPECT_EQ(support::listDir(tmp.file("out")),
+            (std::set<std::string>{"estate-report.md", "gaps.json"}));
+}
+
+// Running out of memory: one line saying so and what was being done, status
+// 1, no output written. (Address space limits do not work under ASan.)
+TEST(AnalyzeCommand, OutOfMemoryIsOneErrorLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits do not work with ASan";
+#endif
+  TempDir tmp;
+  // 20 MB of document, several times that once decoded; 80 MB of address space
+  // leave ~50 MB beyond what the program itself needs.
+  std::string nodes;
+  for (int i = 0; i < 10000; ++i) {
+    nodes += (i > 0 ? ",\n" : "") + std::string(R"({"id": )") + std::to_string(i) +
+             R"(, "caption": ")" + std::string(2000, 'c') + "\"}";
+  }
+  support::writeFile(tmp.file("estate.json"), doc("\"nodes\": [" + nodes + "]"));
+  auto r = support::run("/bin/sh",
+                        {"-c", "ulimit -v 80000; exec \"$0\" analyze --in \"$1\" --out \"$2\"",
+                         TARNWICK_BIN, tmp.file("estate.json"), tmp.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err == "out of memory while reading the estate\n" ||
+              r.err == "out of memory while decoding the estate\n")
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(support::exists(tmp.file("out")));
 }
 
 }  // namespace

@@ -105,4 +105,19 @@ TEST(Commands, AnalyzeUnreadableInputIsOneLine) {
   EXPECT_FALSE(support::exists(dir.file("report")));
 }
 
+// The error line carries outside text (here a file name given by the user)
+// with its control characters escaped, so it stays one line and sends no
+// escape sequence to the terminal; bytes that are not UTF-8 are escaped too,
+// other characters are kept.
+TEST(Commands, ErrorLineEscapesControlCharacters) {
+  support::TempDir dir;
+  std::string name =
+      dir.file(std::string("a\nb\x1b[31mc\xc2\x85") + "d\x7f\x9b\xff" + "-caf\xc3\xa9");
+  auto r = tarnwick({"analyze", "--in", name, "--out", dir.file("report")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "read estate: open " +
+                       dir.file("a\\nb\\x1b[31mc\\u0085d\\x7f\\x9b\\xff-caf\xc3\xa9") +
+                       ": no such file or directory\n");
+}
+
 }  // namespace

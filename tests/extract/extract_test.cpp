@@ -190,6 +190,44 @@ TEST(ExtractPaging, PagesOfFiveHundredUntilAShortPage) {
   }
 }
 
+// A server that ignores WITH ROWS answers every page with the first rows: a
+// full page that repeats the page before it stops the run at the second page,
+// with one line naming the entity, instead of reading for ever.
+TEST(ExtractPaging, ServerIgnoringTheRowWindowStops) {
+  const std::string ignored = "SWIS server ignored the row window for ";
+  const std::string windows = ": WITH ROWS 501 TO 1000 returned the rows of WITH ROWS 1 TO 500\n";
+  struct Case {
+    std::string entity, rowTemplate;
+    int rows;
+    std::string want;  // empty: the run succeeds
+  } cases[] = {
+      {"Orion.Nodes", R"({"NodeID":%d})", 1200, "nodes: " + ignored + "Orion.Nodes" + windows},
+      {"Orion.Volumes", R"({"VolumeID":%d})", 600, ignored + "Orion.Volumes" + windows},
+      {"Orion.NPM.Interfaces", R"({"InterfaceID":%d})", 500,
+       "interfaces: " + ignored + "Orion.NPM.Interfaces" + windows},
+      // One short page: nothing is asked twice.
+      {"Orion.Volumes", R"({"VolumeID":%d})", 499, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity + " " + std::to_string(c.rows));
+    Fixture f;
+    f.set(c.entity, rows(c.rows, c.rowTemplate));
+    auto x = extract(f.json(), {},
+                     R"({"rules":[{"entity":")" + c.entity + R"(","action":"ignore_rows"}]})");
+    size_t asked = 0;
+    for (const auto& q : x.queries) asked += contains(q, "FROM " + c.entity + " ");
+    if (c.want.empty()) {
+      EXPECT_EQ(x.run.status, 0) << x.run.err;
+      EXPECT_EQ(asked, 1u);
+      continue;
+    }
+    EXPECT_EQ(x.run.status, 1);
+    EXPECT_EQ(x.run.err, c.want);
+    EXPECT_EQ(asked, 2u);
+    EXPECT_EQ(x.text, "");
+  }
+}
+
 // Every family reports a row that does not fit its record with the reader's
 // decode error, behind the step's prefix where the step has one.
 TEST(ExtractErrors, DecodeFailuresCarryTheirPrefixes) {
@@ -488,14 +526,15 @@ TEST(ExtractFile, ExistingFileSurvivesFailures) {
   }
   svc.control(R"({"reset":true})");
 
-  // A missing directory is reported after the whole extraction.
+  // A missing directory is reported before the first request, naming the directory.
   svc.clearLog();
   auto r =
       support::tarnwick({"extract", "--host", svc.host(), "--out", dir.file("missing/estate.json")},
                         withEnv(svc.env()));
   EXPECT_EQ(r.status, 1);
-  EXPECT_TRUE(r.err.starts_with("create estate file: ")) << r.err;
-  EXPECT_EQ(svc.queries().back(), kHistoryEntity);
+  EXPECT_EQ(r.err,
+            "create estate file: open " + dir.file("missing") + ": no such file or directory\n");
+  EXPECT_TRUE(svc.queries().empty());
 
   // A target that is a directory is refused and stays a directory.
   r = support::tarnwick({"extract", "--host", svc.host(), "--out", dir.path()}, withEnv(svc.env()));

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,8 +17,8 @@ extern char** environ;
 
 namespace support {
 
-RunResult run(const std::string& program, const std::vector<std::string>& args,
-              const RunOptions& opts) {
+std::unique_ptr<Started> start(const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& opts) {
   int outPipe[2], errPipe[2], inPipe[2];
   if (pipe(outPipe) != 0 || pipe(errPipe) != 0 || pipe(inPipe) != 0)
     throw std::runtime_error("pipe");
@@ -49,6 +50,12 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     close(outPipe[0]);
     close(errPipe[0]);
     close(inPipe[1]);
+    // As from a terminal: whatever this test process ignores or blocks, the
+    // program starts with the default signal handling.
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!opts.cwd.empty() && chdir(opts.cwd.c_str()) != 0) _exit(127);
     execve(program.c_str(), argv.data(), envp.data());
     _exit(127);
@@ -61,8 +68,25 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     (void)w;
   }
   close(inPipe[1]);
+  return std::make_unique<Started>(pid, outPipe[0], errPipe[0]);
+}
+
+Started::~Started() {
+  if (!waited_) wait();
+}
+
+bool Started::running() const {
+  if (waited_) return false;
+  siginfo_t info{};
+  if (waitid(P_PID, id_t(pid_), &info, WEXITED | WNOHANG | WNOWAIT) != 0) return false;
+  return info.si_pid == 0;
+}
+
+RunResult Started::wait() {
   RunResult r;
-  pollfd fds[2] = {{outPipe[0], POLLIN, 0}, {errPipe[0], POLLIN, 0}};
+  if (waited_) return r;
+  waited_ = true;
+  pollfd fds[2] = {{out_, POLLIN, 0}, {err_, POLLIN, 0}};
   int open = 2;
   char buf[65536];
   while (open > 0) {
@@ -80,13 +104,23 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
     }
   }
   int status = 0;
-  waitpid(pid, &status, 0);
+  waitpid(pid_, &status, 0);
   r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return r;
 }
 
+RunResult run(const std::string& program, const std::vector<std::string>& args,
+              const RunOptions& opts) {
+  return start(program, args, opts)->wait();
+}
+
 RunResult tarnwick(const std::vector<std::string>& args, const RunOptions& opts) {
   return run(TARNWICK_BIN, args, opts);
+}
+
+std::unique_ptr<Started> startTarnwick(const std::vector<std::string>& args,
+                                       const RunOptions& opts) {
+  return start(TARNWICK_BIN, args, opts);
 }
 
 TempDir::TempDir() {
@@ -122,6 +156,39 @@ int mode(const std::string& path) {
   struct stat st;
   if (stat(path.c_str(), &st) != 0) return -1;
   return int(st.st_mode & 0777);
+}
+
+std::set<std::string> listDir(const std::string& path) {
+  std::set<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator(path))
+    out.insert(e.path().filename().string());
+  return out;
+}
+
+FifoReader::FifoReader(std::string path) : path_(std::move(path)), thread_([this] { read(); }) {}
+
+FifoReader::~FifoReader() {
+  if (thread_.joinable()) text();
+}
+
+std::string FifoReader::text() {
+  if (!done_) {
+    int fd = ::open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  }
+  thread_.join();
+  return got_;
+}
+
+void FifoReader::read() {
+  int fd = ::open(path_.c_str(), O_RDONLY);
+  if (fd >= 0) {
+    char buf[65536];
+    ssize_t n;
+    while ((n = ::read(fd, buf, sizeof buf)) > 0) got_.append(buf, size_t(n));
+    ::close(fd);
+  }
+  done_ = true;
 }
 
 std::string corpusDir() {

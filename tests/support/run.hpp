@@ -1,8 +1,12 @@
 // Running the real tarnwick binary (or any program) and temporary folders.
 #pragma once
 
+#include <atomic>
 #include <map>
+#include <memory>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace support {
@@ -20,12 +24,39 @@ struct RunOptions {
   std::string input;                       // standard input
 };
 
+// A program running in the background, for a test that acts while it runs
+// (sends it a signal, reads a FIFO it writes). wait() collects its output and
+// exit status; the destructor waits if nobody did.
+class Started {
+ public:
+  Started(int pid, int out, int err) : pid_(pid), out_(out), err_(err) {}
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+  int pid() const { return pid_; }
+  // True while the program has not ended (it is not reaped: wait() still works).
+  bool running() const;
+  RunResult wait();
+
+ private:
+  int pid_, out_, err_;
+  bool waited_ = false;
+};
+
+// Starts `program` with `args`; standard input is empty.
+std::unique_ptr<Started> start(const std::string& program, const std::vector<std::string>& args,
+                               const RunOptions& opts = {});
+
 // Runs `program` with `args`; waits for it to end.
 RunResult run(const std::string& program, const std::vector<std::string>& args,
               const RunOptions& opts = {});
 
 // Runs the tarnwick binary under test.
 RunResult tarnwick(const std::vector<std::string>& args, const RunOptions& opts = {});
+
+// Starts the tarnwick binary under test in the background.
+std::unique_ptr<Started> startTarnwick(const std::vector<std::string>& args,
+                                       const RunOptions& opts = {});
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempDir {
@@ -46,6 +77,30 @@ void writeFile(const std::string& path, const std::string& data);
 bool exists(const std::string& path);
 // Permission bits of a file or folder (st_mode & 0777).
 int mode(const std::string& path);
+
+// The names in a folder.
+std::set<std::string> listDir(const std::string& path);
+
+// Reads a FIFO on a thread of its own until its writers are done, so that a
+// program under test can write into it.
+class FifoReader {
+ public:
+  explicit FifoReader(std::string path);
+  ~FifoReader();
+  FifoReader(const FifoReader&) = delete;
+  FifoReader& operator=(const FifoReader&) = delete;
+
+  // Everything read. When no writer ever came, one is opened and closed so the
+  // reader ends instead of waiting for ever.
+  std::string text();
+
+ private:
+  void read();
+  std::string path_;
+  std::string got_;
+  std::atomic<bool> done_{false};
+  std::thread thread_;
+};
 
 // The folder with the shared corpus, or empty when it is absent.
 std::string corpusDir();

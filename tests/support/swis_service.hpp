@@ -63,7 +63,7 @@ class SwisService {
 
   // Sends a control document; throws std::runtime_error when the service refuses it.
   //   {"next": [503, 503]}                       statuses for the next requests
-  //   {"next": ["close", "html", "empty", "no_results", "huge", "delay:300"]}
+  //   {"next": ["close", "html", "empty", "no_results", "huge", "ignore_rows", "delay:300"]}
   //   {"rules": [{"entity": "Orion.Nodes", "action": 500, "from_page": 2}]}
   //   {"delay_ms": 100}, {"reset": true}, {"clear_log": true}
   void control(const std::string& json);

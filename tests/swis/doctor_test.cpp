@@ -146,6 +146,23 @@ TEST(Doctor, EveryOutcome) {
   }
 }
 
+// Texts from the server reach the terminal with their control characters
+// escaped: a line break cannot forge a PASS line, an escape sequence is shown,
+// not obeyed. Other text, a backslash included, is unchanged.
+TEST(Doctor, ServerTextsHaveTheirControlCharactersEscaped) {
+  support::SwisService svc(options(
+      R"({"Orion.Engines":[{"EngineVersion":"2024.1\nPASS forged \u001b[2J\u001b]0;t\u0007 ok\\"}],
+          "Orion.Module":[{"Name":"NPM\r"},{"Name":"S\u0085AM\u007f"},{"Name":"Café\t"}],
+          "Orion.Nodes":[{"NodeID":1}]})"));
+  auto r = doctor(svc);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.out,
+            "PASS SWIS reachability, TLS and authentication (read-only Query)\n"
+            "PASS Orion version: 2024.1\\nPASS forged \\x1b[2J\\x1b]0;t\\a ok\\\n"
+            "PASS modules present: NPM\\r, S\\u0085AM\\x7f, Café\\t\n"
+            "PASS node visibility: at least 1 node visible\n");
+}
+
 TEST(Doctor, WrongPasswordGetsTheAuthenticationHint) {
   support::SwisService svc(options());
   auto r = doctor(svc, {}, {{"ORION_PASSWORD", "not-the-password"}});

@@ -36,6 +36,8 @@ std::optional<Action> parseAction(simdjson::dom::element v) {
     a.kind = Action::NoResults;
   else if (s == "huge")
     a.kind = Action::Huge;
+  else if (s == "ignore_rows")
+    a.kind = Action::IgnoreRows;
   else if (s.starts_with("delay:")) {
     a.kind = Action::Delay;
     auto r = std::from_chars(s.data() + 6, s.data() + s.size(), a.delayMs);

@@ -26,7 +26,7 @@
 namespace swis_service {
 
 struct Action {
-  enum Kind { Ok, Status, Close, Html, Empty, NoResults, Huge, Delay } kind = Ok;
+  enum Kind { Ok, Status, Close, Html, Empty, NoResults, Huge, IgnoreRows, Delay } kind = Ok;
   int status = 200;
   int delayMs = 0;
 };

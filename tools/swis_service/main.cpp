@@ -195,6 +195,7 @@ class Service {
         res.set_content(huge(), "application/json");
         return answer(200);
       case Action::Ok:
+      case Action::IgnoreRows:
       case Action::Delay:
         break;
     }
@@ -203,7 +204,7 @@ class Service {
       res.set_content("{\"Message\":\"request body is not a SWIS query\"}", "application/json");
       return answer(400);
     }
-    Answer ans = store_.run(query);
+    Answer ans = store_.run(query, a.kind == Action::IgnoreRows);
     res.status = ans.status;
     res.set_content(std::move(ans.body), "application/json");
     answer(ans.status);

@@ -328,7 +328,7 @@ std::shared_ptr<const std::vector<uint32_t>> Store::selection(const Entity& e,
   return rows;
 }
 
-Answer Store::run(std::string_view query) {
+Answer Store::run(std::string_view query, bool ignoreWindow) {
   auto parsed = parseSWQL(query);
   if (!parsed.statement) return reject(400, "SWQL syntax error: " + parsed.error);
   const Statement& st = *parsed.statement;
@@ -337,7 +337,9 @@ Answer Store::run(std::string_view query) {
     return reject(400, "Source entity [" + st.entity + "] not found in catalog", st.entity);
   auto rows = selection(*e, st);
   size_t begin = 0, end = rows->size();
-  if (st.rowsFrom) {
+  if (st.rowsFrom && ignoreWindow) {
+    end = std::min(end, size_t(*st.rowsTo - *st.rowsFrom + 1));
+  } else if (st.rowsFrom) {
     begin = std::min(end, size_t(*st.rowsFrom - 1));
     end = std::min(end, size_t(*st.rowsTo));
   }

@@ -39,8 +39,9 @@ class Store {
   // Loads a fixture file; the error text is set on failure.
   bool load(const std::string& path, std::string& error);
 
-  // Parses and runs one statement.
-  Answer run(std::string_view query);
+  // Parses and runs one statement. With `ignoreWindow` a WITH ROWS a TO b
+  // clause gives the first b - a + 1 rows, as a server that ignores it would.
+  Answer run(std::string_view query, bool ignoreWindow = false);
 
  private:
   const Entity* find(std::string_view name) const;

@@ -1,0 +1,268 @@
+// Where the estate document goes: special targets written in place, targets
+// that cannot be written found before the first request, names of any length,
+// and runs ended by a size limit, a memory limit or a signal, which leave no
+// temporary file and an existing document as it was.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <set>
+#include <thread>
+
+#include "extract_support.hpp"
+
+namespace {
+
+using extract_test::decode;
+using extract_test::Fixture;
+using extract_test::rows;
+using extract_test::serving;
+using extract_test::withEnv;
+
+const std::string kOld = "previous estate, kept until a new one is complete\n";
+
+std::string threeNodes() {
+  return Fixture().set("Orion.Nodes", rows(3, R"({"NodeID":%d,"Caption":"node-%d"})")).json();
+}
+
+struct stat statOf(const std::string& path, bool follow = true) {
+  struct stat st {};
+  EXPECT_EQ(follow ? ::stat(path.c_str(), &st) : ::lstat(path.c_str(), &st), 0) << path;
+  return st;
+}
+
+TEST(ExtractOutput, FifoWithAReaderReceivesTheDocumentAndStaysAFifo) {
+  support::SwisService svc(serving(threeNodes()));
+  support::TempDir dir;
+  std::string fifo = dir.file("estate.pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  support::FifoReader reader(fifo);
+  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", fifo}, withEnv(svc.env()));
+  std::string text = reader.text();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(text.ends_with("\n}\n"));
+  EXPECT_EQ(decode(text).Nodes->size(), 3u);
+  EXPECT_TRUE(S_ISFIFO(statOf(fifo).st_mode));
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.pipe"});
+}
+
+TEST(ExtractOutput, DevStdoutWritesToStandardOutput) {
+  support::SwisService svc(serving(threeNodes()));
+  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", "/dev/stdout"},
+                             withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_TRUE(r.out.starts_with("{\n  \"schema_version\": \"1.0\",\n")) << r.out.substr(0, 100);
+  EXPECT_EQ(decode(r.out).Nodes->size(), 3u);
+}
+
+// /dev/fd/1 with standard output redirected to a regular file: the document
+// goes into that file through the stream, the link is not replaced.
+TEST(ExtractOutput, OwnStandardOutputRedirectedToAFile) {
+  support::SwisService svc(serving(threeNodes()));
+  support::TempDir dir;
+  std::string file = dir.file("redirected.json");
+  auto r = support::run("/bin/sh",
+                        {"-c", "exec \"$0\" extract --host \"$1\" --out /dev/fd/1 > \"$2\"",
+                         TARNWICK_BIN, svc.host(), file},
+                        withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(decode(support::readFile(file)).Nodes->size(), 3u);
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"redirected.json"});
+}
+
+TEST(ExtractOutput, CharacterDeviceStaysADevice) {
+  if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  support::TempDir dir;
+  std::string dev = dir.file("null");
+  ASSERT_EQ(::mknod(dev.c_str(), S_IFCHR | 0600, makedev(1, 3)), 0);
+  int probe = ::open(dev.c_str(), O_WRONLY);
+  if (probe < 0) GTEST_SKIP() << "device nodes cannot be opened here (nodev mount)";
+  ::close(probe);
+  support::SwisService svc(serving(threeNodes()));
+  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", dev}, withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  struct stat st = statOf(dev);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_EQ(st.st_rdev, makedev(1, 3));
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"null"});
+}
+
+// A link to a device is written through to the device; a link to a regular
+// file is replaced by the new document and the file it pointed to is left alone.
+TEST(ExtractOutput, SymbolicLinks) {
+  support::SwisService svc(serving(threeNodes()));
+  support::TempDir dir;
+  std::string toDevice = dir.file("to-null");
+  std::filesystem::create_symlink("/dev/null", toDevice);
+  auto r =
+      support::tarnwick({"extract", "--host", svc.host(), "--out", toDevice}, withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(S_ISLNK(statOf(toDevice, false).st_mode));
+  EXPECT_TRUE(S_ISCHR(statOf("/dev/null", false).st_mode));
+
+  std::string other = dir.file("other.json");
+  std::string link = dir.file("estate.json");
+  support::writeFile(other, kOld);
+  std::filesystem::create_symlink(other, link);
+  r = support::tarnwick({"extract", "--host", svc.host(), "--out", link}, withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(S_ISREG(statOf(link, false).st_mode));
+  EXPECT_EQ(decode(support::readFile(link)).Nodes->size(), 3u);
+  EXPECT_EQ(support::readFile(other), kOld);
+}
+
+// A target that cannot be written fails at once: one line, status 1, no
+// request sent, nothing left in the folder. The line names the folder when the
+// folder is the obstacle and the target when the target is.
+TEST(ExtractOutput, UnwritableTargetsFailBeforeAnyRequest) {
+  support::SwisService svc(serving(threeNodes()));
+  support::TempDir dir;
+  support::writeFile(dir.file("plain"), "x");
+  std::filesystem::create_directory(dir.file("sub"));
+  std::string tooLong = dir.file(std::string(256, 'n'));
+  struct Case {
+    std::string name, out, want;
+  } cases[] = {
+      {"missing folder", dir.file("missing/estate.json"),
+       "open " + dir.file("missing") + ": no such file or directory"},
+      {"file as folder", dir.file("plain/estate.json"),
+       "open " + dir.file("plain") + ": not a directory"},
+      {"folder as target", dir.file("sub"), "open " + dir.file("sub") + ": is a directory"},
+      {"name ending in a slash", dir.file("sub/"), "open " + dir.file("sub/") + ": is a directory"},
+      {"name too long", tooLong, "open " + tooLong + ": file name too long"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    svc.clearLog();
+    auto r =
+        support::tarnwick({"extract", "--host", svc.host(), "--out", c.out}, withEnv(svc.env()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, "create estate file: " + c.want + "\n");
+    EXPECT_TRUE(svc.queries().empty());
+    EXPECT_EQ(support::listDir(dir.path()), (std::set<std::string>{"plain", "sub"}));
+    EXPECT_TRUE(support::listDir(dir.file("sub")).empty());
+  }
+}
+
+TEST(ExtractOutput, ReadOnlyFolderFailsBeforeAnyRequest) {
+  if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  support::SwisService svc(serving(threeNodes()));
+  support::TempDir dir;
+  std::filesystem::create_directory(dir.file("ro"));
+  support::writeFile(dir.file("ro/estate.json"), kOld);
+  std::filesystem::permissions(dir.file("ro"), std::filesystem::perms(0500));
+  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", dir.file("ro/estate.json")},
+                             withEnv(svc.env()));
+  std::filesystem::permissions(dir.file("ro"), std::filesystem::perms(0700));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "create estate file: open " + dir.file("ro") + ": permission denied\n");
+  EXPECT_TRUE(svc.queries().empty());
+  EXPECT_EQ(support::readFile(dir.file("ro/estate.json")), kOld);
+}
+
+// The temporary name is short and fixed in length, so the longest name the
+// folder allows works as a target, and an existing file of that name is replaced.
+TEST(ExtractOutput, LongestFileNameWorks) {
+  support::SwisService svc(serving(threeNodes()));
+  support::TempDir dir;
+  std::string name(255, 'e');
+  support::writeFile(dir.file(name), kOld);
+  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", dir.file(name)},
+                             withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(decode(support::readFile(dir.file(name))).Nodes->size(), 3u);
+  EXPECT_EQ(support::mode(dir.file(name)), 0600);
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{name});
+}
+
+// A write past the file size limit is an error like any other (SIGXFSZ is
+// ignored): one line, status 1, the temporary file removed, the old file kept.
+TEST(ExtractOutput, FileSizeLimitIsOneErrorLine) {
+  support::SwisService svc(serving(
+      Fixture().set("Orion.Nodes", rows(50, R"({"NodeID":%d,"Caption":"node-%d"})")).json()));
+  support::TempDir dir;
+  std::string out = dir.file("estate.json");
+  support::writeFile(out, kOld);
+  support::RunOptions opts = withEnv(svc.env());
+  auto r = support::run("/bin/sh",
+                        {"-c", "ulimit -f 1; exec \"$0\" extract --host \"$1\" --out \"$2\"",
+                         TARNWICK_BIN, svc.host(), out},
+                        opts);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "write " + out + ": file too large\n");
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(support::readFile(out), kOld);
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
+}
+
+// Address space limits do not work under AddressSanitizer, which reserves
+// terabytes of shadow memory at start.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// Running out of memory while reading the estate: one line naming what was
+// being done, status 1, the old document as it was and no temporary file.
+TEST(ExtractOutput, OutOfMemoryIsOneErrorLine) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with ASan";
+  // One page of 500 nodes with 20 kB captions: 10 MB of response, far more
+  // than 80 MB of address space once parsed; the program itself needs ~30 MB.
+  support::SwisService svc(
+      serving(Fixture()
+                  .set("Orion.Nodes",
+                       rows(500, R"({"NodeID":%d,"Caption":")" + std::string(20000, 'c') + "\"}"))
+                  .json()));
+  support::TempDir dir;
+  std::string out = dir.file("estate.json");
+  support::writeFile(out, kOld);
+  auto r = support::run("/bin/sh",
+                        {"-c", "ulimit -v 80000; exec \"$0\" extract --host \"$1\" --out \"$2\"",
+                         TARNWICK_BIN, svc.host(), out},
+                        withEnv(svc.env()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "out of memory while extracting the estate\n");
+  EXPECT_EQ(support::readFile(out), kOld);
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
+}
+
+// An interrupted extraction removes its temporary file and ends as the signal
+// would: status 128 + the signal number, nothing written on either output.
+TEST(ExtractInterrupt, SignalsRemoveTheTemporaryFile) {
+  // The node query is answered only after a long pause, so the run is surely
+  // still reading when the signal comes.
+  support::SwisService svc(
+      serving(threeNodes(), R"({"rules":[{"entity":"Orion.Nodes","action":"delay:60000"}]})"));
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+    SCOPED_TRACE(sig);
+    support::TempDir dir;
+    std::string out = dir.file("estate.json");
+    support::writeFile(out, kOld);
+    auto run =
+        support::startTarnwick({"extract", "--host", svc.host(), "--out", out}, withEnv(svc.env()));
+    // The temporary file appears before the first request.
+    while (support::listDir(dir.path()).size() < 2 && run->running())
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(support::listDir(dir.path()).size(), 2u)
+        << "the run ended early: " << run->wait().err;
+    ASSERT_EQ(::kill(run->pid(), sig), 0);
+    auto r = run->wait();
+    EXPECT_EQ(r.status, 128 + sig);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
+    EXPECT_EQ(support::readFile(out), kOld);
+  }
+}
+
+}  // namespace
