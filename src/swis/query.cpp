@@ -1,5 +1,6 @@
 // One SWQL query: up to three attempts, the status classes and their messages,
 // and the response envelope.
+#include <algorithm>
 #include <new>
 
 #include "swis/internal.hpp"
@@ -61,8 +62,12 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
       }
       if (status < 300) {
         auto st = decodeEnvelope(sent->body, *parser_, results);
-        if (st && results != nullptr && results->digest != nullptr)
-          *results->digest = std::hash<std::string_view>{}(sent->body);
+        if (st && results != nullptr && results->digest != nullptr) {
+          // The start of a page (its first rows) and its length tell it from
+          // another page; the whole body need not be read again.
+          std::string_view head(sent->body.data(), std::min<size_t>(sent->body.size(), 4096));
+          *results->digest = std::hash<std::string_view>{}(head) ^ sent->body.size();
+        }
         http_->buffer = std::move(sent->body);  // kept for the next response
         return st;
       }
