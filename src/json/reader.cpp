@@ -2,6 +2,7 @@
 
 #include <simdjson.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -32,8 +33,11 @@ struct Reader {
   Strictness strictness = Strictness::Document;
   std::string scratch;  // unescaped texts, reused
   size_t depth = 0;     // objects and lists open
-  // Keys of the fields being decoded, outermost first.
-  std::vector<std::string_view> path;
+  // Keys of the fields being decoded, outermost first (one per level at most).
+  std::array<std::string_view, kMaxDepth + 1> path;
+  size_t keys = 0;
+  // Where the next member's field is looked for first.
+  size_t hint = 0;
   // The first value of the wrong type or out of range.
   std::optional<base::Error> refused;
   // Start of the part of the text not yet handed back to the system; null when
@@ -278,6 +282,15 @@ bool unescapeInto(const char* p, const char* q, std::string& out) {
 // it has no escapes, else into the reader's scratch buffer.
 Status unescape(Reader& r, simdjson::ondemand::raw_json_string raw, std::string_view& out) {
   const char* p = raw.raw();
+  // Most texts are short and plain: one pass finds their end. The indexer has
+  // made sure that the text is closed.
+  for (const char* q = p; q < p + 64; ++q) {
+    if (*q == '"') {
+      out = std::string_view(p, size_t(q - p));
+      return {};
+    }
+    if (*q == '\\') break;
+  }
   const std::string_view text(p, size_t(textEnd(p, r.end) - p));
   if (text.find('\\') == std::string_view::npos) {
     out = text;
@@ -582,8 +595,7 @@ bool asciiEqualFold(std::string_view a, std::string_view b) {
 
 void refuse(Reader& r, std::string text) {
   if (r.refused) return;
-  for (auto key = r.path.rbegin(); key != r.path.rend(); ++key)
-    text.append(" (field ").append(*key).append(")");
+  for (size_t i = r.keys; i-- > 0;) text.append(" (field ").append(r.path[i]).append(")");
   r.refused = err(std::move(text));
 }
 
@@ -603,11 +615,16 @@ void putRefusal(Reader& r, std::optional<base::Error> e) {
 }
 
 void pushKey(Reader& r, std::string_view key) {
-  r.path.push_back(key);
+  if (r.keys < r.path.size()) r.path[r.keys] = key;
+  ++r.keys;
 }
 
 void popKey(Reader& r) {
-  r.path.pop_back();
+  --r.keys;
+}
+
+size_t& fieldHint(Reader& r) {
+  return r.hint;
 }
 
 Strictness strictness(const Reader& r) {

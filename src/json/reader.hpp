@@ -135,6 +135,10 @@ void popKey(Reader& r);
 
 Strictness strictness(const Reader& r);
 
+// Where the next member's field is looked for first: members mostly come in the
+// order of the fields.
+size_t& fieldHint(Reader& r);
+
 // Decodes one JSON text: exactly one value, whitespace around it allowed. The
 // members of a top-level object go to `member`; null decodes nothing; any other
 // value is refused as not being an object. Without `member`, any value is only
@@ -186,9 +190,12 @@ int findField(std::string_view name) {
 
 template <Record T>
 Status decodeMember(Reader& r, std::string_view name, Value& v, void* ctx) {
-  int i = findField<T>(name);
+  auto fields = Fields<T>::get();
+  size_t& hint = fieldHint(r);
+  int i = hint < fields.size() && fields[hint].key == name ? int(hint) : findField<T>(name);
   if (i < 0) return skip(r, v);
-  const Field<T>& f = Fields<T>::get()[size_t(i)];
+  hint = size_t(i) + 1;
+  const Field<T>& f = fields[size_t(i)];
   pushKey(r, f.key);
   auto st = f.decode(*static_cast<T*>(ctx), r, v);
   popKey(r);
