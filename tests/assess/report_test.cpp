@@ -1,4 +1,4 @@
-// What the report and the gap list say about small documents, through the binary.
+// What the report and the gap list say about small documents.
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
@@ -22,7 +22,7 @@ std::string nodes(int covered, int total) {
 
 TEST(Report, EmptyDocumentLayout) {
   auto o = analyze(doc(""));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_EQ(
       o.report,
       "# Estate report (Zabbix 7.0 LTS assessment)\n"
@@ -59,7 +59,7 @@ class Coverage : public testing::TestWithParam<CoverageCase> {};
 
 TEST_P(Coverage, PercentIsCorrectlyRounded) {
   auto o = analyze(doc(nodes(GetParam().covered, GetParam().total)));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_TRUE(hasLine(o.report, "Signal coverage: " + GetParam().line +
                                     " nodes have vendor, machine type or sysObjectID)"))
       << o.report;
@@ -79,7 +79,7 @@ TEST(Report, DeviceTypesSortByteOrderWithTheEmptyKeyFirst) {
       {"id": 1, "vendor": "cisco"}, {"id": 2, "vendor": "Cisco", "machine_type": "C9300"},
       {"id": 3}, {"id": 4, "vendor": "Cisco", "machine_type": "C9300"},
       {"id": 5, "sys_object_id": "1.3.6.1.4.1.9"}, {"id": 6, "vendor": " "}, {"id": 7, "vendor": "Ärzte"}])"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(
       o.report.find("## Device types (vendor / machine type / sysObjectID)\n"
                     "-   /  / : 1\n"  // a blank vendor sorts before the slash of the empty key
@@ -114,7 +114,7 @@ TEST_P(DownDuration, DetailOfTheDownNode) {
     node += R"(, "last_status_change": ")" + c.lastStatusChange + "\"";
   auto o = analyze(
       doc("\"source\": {\"extracted_at\": " + c.extractedAt + "}, \"nodes\": [" + node + "}]"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_TRUE(hasLine(o.report, "- down_node node:7: " + c.detail)) << o.report;
   EXPECT_TRUE(hasLine(o.report, "Down nodes: 1"));
   EXPECT_NE(o.gaps.find("\"detail\": \"" + c.detail + "\""), std::string::npos) << o.gaps;
@@ -172,7 +172,7 @@ class NodeStatus : public testing::TestWithParam<StatusCase> {};
 TEST_P(NodeStatus, GapsAndCounts) {
   const auto& c = GetParam();
   auto o = analyze(doc("\"nodes\": [" + c.node + "]"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   std::string expected = "[";
   for (size_t i = 0; i < c.gaps.size(); ++i) {
     const std::string& g = c.gaps[i];
@@ -227,7 +227,7 @@ const std::string kAlerts = R"("alert_definitions": [
 
 TEST(Report, AlertsWithHistory) {
   auto o = analyze(doc("\"alert_history_available\": true, " + kAlerts));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(o.report.find("## Alert inventory (definitions only; no trigger translation)\n"
                           "- alert:1 A | enabled=true | severity=2 | object=Node | last "
                           "fired=unknown | fires in last "
@@ -264,7 +264,7 @@ TEST(Report, AlertsWithHistory) {
 
 TEST(Report, AlertsWithoutHistory) {
   auto o = analyze(doc("\"alert_history_available\": false, " + kAlerts));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(
       o.report.find("## Alert inventory (definitions only; no trigger translation)\n"
                     "Alert history unavailable; fire counts and never-fired status are unknown.\n"
@@ -288,7 +288,7 @@ TEST(Report, PollersAndDocumentGapsUnderTheCandidates) {
       "gaps": [{"kind": "down_node", "subject_ref": "node:99", "detail": "from elsewhere"},
                {"kind": "unsupported_module", "subject_ref": "NCM", "detail": "module absent from source"},
                {"kind": "missing_chassis_inventory", "subject_ref": "node:1", "detail": "d"}])"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(
       o.report.find("\n## Module coverage\n- NPM: present\n- IPAM: present\n- NCM: absent\n\n"),
       std::string::npos)
@@ -316,7 +316,7 @@ TEST(Report, PollersAndDocumentGapsUnderTheCandidates) {
 TEST(Report, TextsAreNotEscapedForMarkdown) {
   auto o = analyze(doc(R"("source": {"product": "Orion *", "version": "`v`"},
       "alert_definitions": [{"id": 4, "name": "# <b>&", "enabled": true, "trigger_conditions": ["a`b\nc"]}])"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_TRUE(hasLine(o.report, "Source: Orion * `v`; modules: "));
   EXPECT_NE(
       o.report.find("- alert:4 # <b>& | enabled=true | severity=0 | object= | last fired=unknown\n"

@@ -11,6 +11,7 @@ namespace {
 
 using extract_test::decode;
 using extract_test::extract;
+using extract_test::extractInProcess;
 using extract_test::Fixture;
 using extract_test::rows;
 using extract_test::serving;
@@ -229,7 +230,8 @@ TEST(ExtractPaging, ServerIgnoringTheRowWindowStops) {
 }
 
 // Every family reports a row that does not fit its record with the reader's
-// decode error, behind the step's prefix where the step has one.
+// decode error, behind the step's prefix where the step has one. (In process:
+// the command prints the error as its one line, see ExtractFile.)
 TEST(ExtractErrors, DecodeFailuresCarryTheirPrefixes) {
   struct Case {
     std::string entity, rows, prefix;
@@ -259,13 +261,13 @@ TEST(ExtractErrors, DecodeFailuresCarryTheirPrefixes) {
        "alert history: decode Orion.AlertHistory row: "},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity);
     Fixture f;
     f.withHistory().set(c.entity, c.rows);
-    auto x = extract(f.json());
-    EXPECT_EQ(x.run.status, 1) << c.entity;
-    EXPECT_TRUE(x.run.err.starts_with(c.prefix)) << c.entity << ": " << x.run.err;
-    EXPECT_EQ(std::count(x.run.err.begin(), x.run.err.end(), '\n'), 1) << x.run.err;
-    EXPECT_EQ(x.text, "") << c.entity;
+    auto x = extractInProcess(f.json());
+    ASSERT_FALSE(x.doc.has_value());
+    EXPECT_TRUE(x.doc.error().text.starts_with(c.prefix)) << x.doc.error().text;
+    EXPECT_EQ(x.doc.error().text.find('\n'), std::string::npos) << x.doc.error().text;
   }
 }
 
@@ -278,20 +280,26 @@ TEST(ExtractErrors, FailureOnALaterPageDropsTheRun) {
        "interfaces: SWIS server unavailable (HTTP 503)"},
       {"Orion.Nodes", R"({"NodeID":%d})", "nodes: SWIS server unavailable (HTTP 503)"},
   };
+  const std::vector<std::chrono::nanoseconds> retried = {std::chrono::milliseconds(100),
+                                                         std::chrono::milliseconds(200)};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity);
     Fixture f;
     f.set(c.entity, rows(600, c.rowTemplate));
-    auto x = extract(f.json(), {},
-                     R"({"rules":[{"entity":")" + c.entity + R"(","action":503,"from_page":2}]})");
-    EXPECT_EQ(x.run.status, 1) << c.entity;
-    EXPECT_EQ(x.run.err, c.want + "\n");
-    EXPECT_EQ(x.text, "");
+    auto x = extractInProcess(
+        f.json(), R"({"rules":[{"entity":")" + c.entity + R"(","action":503,"from_page":2}]})");
+    ASSERT_FALSE(x.doc.has_value());
+    EXPECT_EQ(x.doc.error().text, c.want);
+    EXPECT_EQ(x.pauses, retried);
   }
   // A refused statement is not retried.
   Fixture f;
-  auto x = extract(f.json(), {}, R"({"rules":[{"entity":"Orion.Container","action":400}]})");
-  EXPECT_EQ(x.run.err, "SWIS query rejected (HTTP 400): check SWIS permissions and schema\n");
+  auto x = extractInProcess(f.json(), R"({"rules":[{"entity":"Orion.Container","action":400}]})");
+  ASSERT_FALSE(x.doc.has_value());
+  EXPECT_EQ(x.doc.error().text,
+            "SWIS query rejected (HTTP 400): check SWIS permissions and schema");
   EXPECT_EQ(x.queries.back(), kGroups);
+  EXPECT_TRUE(x.pauses.empty());
 }
 
 TEST(ExtractCustomProperties, TextFormsNullsAndRows) {

@@ -28,17 +28,9 @@ struct json::Fields<NameRow> {
 
 namespace {
 
-std::unique_ptr<swis::Client> client(const support::SwisService& svc,
-                                     std::chrono::milliseconds backoff = {}) {
-  swis::Config cfg;
-  cfg.Host = svc.host();
-  cfg.User = "reader";
-  cfg.Password = kPassword;
-  cfg.Backoff = backoff;
+// Over TLS the service's certificate is taken as it is.
+void insecure(swis::Config& cfg) {
   cfg.Insecure = true;
-  auto c = swis::New(cfg);
-  EXPECT_TRUE(c.has_value());
-  return std::move(*c);
 }
 
 const char* kRows =
@@ -101,7 +93,7 @@ TEST(Client, EnvelopeForms) {
 // Cancelling during a pause ends the call at once with the context's error.
 TEST(Client, CancelDuringPause) {
   support::SwisService svc(options(kRows));
-  auto c = client(svc, std::chrono::milliseconds(20000));
+  auto c = client(svc, [](swis::Config& cfg) { cfg.Backoff = std::chrono::milliseconds(20000); });
   svc.next({"503", "503", "503"});
   std::stop_source stop;
   base::Context ctx{stop.get_token()};
@@ -120,10 +112,29 @@ TEST(Client, CancelDuringPause) {
   EXPECT_EQ(svc.queries().size(), 1u);
 }
 
-// The pauses grow as backoff x 2^attempt.
+// The pauses grow as backoff x 2^attempt; none follows the last attempt.
 TEST(Client, BackoffDoubles) {
   support::SwisService svc(options(kRows));
-  auto c = client(svc, std::chrono::milliseconds(400));
+  Pauses pauses;
+  auto c = client(svc, [&](swis::Config& cfg) {
+    cfg.Backoff = std::chrono::milliseconds(400);
+    cfg.Sleep = pauses.sleeper();
+  });
+  svc.next({"502", "502", "502"});
+  base::Context ctx;
+  std::vector<NameRow> rows;
+  auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().text, "SWIS server unavailable (HTTP 502)");
+  EXPECT_EQ(pauses.taken, (std::vector<std::chrono::nanoseconds>{std::chrono::milliseconds(400),
+                                                                 std::chrono::milliseconds(800)}));
+  EXPECT_EQ(svc.queries().size(), 3u);
+}
+
+// Without a sleeper of its own the client waits on the real clock.
+TEST(Client, BackoffWaitsOnTheRealClock) {
+  support::SwisService svc(options(kRows));
+  auto c = client(svc, [](swis::Config& cfg) { cfg.Backoff = std::chrono::milliseconds(20); });
   svc.next({"502", "502", "502"});
   base::Context ctx;
   std::vector<NameRow> rows;
@@ -131,14 +142,14 @@ TEST(Client, BackoffDoubles) {
   auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().text, "SWIS server unavailable (HTTP 502)");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
 }
 
 // The client keeps its one connection: many queries, one TLS handshake. The
 // service logs the peer of each request; all share one.
 TEST(Client, ReusesTheConnection) {
   support::SwisService svc(options(kRows, true));
-  auto c = client(svc);
+  auto c = client(svc, insecure);
   base::Context ctx;
   std::vector<NameRow> rows;
   for (int i = 0; i < 20; ++i)
