@@ -3,7 +3,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "common.hpp"
+#include "support/swis_fixture.hpp"
 #include "swis/client.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <chrono>
 
-#include "common.hpp"
+#include "support/swis_fixture.hpp"
 
 namespace {
 

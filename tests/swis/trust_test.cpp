@@ -6,7 +6,7 @@
 // not from our code.
 #include <algorithm>
 
-#include "common.hpp"
+#include "support/swis_fixture.hpp"
 #include "swis/trust.hpp"
 
 namespace {

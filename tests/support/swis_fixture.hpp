@@ -1,5 +1,5 @@
-// Shared bits of the SWIS tests: a small fixture and running doctor against the
-// test service.
+// Shared by the tests of the SWIS client and of doctor: a small Orion for the
+// test service, a client of it, and doctor run against it.
 #pragma once
 
 #include <gtest/gtest.h>
