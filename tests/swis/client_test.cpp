@@ -91,21 +91,28 @@ TEST(Client, EnvelopeForms) {
 }
 
 // Cancelling during a pause ends the call at once with the context's error.
+// The cancel comes from another thread once the real pause has begun.
 TEST(Client, CancelDuringPause) {
   support::SwisService svc(options(kRows));
-  auto c = client(svc, [](swis::Config& cfg) { cfg.Backoff = std::chrono::milliseconds(20000); });
-  svc.next({"503", "503", "503"});
   std::stop_source stop;
-  base::Context ctx{stop.get_token()};
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop.request_stop();
+  std::thread canceller;
+  auto c = client(svc, [&](swis::Config& cfg) {
+    cfg.Backoff = std::chrono::milliseconds(20000);
+    cfg.Sleep = [&](const base::Context& ctx, std::chrono::nanoseconds d) {
+      canceller = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.request_stop();
+      });
+      return base::sleepFor(ctx, d);
+    };
   });
+  svc.next({"503", "503", "503"});
+  base::Context ctx{stop.get_token()};
   std::vector<NameRow> rows;
   auto start = std::chrono::steady_clock::now();
   auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
   auto elapsed = std::chrono::steady_clock::now() - start;
-  canceller.join();
+  if (canceller.joinable()) canceller.join();
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().text, base::cancelledError().text);
   EXPECT_LT(elapsed, std::chrono::seconds(15));

@@ -146,23 +146,10 @@ TEST(Exchange, ProxyVariablesAreIgnored) {
   }
 }
 
+// A self-signed certificate is accepted with --insecure. (Without it, doctor
+// refuses and shows the certificate: Trust.DoctorShowsWhatToPin.)
 TEST(Exchange, SelfSignedCertificate) {
   support::SwisService svc(options(kFixture, true));
-  auto refused = doctor(svc);
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_TRUE(refused.out.starts_with(kProbe + "SWIS connection failed: Post \"https://" +
-                                      svc.host() +
-                                      "/SolarWinds/InformationService/v3/Json/Query\": "))
-      << refused.out;
-  // The FAIL line, then the certificate's lines, all indented.
-  const std::string first = refused.out.substr(0, refused.out.find('\n') + 1);
-  EXPECT_NE(first.find("certificate"), std::string::npos) << refused.out;
-  EXPECT_TRUE(first.ends_with(kCertHint)) << refused.out;
-  EXPECT_NE(refused.out.find("\n  pin: --pin sha256//"), std::string::npos) << refused.out;
-  // The handshake failed, and reading the certificate sends nothing: no request
-  // reached the service.
-  EXPECT_TRUE(svc.log().empty());
-
   auto accepted = doctor(svc, {"--insecure"});
   EXPECT_EQ(accepted.status, 0) << accepted.out;
   EXPECT_EQ(accepted.out, kPassLines + "PASS node visibility: at least 1 node visible\n");

@@ -178,30 +178,16 @@ TEST(Trust, CAFileAndPins) {
   }
 }
 
-// doctor takes the same flags: a refusal is its FAIL line with the certificate
-// hint and the certificate's lines, and nothing reaches the service. (Extract
-// takes them too: ExtractWithCAFileOrPin, WrongPinMessage.)
-TEST(Trust, CAFileAndPinsThroughDoctor) {
+// doctor and extract take the same flags. (What doctor shows on a refusal:
+// DoctorShowsWhatToPin; extract with a pin: ExtractWithCAFileOrPin, WrongPinMessage.)
+TEST(Trust, CAFileThroughDoctor) {
   support::SwisService svc(withoutAltNames());
-  const std::string ca = svc.certPath();
-  const TrustCase cases[] = {
-      {"CA file, by name", localhost(svc), {"--ca-file", ca}, ""},
-      {"wrong pin with --insecure", svc.host(), {"--insecure", "--pin", kWrongPin}, "pinned key"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    svc.clearLog();
-    auto r = run(svc, "doctor", c.host, c.flags);
-    if (!c.refusal.empty()) {
-      expectRefusedOnCertificate(svc, r, c.refusal);
-      continue;
-    }
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, kAllPass);
-    auto log = svc.log();
-    EXPECT_EQ(log.size(), 3u);
-    for (const auto& req : log) EXPECT_TRUE(req.authOK);
-  }
+  auto r = run(svc, "doctor", localhost(svc), {"--ca-file", svc.certPath()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, kAllPass);
+  auto log = svc.log();
+  EXPECT_EQ(log.size(), 3u);
+  for (const auto& req : log) EXPECT_TRUE(req.authOK);
 }
 
 // A pin mismatch says so in one line that names the certificate.
@@ -253,6 +239,10 @@ TEST(Trust, DoctorShowsWhatToPin) {
   expectRefusedOnCertificate(svc, r, "certificate");
   auto out = lines(r.out);
   ASSERT_EQ(out.size(), 8u) << r.out;
+  EXPECT_TRUE(out[0].starts_with(kProbeFail +
+                                 "Orion version probe: SWIS connection failed: Post \"https://" +
+                                 svc.host() + "/SolarWinds/InformationService/v3/Json/Query\": "))
+      << out[0];
   EXPECT_EQ(out[1], "  subject: " + want.subject);
   EXPECT_EQ(out[2], "  issuer: " + want.issuer);
   EXPECT_EQ(out[3], "  valid from " + want.notBefore + " until " + want.notAfter);
@@ -260,8 +250,8 @@ TEST(Trust, DoctorShowsWhatToPin) {
   EXPECT_EQ(out[5], "  SHA-1 thumbprint: " + want.sha1);
   EXPECT_EQ(out[6], "  pin: --pin " + want.pin);
   EXPECT_EQ(out[7],
-            "  next step: compare the fingerprint with the certificate in the Orion server's IIS "
-            "bindings; if they match, rerun with --pin " +
+            "  next step: compare the fingerprint with the certificate "
+            "in the Orion server's IIS bindings; if they match, rerun with --pin " +
                 want.pin);
   EXPECT_EQ(want.subject, "CN=localhost");
 
