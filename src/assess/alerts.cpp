@@ -27,8 +27,8 @@ void appendAlerts(std::string& report, std::vector<Gap>& gaps, const Estate& e) 
       gaps.push_back({"disabled_alert", ref, "disabled definition; candidate not to migrate"});
     if (history && a.FireCount12Months == 0) {
       gaps.push_back({"never_fired_alert", ref,
-                      "no trigger events observed in last 12 months; retention unknown, not proof "
-                      "it never fired"});
+                      "no trigger events observed in last 12 months; "
+                      "retention unknown, not proof it never fired"});
     }
   }
 }

@@ -55,9 +55,8 @@ NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate&
   report += "\nSignal coverage: " + oneDecimal(percent) + "% (" + std::to_string(covered) + "/" +
             std::to_string(total) + " nodes have vendor, machine type or sysObjectID)\n";
   report +=
-      "Unmapped device types: template mapping is not available in the pilot; no template "
-      "assignments are "
-      "inferred.\n";
+      "Unmapped device types: template mapping is not available in the pilot; "
+      "no template assignments are inferred.\n";
   report += "\n## Device types (vendor / machine type / sysObjectID)\n";
   for (const auto& [k, n] : counts)
     report.append("- ").append(k).append(": ").append(std::to_string(n)).push_back('\n');

@@ -33,9 +33,8 @@ TEST(Report, EmptyDocumentLayout) {
       "Inventory records: 0\n"
       "\n"
       "Signal coverage: 0.0% (0/0 nodes have vendor, machine type or sysObjectID)\n"
-      "Unmapped device types: template mapping is not available in the pilot; no template "
-      "assignments are "
-      "inferred.\n"
+      "Unmapped device types: template mapping is not available in the pilot; "
+      "no template assignments are inferred.\n"
       "\n"
       "## Device types (vendor / machine type / sysObjectID)\n"
       "\n"
@@ -229,37 +228,31 @@ TEST(Report, AlertsWithHistory) {
   auto o = analyze(doc("\"alert_history_available\": true, " + kAlerts));
   ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(o.report.find("## Alert inventory (definitions only; no trigger translation)\n"
-                          "- alert:1 A | enabled=true | severity=2 | object=Node | last "
-                          "fired=unknown | fires in last "
-                          "12 months=0\n"
+                          "- alert:1 A | enabled=true | severity=2 | object=Node "
+                          "| last fired=unknown | fires in last 12 months=0\n"
                           "  - trigger: `x > 1`\n"
                           "  - trigger: `<y & z>`\n"
-                          "- alert:2 B | enabled=false | severity=0 | object=Volume | last "
-                          "fired=2023-01-01T00:00:00Z | "
-                          "fires in last 12 months=0\n"
-                          "- alert:3 C | enabled=true | severity=1 | object=Interface | last "
-                          "fired=unknown | fires in "
-                          "last 12 months=5\n"
+                          "- alert:2 B | enabled=false | severity=0 | object=Volume "
+                          "| last fired=2023-01-01T00:00:00Z | fires in last 12 months=0\n"
+                          "- alert:3 C | enabled=true | severity=1 | object=Interface "
+                          "| last fired=unknown | fires in last 12 months=5\n"
                           "\n## Do not migrate candidates\n"
                           "Unmanaged nodes: 0\nDown nodes: 0\nUnassigned custom pollers: 0\n"
-                          "No trigger events observed (last 12 months): 2; retention unknown, so "
-                          "never-fired status "
-                          "is unproven.\n"),
+                          "No trigger events observed (last 12 months): 2; "
+                          "retention unknown, so never-fired status is unproven.\n"),
             std::string::npos)
       << o.report;
   EXPECT_EQ(o.report.find("disabled_alert"), std::string::npos);  // not a candidate line
   const std::string never =
       "no trigger events observed in last 12 months; retention unknown, not proof it never fired";
-  EXPECT_EQ(
-      o.gaps,
-      "[\n  {\n    \"kind\": \"never_fired_alert\",\n    \"subject_ref\": \"alert:1\",\n    "
-      "\"detail\": \"" +
-          never +
-          "\"\n  },\n  {\n    \"kind\": \"disabled_alert\",\n    \"subject_ref\": \"alert:2\",\n   "
-          " "
-          "\"detail\": \"disabled definition; candidate not to migrate\"\n  },\n  {\n    \"kind\": "
-          "\"never_fired_alert\",\n    \"subject_ref\": \"alert:2\",\n    \"detail\": \"" +
-          never + "\"\n  }\n]\n");
+  const auto gap = [](const std::string& kind, const std::string& ref, const std::string& detail) {
+    return "  {\n    \"kind\": \"" + kind + "\",\n    \"subject_ref\": \"" + ref +
+           "\",\n    \"detail\": \"" + detail + "\"\n  }";
+  };
+  EXPECT_EQ(o.gaps,
+            "[\n" + gap("never_fired_alert", "alert:1", never) + ",\n" +
+                gap("disabled_alert", "alert:2", "disabled definition; candidate not to migrate") +
+                ",\n" + gap("never_fired_alert", "alert:2", never) + "\n]\n");
 }
 
 TEST(Report, AlertsWithoutHistory) {

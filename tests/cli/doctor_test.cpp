@@ -168,9 +168,8 @@ TEST(Doctor, WrongPasswordGetsTheAuthenticationHint) {
   auto r = doctor(svc, {}, {{"ORION_PASSWORD", "not-the-password"}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kProbeFail +
-                       "Orion version probe: SWIS authentication failed: check ORION_USER, "
-                       "ORION_PASSWORD and read "
-                       "permissions" +
+                       "Orion version probe: SWIS authentication failed: "
+                       "check ORION_USER, ORION_PASSWORD and read permissions" +
                        kAuthHint);
   auto log = svc.log();
   ASSERT_EQ(log.size(), 1u);

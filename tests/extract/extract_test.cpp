@@ -19,58 +19,68 @@ using extract_test::withEnv;
 
 const std::string kNodes =
     "SELECT NodeID, Caption, IPAddress, DNS, Vendor, MachineType, SysObjectID, ObjectSubType, "
-    "Status, Location, "
-    "UnManaged, UnManageFrom FROM Orion.Nodes ORDER BY NodeID WITH ROWS 1 TO 500";
+    "Status, Location, UnManaged, UnManageFrom "
+    "FROM Orion.Nodes ORDER BY NodeID WITH ROWS 1 TO 500";
+
 const std::string kPropertyNames =
-    "SELECT Name FROM Metadata.Property WHERE EntityName = 'Orion.NodesCustomProperties' AND "
-    "IsNavigable = false "
-    "AND IsInherited = false AND Name != 'NodeID'";
+    "SELECT Name "
+    "FROM Metadata.Property WHERE EntityName = 'Orion.NodesCustomProperties' "
+    "AND IsNavigable = false AND IsInherited = false AND Name != 'NodeID'";
+
 const std::string kInterfaces =
     "SELECT InterfaceID, NodeID, IfName, Index, Alias, TypeName, Speed, MAC, AdminStatus, "
-    "OperStatus FROM "
-    "Orion.NPM.Interfaces ORDER BY InterfaceID WITH ROWS 1 TO 500";
+    "OperStatus "
+    "FROM Orion.NPM.Interfaces ORDER BY InterfaceID WITH ROWS 1 TO 500";
+
 const std::string kPollers =
-    "SELECT CustomPollerID, UniqueName, OID, PollerType, Format, Unit FROM Orion.NPM.CustomPollers "
-    "ORDER BY "
-    "CustomPollerID WITH ROWS 1 TO 500";
+    "SELECT CustomPollerID, UniqueName, OID, PollerType, Format, Unit "
+    "FROM Orion.NPM.CustomPollers ORDER BY CustomPollerID WITH ROWS 1 TO 500";
+
 const std::string kAssignments =
-    "SELECT CustomPollerAssignmentID, CustomPollerID, NodeID, InterfaceID FROM "
-    "Orion.NPM.CustomPollerAssignment "
-    "ORDER BY CustomPollerAssignmentID WITH ROWS 1 TO 500";
+    "SELECT CustomPollerAssignmentID, CustomPollerID, NodeID, InterfaceID "
+    "FROM Orion.NPM.CustomPollerAssignment ORDER BY CustomPollerAssignmentID WITH ROWS 1 TO 500";
+
 const std::string kVolumesPrefix =
-    "SELECT VolumeID, NodeID, Caption, Index, Type, Size, VolumeSpaceUsed FROM Orion.Volumes ORDER "
-    "BY VolumeID WITH "
-    "ROWS ";
+    "SELECT VolumeID, NodeID, Caption, Index, Type, Size, VolumeSpaceUsed "
+    "FROM Orion.Volumes ORDER BY VolumeID WITH ROWS ";
+
 const std::string kGroups =
-    "SELECT ContainerID, Name FROM Orion.Container ORDER BY ContainerID WITH ROWS 1 TO 500";
+    "SELECT ContainerID, Name "
+    "FROM Orion.Container ORDER BY ContainerID WITH ROWS 1 TO 500";
+
 const std::string kMembers =
-    "SELECT ContainerID, MemberPrimaryID, MemberEntityType FROM Orion.ContainerMembers ORDER BY "
-    "ContainerID, "
-    "MemberEntityType, MemberPrimaryID WITH ROWS 1 TO 500";
+    "SELECT ContainerID, MemberPrimaryID, MemberEntityType "
+    "FROM Orion.ContainerMembers "
+    "ORDER BY ContainerID, MemberEntityType, MemberPrimaryID WITH ROWS 1 TO 500";
+
 const std::string kAlerts =
     "SELECT AlertID, Name, Enabled, Severity, ObjectType, Trigger, Reset, NotificationSettings "
-    "FROM "
-    "Orion.AlertConfigurations ORDER BY AlertID WITH ROWS 1 TO 500";
+    "FROM Orion.AlertConfigurations ORDER BY AlertID WITH ROWS 1 TO 500";
+
 const std::string kSubnets =
-    "SELECT SubnetId, Address, CIDR, FriendlyName, VLAN, Location FROM IPAM.Subnet ORDER BY "
-    "SubnetId WITH ROWS 1 "
-    "TO 500";
+    "SELECT SubnetId, Address, CIDR, FriendlyName, VLAN, Location "
+    "FROM IPAM.Subnet ORDER BY SubnetId WITH ROWS 1 TO 500";
+
 const std::string kNCMNodes =
-    "SELECT NodeID, CoreNodeID, Vendor, MachineType, OSVersion FROM NCM.Nodes ORDER BY CoreNodeID "
-    "WITH ROWS 1 TO 500";
+    "SELECT NodeID, CoreNodeID, Vendor, MachineType, OSVersion "
+    "FROM NCM.Nodes ORDER BY CoreNodeID WITH ROWS 1 TO 500";
+
 const std::string kPhysical =
-    "SELECT EntityID, NodeID, EntityClass, ContainedIn, FirmwareRevision, Serial, Model FROM "
-    "NCM.EntityPhysical "
-    "ORDER BY EntityID WITH ROWS 1 TO 500";
+    "SELECT EntityID, NodeID, EntityClass, ContainedIn, FirmwareRevision, Serial, Model "
+    "FROM NCM.EntityPhysical ORDER BY EntityID WITH ROWS 1 TO 500";
+
 const std::string kHistoryEntity =
-    "SELECT FullName FROM Metadata.Entity WHERE FullName = 'Orion.AlertHistory'";
+    "SELECT FullName "
+    "FROM Metadata.Entity WHERE FullName = 'Orion.AlertHistory'";
+
 const std::string kObjects =
-    "SELECT AlertObjectID, AlertID FROM Orion.AlertObjects ORDER BY AlertObjectID WITH ROWS 1 TO "
-    "500";
+    "SELECT AlertObjectID, AlertID "
+    "FROM Orion.AlertObjects ORDER BY AlertObjectID WITH ROWS 1 TO 500";
+
 const std::string kHistory =
-    "SELECT AlertHistoryID, AlertObjectID, EventType, TimeStamp FROM Orion.AlertHistory WHERE "
-    "EventType = 0 ORDER BY "
-    "AlertHistoryID WITH ROWS 1 TO 500";
+    "SELECT AlertHistoryID, AlertObjectID, EventType, TimeStamp "
+    "FROM Orion.AlertHistory WHERE EventType = 0 ORDER BY AlertHistoryID WITH ROWS 1 TO 500";
+
 const std::vector<std::string> kProbe = {"SELECT TOP 1 EngineVersion FROM Orion.Engines",
                                          "SELECT Name FROM Orion.Module"};
 
