@@ -35,17 +35,17 @@ NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate&
       if (!n.Vendor.empty() || !n.MachineType.empty() || !n.SysObjectID.empty()) {
         ++covered;
       } else {
-        gaps.push_back(
-            {"no_template", nodeRef(n.ID), "no vendor, machine type or sysObjectID signal"});
+        gaps.push_back(makeGap(GapKind::NoTemplate, nodeRef(n.ID),
+                               "no vendor, machine type or sysObjectID signal"));
       }
-      if (n.Status == 9 || n.InMaintenance) {
-        gaps.push_back(
-            {"unmanaged_node", nodeRef(n.ID), "unmanaged since " + available(n.UnmanageFrom)});
+      if (n.Status == kNodeStatusUnmanaged || n.InMaintenance) {
+        gaps.push_back(makeGap(GapKind::UnmanagedNode, nodeRef(n.ID),
+                               "unmanaged since " + available(n.UnmanageFrom)));
         ++t.unmanaged;
-      } else if (n.Status == 2) {
-        gaps.push_back({"down_node", nodeRef(n.ID),
-                        "down since " + available(n.LastStatusChange) + "; duration " +
-                            downDuration(e.Source.ExtractedAt, n.LastStatusChange)});
+      } else if (n.Status == kNodeStatusDown) {
+        gaps.push_back(makeGap(GapKind::DownNode, nodeRef(n.ID),
+                               "down since " + available(n.LastStatusChange) + "; duration " +
+                                   downDuration(e.Source.ExtractedAt, n.LastStatusChange)));
         ++t.down;
       }
     }

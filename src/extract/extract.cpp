@@ -74,7 +74,8 @@ base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bo
   auto load = [&](std::string_view name) {
     if (hasModule(modules, name)) return true;
     if (!e.Gaps) e.Gaps.emplace();
-    e.Gaps->push_back(Gap{"unsupported_module", std::string(name), "module absent from source"});
+    e.Gaps->push_back(
+        makeGap(GapKind::UnsupportedModule, std::string(name), "module absent from source"));
     return false;
   };
 
