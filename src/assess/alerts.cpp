@@ -24,11 +24,12 @@ void appendAlerts(std::string& report, std::vector<Gap>& gaps, const Estate& e) 
     }
     const std::string ref = "alert:" + std::to_string(a.ID);
     if (!a.Enabled)
-      gaps.push_back({"disabled_alert", ref, "disabled definition; candidate not to migrate"});
+      gaps.push_back(
+          makeGap(GapKind::DisabledAlert, ref, "disabled definition; candidate not to migrate"));
     if (history && a.FireCount12Months == 0) {
-      gaps.push_back({"never_fired_alert", ref,
-                      "no trigger events observed in last 12 months; retention unknown, not proof "
-                      "it never fired"});
+      gaps.push_back(makeGap(GapKind::NeverFiredAlert, ref,
+                             "no trigger events observed in last 12 months; "
+                             "retention unknown, not proof it never fired"));
     }
   }
 }

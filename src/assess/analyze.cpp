@@ -13,8 +13,8 @@ std::string available(const std::string& s) {
 
 base::Result<Analysis> Analyze(const Estate& e) {
   if (e.SchemaVersion != kSchemaVersion) {
-    return base::fail("unsupported schema_version " + quoteText(e.SchemaVersion) +
-                      " (expected 1.0)");
+    return base::fail("unsupported schema_version " + quoteText(e.SchemaVersion) + " (expected " +
+                      kSchemaVersion + ")");
   }
   Analysis a;
   if (e.Gaps) a.gaps = *e.Gaps;

@@ -11,10 +11,10 @@ void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate&
   if (e.CustomPollers) {
     for (const auto& p : *e.CustomPollers) {
       const std::string ref = "poller:" + p.ID;
-      gaps.push_back(
-          {"poller_not_emitted", ref, "custom pollers are inventoried, not emitted in the pilot"});
+      gaps.push_back(makeGap(GapKind::PollerNotEmitted, ref,
+                             "custom pollers are inventoried, not emitted in the pilot"));
       if (!p.AssignedNodeIDs || p.AssignedNodeIDs->empty()) {
-        gaps.push_back({"unassigned_poller", ref, "assigned to no node"});
+        gaps.push_back(makeGap(GapKind::UnassignedPoller, ref, "assigned to no node"));
         ++unassigned;
       }
     }
@@ -23,7 +23,8 @@ void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate&
             "\nDown nodes: " + std::to_string(nodes.down) +
             "\nUnassigned custom pollers: " + std::to_string(unassigned) + "\n";
   for (const auto& g : gaps) {
-    if (g.Kind == "unmanaged_node" || g.Kind == "down_node" || g.Kind == "unassigned_poller") {
+    if (is(g, GapKind::UnmanagedNode) || is(g, GapKind::DownNode) ||
+        is(g, GapKind::UnassignedPoller)) {
       report.append("- ")
           .append(g.Kind)
           .append(" ")

@@ -35,17 +35,17 @@ NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate&
       if (!n.Vendor.empty() || !n.MachineType.empty() || !n.SysObjectID.empty()) {
         ++covered;
       } else {
-        gaps.push_back(
-            {"no_template", nodeRef(n.ID), "no vendor, machine type or sysObjectID signal"});
+        gaps.push_back(makeGap(GapKind::NoTemplate, nodeRef(n.ID),
+                               "no vendor, machine type or sysObjectID signal"));
       }
-      if (n.Status == 9 || n.InMaintenance) {
-        gaps.push_back(
-            {"unmanaged_node", nodeRef(n.ID), "unmanaged since " + available(n.UnmanageFrom)});
+      if (n.Status == kNodeStatusUnmanaged || n.InMaintenance) {
+        gaps.push_back(makeGap(GapKind::UnmanagedNode, nodeRef(n.ID),
+                               "unmanaged since " + available(n.UnmanageFrom)));
         ++t.unmanaged;
-      } else if (n.Status == 2) {
-        gaps.push_back({"down_node", nodeRef(n.ID),
-                        "down since " + available(n.LastStatusChange) + "; duration " +
-                            downDuration(e.Source.ExtractedAt, n.LastStatusChange)});
+      } else if (n.Status == kNodeStatusDown) {
+        gaps.push_back(makeGap(GapKind::DownNode, nodeRef(n.ID),
+                               "down since " + available(n.LastStatusChange) + "; duration " +
+                                   downDuration(e.Source.ExtractedAt, n.LastStatusChange)));
         ++t.down;
       }
     }
@@ -55,9 +55,8 @@ NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate&
   report += "\nSignal coverage: " + oneDecimal(percent) + "% (" + std::to_string(covered) + "/" +
             std::to_string(total) + " nodes have vendor, machine type or sysObjectID)\n";
   report +=
-      "Unmapped device types: template mapping is not available in the pilot; no template "
-      "assignments are "
-      "inferred.\n";
+      "Unmapped device types: template mapping is not available in the pilot; "
+      "no template assignments are inferred.\n";
   report += "\n## Device types (vendor / machine type / sysObjectID)\n";
   for (const auto& [k, n] : counts)
     report.append("- ").append(k).append(": ").append(std::to_string(n)).push_back('\n');

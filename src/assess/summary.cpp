@@ -35,7 +35,7 @@ void appendModules(std::string& report, const Estate& e) {
   }
   if (e.Gaps) {
     for (const auto& g : *e.Gaps) {
-      if (g.Kind == "unsupported_module") report += "- " + g.SubjectRef + ": absent\n";
+      if (is(g, GapKind::UnsupportedModule)) report += "- " + g.SubjectRef + ": absent\n";
     }
   }
 }

@@ -63,8 +63,9 @@ void showCertificate(const base::Context& ctx, const std::string& url, TerminalO
   out << "  SHA-256 fingerprint: " << cert->SHA256 << "\n";
   out << "  SHA-1 thumbprint: " << cert->Thumbprint << "\n";
   out << "  pin: --pin " << cert->Pin << "\n";
-  out << "  next step: compare the fingerprint with the certificate in the Orion server's IIS "
-         "bindings; if they match, rerun with --pin "
+  out << "  next step: compare the fingerprint with the certificate "
+         "in the Orion server's IIS bindings; "
+         "if they match, rerun with --pin "
       << cert->Pin << "\n";
 }
 
@@ -118,8 +119,8 @@ bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
     if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
   }
   if (names.find("NPM") == std::string::npos) {
-    out << "FAIL NPM module absent; next step: use an Orion instance with NPM for interface and "
-           "poller inventory\n";
+    out << "FAIL NPM module absent; "
+           "next step: use an Orion instance with NPM for interface and poller inventory\n";
     return false;
   }
   out << "PASS node visibility: at least " << nodes.size() << " node visible\n";

@@ -86,6 +86,7 @@ Program New(const std::string& version) {
 }
 
 std::optional<base::Error> Execute(Program& p, const std::vector<std::string>& args) {
+  // CLI11 takes a vector of arguments last first: it pops them from the back.
   std::vector<std::string> reversed(args.rbegin(), args.rend());
   try {
     p.root->parse(reversed);

@@ -7,6 +7,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.hpp"
@@ -36,7 +37,7 @@ struct Node {
   std::string SysObjectID;
   std::string ObjectSubType;
   std::string Poller;
-  int64_t Status = 0;
+  int64_t Status = 0;  // Orion's status code, see kNodeStatusDown
   List<int64_t> GroupIDs;
   PropertyMap CustomProperties;
   std::string Location;
@@ -121,11 +122,59 @@ struct Inventory {
   std::string OSVersion;
 };
 
+// Orion's node status codes as SWIS reports them in Orion.Nodes.Status (the
+// StatusId of Orion.StatusInfo: 1 up, 2 down, 3 warning, 9 unmanaged, ...). The
+// assessment reads these two.
+inline constexpr int64_t kNodeStatusDown = 2;
+inline constexpr int64_t kNodeStatusUnmanaged = 9;
+
 struct Gap {
-  std::string Kind;
+  std::string Kind;  // a GapKind's name, or whatever text a document read from a file holds
   std::string SubjectRef;
   std::string Detail;
 };
+
+// The kinds of gap this system records; their names are what Gap::Kind holds.
+enum class GapKind {
+  // Recorded by the extraction.
+  UnsupportedModule,          // a module the probe does not list
+  MissingChassisInventory,    // an NCM node without a physical chassis
+  AmbiguousChassisInventory,  // an NCM node with more than one
+  // Recorded by the assessment.
+  NoTemplate,        // a node without vendor, machine type or sysObjectID
+  UnmanagedNode,     // unmanaged or in maintenance
+  DownNode,          // status down
+  PollerNotEmitted,  // every custom poller
+  UnassignedPoller,  // a custom poller assigned to no node
+  DisabledAlert,     // a disabled alert definition
+  NeverFiredAlert,   // no trigger event within the history window
+};
+
+inline constexpr std::string_view kGapKindNames[] = {
+    "unsupported_module",
+    "missing_chassis_inventory",
+    "ambiguous_chassis_inventory",
+    "no_template",
+    "unmanaged_node",
+    "down_node",
+    "poller_not_emitted",
+    "unassigned_poller",
+    "disabled_alert",
+    "never_fired_alert",
+};
+static_assert(std::size(kGapKindNames) == size_t(GapKind::NeverFiredAlert) + 1);
+
+constexpr std::string_view name(GapKind k) {
+  return kGapKindNames[size_t(k)];
+}
+
+inline Gap makeGap(GapKind k, std::string subjectRef, std::string detail) {
+  return Gap{std::string(name(k)), std::move(subjectRef), std::move(detail)};
+}
+
+inline bool is(const Gap& g, GapKind k) {
+  return g.Kind == name(k);
+}
 
 struct Estate {
   std::string SchemaVersion;
@@ -145,6 +194,7 @@ struct Estate {
   base::Status redact();
 };
 
+// The one schema version this system writes and reads.
 inline constexpr const char* kSchemaVersion = "1.0";
 
 }  // namespace estate

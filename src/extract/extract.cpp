@@ -53,7 +53,8 @@ bool hasModule(const std::vector<std::string>& modules, std::string_view name) {
 
 base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                              const Progress& progress) {
-  // Step 1: probe and provenance; the clock is read once, right after the probe.
+  // Probe and provenance; the clock is read once, right after the probe, and is
+  // also where the alert history window is counted from.
   auto cap = c.Probe(ctx);
   if (!cap) return std::unexpected(cap.error());
   base::Time now = base::nowUTC();
@@ -73,28 +74,35 @@ base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bo
   auto load = [&](std::string_view name) {
     if (hasModule(modules, name)) return true;
     if (!e.Gaps) e.Gaps.emplace();
-    e.Gaps->push_back(Gap{"unsupported_module", std::string(name), "module absent from source"});
+    e.Gaps->push_back(
+        makeGap(GapKind::UnsupportedModule, std::string(name), "module absent from source"));
     return false;
   };
 
+  // The order is part of the contract: the server sees the statements in this
+  // order, and the gates add their gaps in the order NPM, IPAM, NCM, before the
+  // inventory's own. Later reads complete the records of earlier ones: custom
+  // property values and group members go to the nodes already read, poller
+  // assignments to the pollers, the alert history to the definitions. The
+  // redaction pass runs last, over the finished document.
   Run r{ctx, c, progress, e};
   auto fail = [](const base::Status& st) { return std::unexpected(st.error()); };
-  if (auto st = readNodes(r); !st) return fail(st);             // step 2
-  if (auto st = readCustomProperties(r); !st) return fail(st);  // steps 3 and 4
-  if (load("NPM")) {                                            // steps 5 to 7
+  if (auto st = readNodes(r); !st) return fail(st);
+  if (auto st = readCustomProperties(r); !st) return fail(st);
+  if (load("NPM")) {
     if (auto st = readNPM(r); !st) return fail(st);
   }
-  if (auto st = readVolumes(r); !st) return fail(st);           // step 8
-  if (auto st = readGroups(r); !st) return fail(st);            // steps 9 and 10
-  if (auto st = readAlertDefinitions(r); !st) return fail(st);  // step 11
-  if (load("IPAM")) {                                           // step 12
+  if (auto st = readVolumes(r); !st) return fail(st);
+  if (auto st = readGroups(r); !st) return fail(st);
+  if (auto st = readAlertDefinitions(r); !st) return fail(st);
+  if (load("IPAM")) {
     if (auto st = readSubnets(r); !st) return fail(st);
   }
-  if (load("NCM")) {  // step 13
+  if (load("NCM")) {
     if (auto st = readInventory(r); !st) return fail(st);
   }
-  if (auto st = readAlertHistory(r); !st) return fail(st);  // step 14
-  if (redact) {                                             // step 15
+  if (auto st = readAlertHistory(r); !st) return fail(st);
+  if (redact) {
     if (auto st = e.redact(); !st) return fail(st);
   }
   return e;

@@ -65,9 +65,9 @@ base::Status readInventory(Run& r) {
     }
     if (!r.e.Gaps) r.e.Gaps.emplace();
     r.e.Gaps->push_back(
-        Gap{count == 0 ? "missing_chassis_inventory" : "ambiguous_chassis_inventory",
-            "node:" + std::to_string(rec.NodeID),
-            "no unique physical chassis; node-level model retained"});
+        makeGap(count == 0 ? GapKind::MissingChassisInventory : GapKind::AmbiguousChassisInventory,
+                "node:" + std::to_string(rec.NodeID),
+                "no unique physical chassis; node-level model retained"));
   }
   if (!inventory.empty()) r.e.DeviceInventory = std::move(inventory);
   return {};

@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -17,6 +18,10 @@
 
 namespace swis {
 
+// Waits `d` between two attempts of a query, or less when `ctx` is cancelled;
+// false when cancelled.
+using Sleeper = std::function<bool(const base::Context& ctx, std::chrono::nanoseconds d)>;
+
 struct Config {
   std::string Host;
   int64_t Port = 0;
@@ -27,6 +32,7 @@ struct Config {
   std::string Pins;    // "sha256//BASE64" public keys joined with ";"; empty: none
   std::chrono::nanoseconds Timeout{0};  // 0: 30 seconds
   std::chrono::nanoseconds Backoff{0};  // 0: 100 milliseconds
+  Sleeper Sleep;                        // empty: base::sleepFor, the real clock
 };
 
 struct Capabilities {
@@ -96,6 +102,7 @@ class Client {
   std::string password_;
   std::chrono::nanoseconds timeout_{0};
   std::chrono::nanoseconds backoff_{0};
+  Sleeper sleep_;
   bool insecure_ = false;
   std::unique_ptr<Transport> http_;
   std::unique_ptr<json::Parser> parser_;  // reused by every response

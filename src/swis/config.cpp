@@ -159,6 +159,7 @@ base::Result<std::unique_ptr<Client>> New(const Config& cfg) {
   c->insecure_ = cfg.Insecure;
   c->timeout_ = cfg.Timeout.count() == 0 ? kDefaultTimeout : cfg.Timeout;
   c->backoff_ = cfg.Backoff.count() == 0 ? kDefaultBackoff : cfg.Backoff;
+  c->sleep_ = cfg.Sleep ? cfg.Sleep : Sleeper(base::sleepFor);
   c->http_ = newTransport({c->url_, c->user_, c->password_, c->insecure_, c->timeout_,
                            std::move(trust->caPEM), std::move(trust->pins)});
   c->parser_ = std::make_unique<json::Parser>();

@@ -48,12 +48,17 @@ struct TransportSettings {
 };
 
 // The one libcurl handle of a client, reused by every query of a run so that
-// the connection and its TLS session are kept. Created on first use.
+// the connection and its TLS session are kept. Created on first use; owned, so
+// never copied.
 struct Transport {
   TransportSettings settings;
   CURL* handle = nullptr;
   curl_slist* headers = nullptr;
   std::string buffer;  // response bodies are read into it; handed back after decoding
+
+  Transport() = default;
+  Transport(const Transport&) = delete;
+  Transport& operator=(const Transport&) = delete;
   ~Transport();
 };
 

@@ -76,7 +76,7 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
       if (transport) return base::failWrap("SWIS connection failed", std::move(*transport));
       return base::fail("SWIS server unavailable (HTTP " + std::to_string(status) + ")");
     }
-    if (!base::sleepFor(ctx, backoff_ * (int64_t(1) << attempt)))
+    if (!sleep_(ctx, backoff_ * (int64_t(1) << attempt)))
       return std::unexpected(base::cancelledError());
   }
 }

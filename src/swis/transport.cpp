@@ -142,12 +142,23 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   x.body = &t.buffer;
   char errbuf[CURL_ERROR_SIZE] = {0};
   CURL* h = t.handle;
-  curl_easy_setopt(h, CURLOPT_ERRORBUFFER, errbuf);
-  curl_easy_setopt(h, CURLOPT_WRITEDATA, &x);
-  curl_easy_setopt(h, CURLOPT_XFERINFODATA, &x);
-  curl_easy_setopt(h, CURLOPT_POSTFIELDS, body.data());
-  curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-  CURLcode rc = ctx.cancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
+  CURLcode rc = CURLE_OK;
+  auto set = [&](CURLoption o, auto v) {
+    if (rc == CURLE_OK) rc = curl_easy_setopt(h, o, v);
+  };
+  set(CURLOPT_ERRORBUFFER, errbuf);
+  set(CURLOPT_WRITEDATA, &x);
+  set(CURLOPT_XFERINFODATA, &x);
+  set(CURLOPT_POSTFIELDS, body.data());
+  set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+  if (rc != CURLE_OK) {
+    curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
+    return std::unexpected(
+        SendError{base::Error{std::string("create HTTP request: ") + curl_easy_strerror(rc),
+                              nullptr, nullptr},
+                  false});
+  }
+  rc = ctx.cancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
   if (x.outOfMemory || rc == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
   long status = 0;

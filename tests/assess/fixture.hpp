@@ -1,37 +1,51 @@
-// Running `tarnwick analyze` on a document written into a temporary folder.
+// The assessment of a document's text, in process: decoded as analyze decodes
+// a file, analyzed, and the gap list in its file form.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "support/run.hpp"
+#include "assess/analyze.hpp"
+#include "base/error.hpp"
+#include "estate/document_json.hpp"
 
 namespace assess_test {
 
 struct Outcome {
-  support::RunResult run;
+  // Set when the text was refused as a document; nothing else is then.
+  std::optional<base::Error> decodeError;
+  // Set when the analysis refused the decoded document.
+  std::optional<base::Error> analyzeError;
   std::string report;
   std::string gaps;
-  bool outExists = false;
+
+  bool ok() const { return !decodeError && !analyzeError; }
+  // The error's text, for failure messages.
+  std::string error() const {
+    if (decodeError) return decodeError->text;
+    if (analyzeError) return analyzeError->text;
+    return "";
+  }
 };
 
-// Writes `document` to <tmp>/estate.json and runs analyze with --in and --out
-// <tmp>/out; reads the two files back when they exist.
-inline Outcome analyze(const support::TempDir& tmp, const std::string& document) {
-  support::writeFile(tmp.file("estate.json"), document);
-  Outcome o;
-  o.run = support::tarnwick({"analyze", "--in", tmp.file("estate.json"), "--out", tmp.file("out")});
-  o.outExists = support::exists(tmp.file("out"));
-  if (support::exists(tmp.file("out/estate-report.md")))
-    o.report = support::readFile(tmp.file("out/estate-report.md"));
-  if (support::exists(tmp.file("out/gaps.json")))
-    o.gaps = support::readFile(tmp.file("out/gaps.json"));
-  return o;
-}
-
+// Runs what analyze runs between reading the file and writing the two files.
 inline Outcome analyze(const std::string& document) {
-  support::TempDir tmp;
-  return analyze(tmp, document);
+  Outcome o;
+  // A text of its own, handed over as the command hands over the file it read.
+  auto decoded = estate::decodeEstate(std::string(document));
+  if (!decoded) {
+    o.decodeError = decoded.error();
+    return o;
+  }
+  auto analysis = assess::Analyze(*decoded);
+  if (!analysis) {
+    o.analyzeError = analysis.error();
+    return o;
+  }
+  o.report = std::move(analysis->report);
+  o.gaps = estate::encodeGaps(analysis->gaps);
+  return o;
 }
 
 // A document of schema 1.0 with the given members after schema_version

@@ -1,4 +1,4 @@
-// What the report and the gap list say about small documents, through the binary.
+// What the report and the gap list say about small documents.
 #include <gtest/gtest.h>
 
 #include "fixture.hpp"
@@ -22,7 +22,7 @@ std::string nodes(int covered, int total) {
 
 TEST(Report, EmptyDocumentLayout) {
   auto o = analyze(doc(""));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_EQ(
       o.report,
       "# Estate report (Zabbix 7.0 LTS assessment)\n"
@@ -33,9 +33,8 @@ TEST(Report, EmptyDocumentLayout) {
       "Inventory records: 0\n"
       "\n"
       "Signal coverage: 0.0% (0/0 nodes have vendor, machine type or sysObjectID)\n"
-      "Unmapped device types: template mapping is not available in the pilot; no template "
-      "assignments are "
-      "inferred.\n"
+      "Unmapped device types: template mapping is not available in the pilot; "
+      "no template assignments are inferred.\n"
       "\n"
       "## Device types (vendor / machine type / sysObjectID)\n"
       "\n"
@@ -59,7 +58,7 @@ class Coverage : public testing::TestWithParam<CoverageCase> {};
 
 TEST_P(Coverage, PercentIsCorrectlyRounded) {
   auto o = analyze(doc(nodes(GetParam().covered, GetParam().total)));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_TRUE(hasLine(o.report, "Signal coverage: " + GetParam().line +
                                     " nodes have vendor, machine type or sysObjectID)"))
       << o.report;
@@ -79,7 +78,7 @@ TEST(Report, DeviceTypesSortByteOrderWithTheEmptyKeyFirst) {
       {"id": 1, "vendor": "cisco"}, {"id": 2, "vendor": "Cisco", "machine_type": "C9300"},
       {"id": 3}, {"id": 4, "vendor": "Cisco", "machine_type": "C9300"},
       {"id": 5, "sys_object_id": "1.3.6.1.4.1.9"}, {"id": 6, "vendor": " "}, {"id": 7, "vendor": "Ärzte"}])"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(
       o.report.find("## Device types (vendor / machine type / sysObjectID)\n"
                     "-   /  / : 1\n"  // a blank vendor sorts before the slash of the empty key
@@ -114,7 +113,7 @@ TEST_P(DownDuration, DetailOfTheDownNode) {
     node += R"(, "last_status_change": ")" + c.lastStatusChange + "\"";
   auto o = analyze(
       doc("\"source\": {\"extracted_at\": " + c.extractedAt + "}, \"nodes\": [" + node + "}]"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_TRUE(hasLine(o.report, "- down_node node:7: " + c.detail)) << o.report;
   EXPECT_TRUE(hasLine(o.report, "Down nodes: 1"));
   EXPECT_NE(o.gaps.find("\"detail\": \"" + c.detail + "\""), std::string::npos) << o.gaps;
@@ -172,7 +171,7 @@ class NodeStatus : public testing::TestWithParam<StatusCase> {};
 TEST_P(NodeStatus, GapsAndCounts) {
   const auto& c = GetParam();
   auto o = analyze(doc("\"nodes\": [" + c.node + "]"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   std::string expected = "[";
   for (size_t i = 0; i < c.gaps.size(); ++i) {
     const std::string& g = c.gaps[i];
@@ -227,44 +226,38 @@ const std::string kAlerts = R"("alert_definitions": [
 
 TEST(Report, AlertsWithHistory) {
   auto o = analyze(doc("\"alert_history_available\": true, " + kAlerts));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(o.report.find("## Alert inventory (definitions only; no trigger translation)\n"
-                          "- alert:1 A | enabled=true | severity=2 | object=Node | last "
-                          "fired=unknown | fires in last "
-                          "12 months=0\n"
+                          "- alert:1 A | enabled=true | severity=2 | object=Node "
+                          "| last fired=unknown | fires in last 12 months=0\n"
                           "  - trigger: `x > 1`\n"
                           "  - trigger: `<y & z>`\n"
-                          "- alert:2 B | enabled=false | severity=0 | object=Volume | last "
-                          "fired=2023-01-01T00:00:00Z | "
-                          "fires in last 12 months=0\n"
-                          "- alert:3 C | enabled=true | severity=1 | object=Interface | last "
-                          "fired=unknown | fires in "
-                          "last 12 months=5\n"
+                          "- alert:2 B | enabled=false | severity=0 | object=Volume "
+                          "| last fired=2023-01-01T00:00:00Z | fires in last 12 months=0\n"
+                          "- alert:3 C | enabled=true | severity=1 | object=Interface "
+                          "| last fired=unknown | fires in last 12 months=5\n"
                           "\n## Do not migrate candidates\n"
                           "Unmanaged nodes: 0\nDown nodes: 0\nUnassigned custom pollers: 0\n"
-                          "No trigger events observed (last 12 months): 2; retention unknown, so "
-                          "never-fired status "
-                          "is unproven.\n"),
+                          "No trigger events observed (last 12 months): 2; "
+                          "retention unknown, so never-fired status is unproven.\n"),
             std::string::npos)
       << o.report;
   EXPECT_EQ(o.report.find("disabled_alert"), std::string::npos);  // not a candidate line
   const std::string never =
       "no trigger events observed in last 12 months; retention unknown, not proof it never fired";
-  EXPECT_EQ(
-      o.gaps,
-      "[\n  {\n    \"kind\": \"never_fired_alert\",\n    \"subject_ref\": \"alert:1\",\n    "
-      "\"detail\": \"" +
-          never +
-          "\"\n  },\n  {\n    \"kind\": \"disabled_alert\",\n    \"subject_ref\": \"alert:2\",\n   "
-          " "
-          "\"detail\": \"disabled definition; candidate not to migrate\"\n  },\n  {\n    \"kind\": "
-          "\"never_fired_alert\",\n    \"subject_ref\": \"alert:2\",\n    \"detail\": \"" +
-          never + "\"\n  }\n]\n");
+  const auto gap = [](const std::string& kind, const std::string& ref, const std::string& detail) {
+    return "  {\n    \"kind\": \"" + kind + "\",\n    \"subject_ref\": \"" + ref +
+           "\",\n    \"detail\": \"" + detail + "\"\n  }";
+  };
+  EXPECT_EQ(o.gaps,
+            "[\n" + gap("never_fired_alert", "alert:1", never) + ",\n" +
+                gap("disabled_alert", "alert:2", "disabled definition; candidate not to migrate") +
+                ",\n" + gap("never_fired_alert", "alert:2", never) + "\n]\n");
 }
 
 TEST(Report, AlertsWithoutHistory) {
   auto o = analyze(doc("\"alert_history_available\": false, " + kAlerts));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(
       o.report.find("## Alert inventory (definitions only; no trigger translation)\n"
                     "Alert history unavailable; fire counts and never-fired status are unknown.\n"
@@ -288,7 +281,7 @@ TEST(Report, PollersAndDocumentGapsUnderTheCandidates) {
       "gaps": [{"kind": "down_node", "subject_ref": "node:99", "detail": "from elsewhere"},
                {"kind": "unsupported_module", "subject_ref": "NCM", "detail": "module absent from source"},
                {"kind": "missing_chassis_inventory", "subject_ref": "node:1", "detail": "d"}])"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_NE(
       o.report.find("\n## Module coverage\n- NPM: present\n- IPAM: present\n- NCM: absent\n\n"),
       std::string::npos)
@@ -316,7 +309,7 @@ TEST(Report, PollersAndDocumentGapsUnderTheCandidates) {
 TEST(Report, TextsAreNotEscapedForMarkdown) {
   auto o = analyze(doc(R"("source": {"product": "Orion *", "version": "`v`"},
       "alert_definitions": [{"id": 4, "name": "# <b>&", "enabled": true, "trigger_conditions": ["a`b\nc"]}])"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
+  ASSERT_TRUE(o.ok()) << o.error();
   EXPECT_TRUE(hasLine(o.report, "Source: Orion * `v`; modules: "));
   EXPECT_NE(
       o.report.find("- alert:4 # <b>& | enabled=true | severity=0 | object= | last fired=unknown\n"

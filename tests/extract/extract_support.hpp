@@ -1,18 +1,21 @@
 // Header only (the test folder compiles *_test.cpp files). Small estates for the extraction tests:
-// a fixture built from entity rows, the service serving it and the extract command run against it.
+// a fixture built from entity rows, the service serving it, and the extraction run against it,
+// in process or through the extract command.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <chrono>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "estate/document.hpp"
+#include "estate/document_json.hpp"
+#include "extract/extract.hpp"
 #include "support/run.hpp"
 #include "support/swis_service.hpp"
-
-#include <gtest/gtest.h>
-
-#include "estate/document_json.hpp"
+#include "swis/client.hpp"
 
 namespace extract_test {
 
@@ -60,6 +63,15 @@ inline support::SwisServiceOptions serving(const std::string& fixture,
 // temporary folder.
 Extraction extract(const std::string& fixture, const std::vector<std::string>& extra = {},
                    const std::string& faults = "");
+
+// The extraction driver run in process against a service on `fixture`, with
+// the pauses between attempts recorded instead of waited.
+struct InProcess {
+  base::Result<estate::Estate> doc;
+  std::vector<std::string> queries;
+  std::vector<std::chrono::nanoseconds> pauses;
+};
+InProcess extractInProcess(const std::string& fixture, const std::string& faults = "");
 
 estate::Estate decode(const std::string& text);
 
@@ -131,6 +143,26 @@ inline Extraction extract(const std::string& fixture, const std::vector<std::str
   Extraction x;
   x.run = support::tarnwick(args, withEnv(svc.env()));
   if (support::exists(out)) x.text = support::readFile(out);
+  x.queries = svc.queries();
+  return x;
+}
+
+inline InProcess extractInProcess(const std::string& fixture, const std::string& faults) {
+  support::SwisService svc(serving(fixture, faults));
+  InProcess x;
+  swis::Config cfg;
+  cfg.Host = svc.host();
+  cfg.User = svc.env()["ORION_USER"];
+  cfg.Password = svc.env()["ORION_PASSWORD"];
+  cfg.Sleep = [&x](const base::Context& ctx, std::chrono::nanoseconds d) {
+    x.pauses.push_back(d);
+    return !ctx.cancelled();
+  };
+  auto client = swis::New(cfg);
+  EXPECT_TRUE(client.has_value()) << client.error().text;
+  if (!client) return x;
+  base::Context ctx;
+  x.doc = estate::Extract(ctx, **client, false);
   x.queries = svc.queries();
   return x;
 }

@@ -11,6 +11,7 @@ namespace {
 
 using extract_test::decode;
 using extract_test::extract;
+using extract_test::extractInProcess;
 using extract_test::Fixture;
 using extract_test::rows;
 using extract_test::serving;
@@ -18,58 +19,68 @@ using extract_test::withEnv;
 
 const std::string kNodes =
     "SELECT NodeID, Caption, IPAddress, DNS, Vendor, MachineType, SysObjectID, ObjectSubType, "
-    "Status, Location, "
-    "UnManaged, UnManageFrom FROM Orion.Nodes ORDER BY NodeID WITH ROWS 1 TO 500";
+    "Status, Location, UnManaged, UnManageFrom "
+    "FROM Orion.Nodes ORDER BY NodeID WITH ROWS 1 TO 500";
+
 const std::string kPropertyNames =
-    "SELECT Name FROM Metadata.Property WHERE EntityName = 'Orion.NodesCustomProperties' AND "
-    "IsNavigable = false "
-    "AND IsInherited = false AND Name != 'NodeID'";
+    "SELECT Name "
+    "FROM Metadata.Property WHERE EntityName = 'Orion.NodesCustomProperties' "
+    "AND IsNavigable = false AND IsInherited = false AND Name != 'NodeID'";
+
 const std::string kInterfaces =
     "SELECT InterfaceID, NodeID, IfName, Index, Alias, TypeName, Speed, MAC, AdminStatus, "
-    "OperStatus FROM "
-    "Orion.NPM.Interfaces ORDER BY InterfaceID WITH ROWS 1 TO 500";
+    "OperStatus "
+    "FROM Orion.NPM.Interfaces ORDER BY InterfaceID WITH ROWS 1 TO 500";
+
 const std::string kPollers =
-    "SELECT CustomPollerID, UniqueName, OID, PollerType, Format, Unit FROM Orion.NPM.CustomPollers "
-    "ORDER BY "
-    "CustomPollerID WITH ROWS 1 TO 500";
+    "SELECT CustomPollerID, UniqueName, OID, PollerType, Format, Unit "
+    "FROM Orion.NPM.CustomPollers ORDER BY CustomPollerID WITH ROWS 1 TO 500";
+
 const std::string kAssignments =
-    "SELECT CustomPollerAssignmentID, CustomPollerID, NodeID, InterfaceID FROM "
-    "Orion.NPM.CustomPollerAssignment "
-    "ORDER BY CustomPollerAssignmentID WITH ROWS 1 TO 500";
+    "SELECT CustomPollerAssignmentID, CustomPollerID, NodeID, InterfaceID "
+    "FROM Orion.NPM.CustomPollerAssignment ORDER BY CustomPollerAssignmentID WITH ROWS 1 TO 500";
+
 const std::string kVolumesPrefix =
-    "SELECT VolumeID, NodeID, Caption, Index, Type, Size, VolumeSpaceUsed FROM Orion.Volumes ORDER "
-    "BY VolumeID WITH "
-    "ROWS ";
+    "SELECT VolumeID, NodeID, Caption, Index, Type, Size, VolumeSpaceUsed "
+    "FROM Orion.Volumes ORDER BY VolumeID WITH ROWS ";
+
 const std::string kGroups =
-    "SELECT ContainerID, Name FROM Orion.Container ORDER BY ContainerID WITH ROWS 1 TO 500";
+    "SELECT ContainerID, Name "
+    "FROM Orion.Container ORDER BY ContainerID WITH ROWS 1 TO 500";
+
 const std::string kMembers =
-    "SELECT ContainerID, MemberPrimaryID, MemberEntityType FROM Orion.ContainerMembers ORDER BY "
-    "ContainerID, "
-    "MemberEntityType, MemberPrimaryID WITH ROWS 1 TO 500";
+    "SELECT ContainerID, MemberPrimaryID, MemberEntityType "
+    "FROM Orion.ContainerMembers "
+    "ORDER BY ContainerID, MemberEntityType, MemberPrimaryID WITH ROWS 1 TO 500";
+
 const std::string kAlerts =
     "SELECT AlertID, Name, Enabled, Severity, ObjectType, Trigger, Reset, NotificationSettings "
-    "FROM "
-    "Orion.AlertConfigurations ORDER BY AlertID WITH ROWS 1 TO 500";
+    "FROM Orion.AlertConfigurations ORDER BY AlertID WITH ROWS 1 TO 500";
+
 const std::string kSubnets =
-    "SELECT SubnetId, Address, CIDR, FriendlyName, VLAN, Location FROM IPAM.Subnet ORDER BY "
-    "SubnetId WITH ROWS 1 "
-    "TO 500";
+    "SELECT SubnetId, Address, CIDR, FriendlyName, VLAN, Location "
+    "FROM IPAM.Subnet ORDER BY SubnetId WITH ROWS 1 TO 500";
+
 const std::string kNCMNodes =
-    "SELECT NodeID, CoreNodeID, Vendor, MachineType, OSVersion FROM NCM.Nodes ORDER BY CoreNodeID "
-    "WITH ROWS 1 TO 500";
+    "SELECT NodeID, CoreNodeID, Vendor, MachineType, OSVersion "
+    "FROM NCM.Nodes ORDER BY CoreNodeID WITH ROWS 1 TO 500";
+
 const std::string kPhysical =
-    "SELECT EntityID, NodeID, EntityClass, ContainedIn, FirmwareRevision, Serial, Model FROM "
-    "NCM.EntityPhysical "
-    "ORDER BY EntityID WITH ROWS 1 TO 500";
+    "SELECT EntityID, NodeID, EntityClass, ContainedIn, FirmwareRevision, Serial, Model "
+    "FROM NCM.EntityPhysical ORDER BY EntityID WITH ROWS 1 TO 500";
+
 const std::string kHistoryEntity =
-    "SELECT FullName FROM Metadata.Entity WHERE FullName = 'Orion.AlertHistory'";
+    "SELECT FullName "
+    "FROM Metadata.Entity WHERE FullName = 'Orion.AlertHistory'";
+
 const std::string kObjects =
-    "SELECT AlertObjectID, AlertID FROM Orion.AlertObjects ORDER BY AlertObjectID WITH ROWS 1 TO "
-    "500";
+    "SELECT AlertObjectID, AlertID "
+    "FROM Orion.AlertObjects ORDER BY AlertObjectID WITH ROWS 1 TO 500";
+
 const std::string kHistory =
-    "SELECT AlertHistoryID, AlertObjectID, EventType, TimeStamp FROM Orion.AlertHistory WHERE "
-    "EventType = 0 ORDER BY "
-    "AlertHistoryID WITH ROWS 1 TO 500";
+    "SELECT AlertHistoryID, AlertObjectID, EventType, TimeStamp "
+    "FROM Orion.AlertHistory WHERE EventType = 0 ORDER BY AlertHistoryID WITH ROWS 1 TO 500";
+
 const std::vector<std::string> kProbe = {"SELECT TOP 1 EngineVersion FROM Orion.Engines",
                                          "SELECT Name FROM Orion.Module"};
 
@@ -229,7 +240,8 @@ TEST(ExtractPaging, ServerIgnoringTheRowWindowStops) {
 }
 
 // Every family reports a row that does not fit its record with the reader's
-// decode error, behind the step's prefix where the step has one.
+// decode error, behind the step's prefix where the step has one. (In process:
+// the command prints the error as its one line, see ExtractFile.)
 TEST(ExtractErrors, DecodeFailuresCarryTheirPrefixes) {
   struct Case {
     std::string entity, rows, prefix;
@@ -259,13 +271,13 @@ TEST(ExtractErrors, DecodeFailuresCarryTheirPrefixes) {
        "alert history: decode Orion.AlertHistory row: "},
   };
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity);
     Fixture f;
     f.withHistory().set(c.entity, c.rows);
-    auto x = extract(f.json());
-    EXPECT_EQ(x.run.status, 1) << c.entity;
-    EXPECT_TRUE(x.run.err.starts_with(c.prefix)) << c.entity << ": " << x.run.err;
-    EXPECT_EQ(std::count(x.run.err.begin(), x.run.err.end(), '\n'), 1) << x.run.err;
-    EXPECT_EQ(x.text, "") << c.entity;
+    auto x = extractInProcess(f.json());
+    ASSERT_FALSE(x.doc.has_value());
+    EXPECT_TRUE(x.doc.error().text.starts_with(c.prefix)) << x.doc.error().text;
+    EXPECT_EQ(x.doc.error().text.find('\n'), std::string::npos) << x.doc.error().text;
   }
 }
 
@@ -278,20 +290,26 @@ TEST(ExtractErrors, FailureOnALaterPageDropsTheRun) {
        "interfaces: SWIS server unavailable (HTTP 503)"},
       {"Orion.Nodes", R"({"NodeID":%d})", "nodes: SWIS server unavailable (HTTP 503)"},
   };
+  const std::vector<std::chrono::nanoseconds> retried = {std::chrono::milliseconds(100),
+                                                         std::chrono::milliseconds(200)};
   for (const auto& c : cases) {
+    SCOPED_TRACE(c.entity);
     Fixture f;
     f.set(c.entity, rows(600, c.rowTemplate));
-    auto x = extract(f.json(), {},
-                     R"({"rules":[{"entity":")" + c.entity + R"(","action":503,"from_page":2}]})");
-    EXPECT_EQ(x.run.status, 1) << c.entity;
-    EXPECT_EQ(x.run.err, c.want + "\n");
-    EXPECT_EQ(x.text, "");
+    auto x = extractInProcess(
+        f.json(), R"({"rules":[{"entity":")" + c.entity + R"(","action":503,"from_page":2}]})");
+    ASSERT_FALSE(x.doc.has_value());
+    EXPECT_EQ(x.doc.error().text, c.want);
+    EXPECT_EQ(x.pauses, retried);
   }
   // A refused statement is not retried.
   Fixture f;
-  auto x = extract(f.json(), {}, R"({"rules":[{"entity":"Orion.Container","action":400}]})");
-  EXPECT_EQ(x.run.err, "SWIS query rejected (HTTP 400): check SWIS permissions and schema\n");
+  auto x = extractInProcess(f.json(), R"({"rules":[{"entity":"Orion.Container","action":400}]})");
+  ASSERT_FALSE(x.doc.has_value());
+  EXPECT_EQ(x.doc.error().text,
+            "SWIS query rejected (HTTP 400): check SWIS permissions and schema");
   EXPECT_EQ(x.queries.back(), kGroups);
+  EXPECT_TRUE(x.pauses.empty());
 }
 
 TEST(ExtractCustomProperties, TextFormsNullsAndRows) {

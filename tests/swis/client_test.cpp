@@ -3,7 +3,7 @@
 #include <stop_token>
 #include <thread>
 
-#include "common.hpp"
+#include "support/swis_fixture.hpp"
 #include "swis/client.hpp"
 
 namespace {
@@ -28,17 +28,9 @@ struct json::Fields<NameRow> {
 
 namespace {
 
-std::unique_ptr<swis::Client> client(const support::SwisService& svc,
-                                     std::chrono::milliseconds backoff = {}) {
-  swis::Config cfg;
-  cfg.Host = svc.host();
-  cfg.User = "reader";
-  cfg.Password = kPassword;
-  cfg.Backoff = backoff;
+// Over TLS the service's certificate is taken as it is.
+void insecure(swis::Config& cfg) {
   cfg.Insecure = true;
-  auto c = swis::New(cfg);
-  EXPECT_TRUE(c.has_value());
-  return std::move(*c);
 }
 
 const char* kRows =
@@ -99,31 +91,57 @@ TEST(Client, EnvelopeForms) {
 }
 
 // Cancelling during a pause ends the call at once with the context's error.
+// The cancel comes from another thread once the real pause has begun.
 TEST(Client, CancelDuringPause) {
   support::SwisService svc(options(kRows));
-  auto c = client(svc, std::chrono::milliseconds(20000));
-  svc.next({"503", "503", "503"});
   std::stop_source stop;
-  base::Context ctx{stop.get_token()};
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    stop.request_stop();
+  std::thread canceller;
+  auto c = client(svc, [&](swis::Config& cfg) {
+    cfg.Backoff = std::chrono::milliseconds(20000);
+    cfg.Sleep = [&](const base::Context& ctx, std::chrono::nanoseconds d) {
+      canceller = std::thread([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        stop.request_stop();
+      });
+      return base::sleepFor(ctx, d);
+    };
   });
+  svc.next({"503", "503", "503"});
+  base::Context ctx{stop.get_token()};
   std::vector<NameRow> rows;
   auto start = std::chrono::steady_clock::now();
   auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
   auto elapsed = std::chrono::steady_clock::now() - start;
-  canceller.join();
+  if (canceller.joinable()) canceller.join();
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().text, base::cancelledError().text);
   EXPECT_LT(elapsed, std::chrono::seconds(15));
   EXPECT_EQ(svc.queries().size(), 1u);
 }
 
-// The pauses grow as backoff x 2^attempt.
+// The pauses grow as backoff x 2^attempt; none follows the last attempt.
 TEST(Client, BackoffDoubles) {
   support::SwisService svc(options(kRows));
-  auto c = client(svc, std::chrono::milliseconds(400));
+  Pauses pauses;
+  auto c = client(svc, [&](swis::Config& cfg) {
+    cfg.Backoff = std::chrono::milliseconds(400);
+    cfg.Sleep = pauses.sleeper();
+  });
+  svc.next({"502", "502", "502"});
+  base::Context ctx;
+  std::vector<NameRow> rows;
+  auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
+  ASSERT_FALSE(st.has_value());
+  EXPECT_EQ(st.error().text, "SWIS server unavailable (HTTP 502)");
+  EXPECT_EQ(pauses.taken, (std::vector<std::chrono::nanoseconds>{std::chrono::milliseconds(400),
+                                                                 std::chrono::milliseconds(800)}));
+  EXPECT_EQ(svc.queries().size(), 3u);
+}
+
+// Without a sleeper of its own the client waits on the real clock.
+TEST(Client, BackoffWaitsOnTheRealClock) {
+  support::SwisService svc(options(kRows));
+  auto c = client(svc, [](swis::Config& cfg) { cfg.Backoff = std::chrono::milliseconds(20); });
   svc.next({"502", "502", "502"});
   base::Context ctx;
   std::vector<NameRow> rows;
@@ -131,14 +149,14 @@ TEST(Client, BackoffDoubles) {
   auto st = c->Query(ctx, "SELECT Name FROM Orion.Module", nullptr, rows);
   ASSERT_FALSE(st.has_value());
   EXPECT_EQ(st.error().text, "SWIS server unavailable (HTTP 502)");
-  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(1200));
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60));
 }
 
 // The client keeps its one connection: many queries, one TLS handshake. The
 // service logs the peer of each request; all share one.
 TEST(Client, ReusesTheConnection) {
   support::SwisService svc(options(kRows, true));
-  auto c = client(svc);
+  auto c = client(svc, insecure);
   base::Context ctx;
   std::vector<NameRow> rows;
   for (int i = 0; i < 20; ++i)

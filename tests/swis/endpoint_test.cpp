@@ -1,12 +1,9 @@
 // The host rules of swis::New: every accepted form and every message.
 #include <gtest/gtest.h>
 
-#include "common.hpp"
 #include "swis/client.hpp"
 
 namespace {
-
-using swistest::withEnv;
 
 constexpr const char* kPath = "/SolarWinds/InformationService/v3/Json/Query";
 constexpr const char* kRequired = "Orion host is required";
@@ -85,28 +82,5 @@ INSTANTIATE_TEST_SUITE_P(
         HostCase{"http://orion", 0, kPlain}, HostCase{"http://[::2]", 0, kPlain},
         HostCase{"http://[::ffff:10.0.0.1]", 0, kPlain}, HostCase{"http://128.0.0.1", 0, kPlain},
         HostCase{"http://127.0.0.01", 0, kPlain}, HostCase{"http://127.1", 0, kPlain}));
-
-// The binary shows New's messages after "FAIL host: ", with the hint.
-TEST(EndpointDoctor, ShowsTheHostMessage) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string message;
-  } cases[] = {
-      {{}, kRequired},
-      {{"--host", "orion/"}, kInvalid},
-      {{"--host", "user:secret@orion"}, kInvalid},
-      {{"--host", "http://orion.example.com"}, kPlain},
-      {{"--host", "http://10.1.1.1", "--port", "80"}, kPlain},
-  };
-  for (const auto& c : cases) {
-    std::vector<std::string> args{"doctor"};
-    args.insert(args.end(), c.args.begin(), c.args.end());
-    auto r = support::tarnwick(
-        args, withEnv({{"ORION_USER", "reader"}, {"ORION_PASSWORD", "pw-host-test"}}));
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.out, "FAIL host: " + c.message + "; provide --host and optionally --port\n");
-    EXPECT_EQ(r.err, "doctor checks failed\n");
-  }
-}
 
 }  // namespace

@@ -1,9 +1,10 @@
-// Retries, status classes and response bodies, seen through doctor's first
-// query (the version probe) against the test service.
+// Retries, status classes and response bodies of one query, seen through the
+// version probe against the test service: in process, and through doctor's
+// first line.
 #include <algorithm>
 #include <chrono>
 
-#include "common.hpp"
+#include "support/swis_fixture.hpp"
 
 namespace {
 
@@ -21,74 +22,86 @@ std::string rejected(int status) {
 struct RetryCase {
   std::string name;
   std::vector<std::string> actions;
-  std::string outPrefix;  // expected stdout starts with this (a PASS block or the probe FAIL line)
-  std::string outSuffix;
+  std::string
+      error;     // the probe's error, or its start when it ends in '"'; empty: the probe passes
   int requests;  // version queries sent
-  std::chrono::milliseconds minElapsed;
+  std::vector<std::chrono::milliseconds> pauses;  // with the default back-off
 };
 
+// The attempts of one query, seen through the version probe: which answers are
+// retried, after which pauses, and what ends the query.
 TEST(Exchange, Retries) {
   using std::chrono::milliseconds;
-  const std::string connFailed = kProbe + "SWIS connection failed: Post \"";
+  const std::string connFailed = "Orion version probe: SWIS connection failed: Post \"";
+  const std::string probe = "Orion version probe: ";
+  const std::vector<milliseconds> none, one{milliseconds(100)},
+      two{milliseconds(100), milliseconds(200)};
   RetryCase cases[] = {
-      {"503, 503, 200", {"503", "503"}, kPassLines, "node visible\n", 3, milliseconds(300)},
-      {"503, 200", {"503"}, kPassLines, "node visible\n", 2, milliseconds(100)},
-      {"503 x3",
-       {"503", "503", "503"},
-       kProbe + "SWIS server unavailable (HTTP 503)" + kReachHint,
-       "",
-       3,
-       milliseconds(300)},
-      {"401 once", {"401"}, kProbe + kAuth + kAuthHint, "", 1, milliseconds(0)},
-      {"400 once", {"400"}, kProbe + rejected(400) + kReachHint, "", 1, milliseconds(0)},
-      {"404 once", {"404"}, kProbe + rejected(404) + kReachHint, "", 1, milliseconds(0)},
-      {"302 not followed", {"302"}, kProbe + rejected(302) + kReachHint, "", 1, milliseconds(0)},
-      {"429 once", {"429"}, kProbe + rejected(429) + kReachHint, "", 1, milliseconds(0)},
-      {"500 then 401", {"500", "401"}, kProbe + kAuth + kAuthHint, "", 2, milliseconds(100)},
+      {"503, 503, 200", {"503", "503"}, "", 3, two},
+      {"503, 200", {"503"}, "", 2, one},
+      {"503 x3", {"503", "503", "503"}, probe + "SWIS server unavailable (HTTP 503)", 3, two},
+      {"401 once", {"401"}, probe + kAuth, 1, none},
+      {"400 once", {"400"}, probe + rejected(400), 1, none},
+      {"404 once", {"404"}, probe + rejected(404), 1, none},
+      {"302 not followed", {"302"}, probe + rejected(302), 1, none},
+      {"429 once", {"429"}, probe + rejected(429), 1, none},
+      {"500 then 401", {"500", "401"}, probe + kAuth, 2, one},
       {"close then 500 x2",
        {"\"close\"", "500", "500"},
-       kProbe + "SWIS server unavailable (HTTP 500)" + kReachHint,
-       "",
+       probe + "SWIS server unavailable (HTTP 500)",
        3,
-       milliseconds(300)},
-      {"500 x2 then close",
-       {"500", "500", "\"close\""},
-       connFailed,
-       kReachHint,
-       3,
-       milliseconds(300)},
-      {"close x3",
-       {"\"close\"", "\"close\"", "\"close\""},
-       connFailed,
-       kReachHint,
-       3,
-       milliseconds(300)},
-      {"close then 200", {"\"close\""}, kPassLines, "node visible\n", 2, milliseconds(100)},
+       two},
+      {"500 x2 then close", {"500", "500", "\"close\""}, connFailed, 3, two},
+      {"close x3", {"\"close\"", "\"close\"", "\"close\""}, connFailed, 3, two},
+      {"close then 200", {"\"close\""}, "", 2, one},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     support::SwisService svc(options());
     svc.next(c.actions);
-    auto start = std::chrono::steady_clock::now();
-    auto r = doctor(svc);
-    auto elapsed = std::chrono::steady_clock::now() - start;
-    EXPECT_TRUE(r.out.starts_with(c.outPrefix)) << r.out;
-    EXPECT_TRUE(r.out.ends_with(c.outSuffix)) << r.out;
-    if (c.outPrefix.starts_with("PASS")) {
-      EXPECT_EQ(r.status, 0);
+    Pauses pauses;
+    auto client = swistest::client(svc, [&](swis::Config& cfg) { cfg.Sleep = pauses.sleeper(); });
+    base::Context ctx;
+    auto caps = client->Probe(ctx);
+    if (c.error.empty()) {
+      EXPECT_TRUE(caps.has_value()) << caps.error().text;
+    } else if (!caps) {
+      if (c.error.ends_with('"')) {
+        EXPECT_TRUE(caps.error().text.starts_with(c.error)) << caps.error().text;
+      } else {
+        EXPECT_EQ(caps.error().text, c.error);
+      }
+      EXPECT_EQ(caps.error().text.find('\n'), std::string::npos) << caps.error().text;
     } else {
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1);
+      ADD_FAILURE() << "the probe passed";
     }
     auto queries = svc.queries();
     EXPECT_EQ(std::count(queries.begin(), queries.end(), kEngines), c.requests);
-    EXPECT_GE(elapsed, c.minElapsed);
+    EXPECT_EQ(pauses.taken,
+              std::vector<std::chrono::nanoseconds>(c.pauses.begin(), c.pauses.end()));
     // A redirect is never followed.
     for (const auto& req : svc.log())
       EXPECT_EQ(req.path, "/SolarWinds/InformationService/v3/Json/Query");
   }
 }
 
+// doctor waits out the default pause on the real clock and passes once the
+// retried probe is answered. (Its lines for a probe that fails for good are in
+// the doctor tests.)
+TEST(Exchange, RetryThroughDoctor) {
+  support::SwisService svc(options());
+  svc.next({"503"});
+  auto start = std::chrono::steady_clock::now();
+  auto r = doctor(svc);
+  auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, kPassLines + "PASS node visibility: at least 1 node visible\n");
+  auto queries = svc.queries();
+  EXPECT_EQ(std::count(queries.begin(), queries.end(), kEngines), 2);
+  EXPECT_GE(elapsed, std::chrono::milliseconds(100));
+}
+
+// A status below 300 ends the query with the decoding's outcome, never retried.
 TEST(Exchange, Bodies) {
   struct Case {
     std::string action;
@@ -103,12 +116,16 @@ TEST(Exchange, Bodies) {
     SCOPED_TRACE(c.action);
     support::SwisService svc(options());
     svc.next({"\"" + c.action + "\""});
-    auto r = doctor(svc);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_TRUE(r.out.starts_with(kProbe + c.textPrefix)) << r.out;
-    EXPECT_TRUE(r.out.ends_with(kReachHint)) << r.out;
-    EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 1) << r.out;
-    EXPECT_EQ(svc.queries().size(), 1u);  // no retry after a status below 300
+    Pauses pauses;
+    auto client = swistest::client(svc, [&](swis::Config& cfg) { cfg.Sleep = pauses.sleeper(); });
+    base::Context ctx;
+    auto caps = client->Probe(ctx);
+    ASSERT_FALSE(caps.has_value());
+    EXPECT_TRUE(caps.error().text.starts_with("Orion version probe: " + c.textPrefix))
+        << caps.error().text;
+    EXPECT_EQ(caps.error().text.find('\n'), std::string::npos) << caps.error().text;
+    EXPECT_EQ(svc.queries().size(), 1u);
+    EXPECT_TRUE(pauses.taken.empty());
   }
 }
 
@@ -129,23 +146,10 @@ TEST(Exchange, ProxyVariablesAreIgnored) {
   }
 }
 
+// A self-signed certificate is accepted with --insecure. (Without it, doctor
+// refuses and shows the certificate: Trust.DoctorShowsWhatToPin.)
 TEST(Exchange, SelfSignedCertificate) {
   support::SwisService svc(options(kFixture, true));
-  auto refused = doctor(svc);
-  EXPECT_EQ(refused.status, 1);
-  EXPECT_TRUE(refused.out.starts_with(kProbe + "SWIS connection failed: Post \"https://" +
-                                      svc.host() +
-                                      "/SolarWinds/InformationService/v3/Json/Query\": "))
-      << refused.out;
-  // The FAIL line, then the certificate's lines, all indented.
-  const std::string first = refused.out.substr(0, refused.out.find('\n') + 1);
-  EXPECT_NE(first.find("certificate"), std::string::npos) << refused.out;
-  EXPECT_TRUE(first.ends_with(kCertHint)) << refused.out;
-  EXPECT_NE(refused.out.find("\n  pin: --pin sha256//"), std::string::npos) << refused.out;
-  // The handshake failed, and reading the certificate sends nothing: no request
-  // reached the service.
-  EXPECT_TRUE(svc.log().empty());
-
   auto accepted = doctor(svc, {"--insecure"});
   EXPECT_EQ(accepted.status, 0) << accepted.out;
   EXPECT_EQ(accepted.out, kPassLines + "PASS node visibility: at least 1 node visible\n");

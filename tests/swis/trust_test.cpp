@@ -1,11 +1,13 @@
 // Trusting the server without --insecure: a CA file, pinned public keys, and
-// what doctor shows of a certificate it could not verify. Through the binary,
-// against the test service with a self-signed certificate for "localhost" that
-// has no subject alternative names (like a stock Orion certificate). Expected
-// fingerprints and pins come from the openssl command, not from our code.
+// what doctor shows of a certificate it could not verify. In process and
+// through the binary, against the test service with a self-signed certificate
+// for "localhost" that has no subject alternative names (like a stock Orion
+// certificate). Expected fingerprints and pins come from the openssl command,
+// not from our code.
 #include <algorithm>
 
-#include "common.hpp"
+#include "support/swis_fixture.hpp"
+#include "swis/trust.hpp"
 
 namespace {
 
@@ -54,6 +56,13 @@ OpensslView opensslView(const std::string& pem) {
   return v;
 }
 
+// The pin of the certificate in `pem`, as openssl computes it.
+std::string pinOf(const std::string& pem) {
+  return "sha256//" + sh("openssl x509 -noout -in '" + pem +
+                         "' -pubkey | openssl pkey -pubin -outform der | "
+                         "openssl dgst -sha256 -binary | base64");
+}
+
 std::vector<std::string> lines(const std::string& text) {
   std::vector<std::string> out;
   size_t start = 0;
@@ -93,12 +102,28 @@ void expectRefusedOnCertificate(const support::SwisService& svc, const support::
   EXPECT_TRUE(svc.log().empty());
 }
 
+struct TrustCase {
+  std::string name;
+  std::string host;
+  std::vector<std::string> flags;  // --ca-file FILE, --pin PINS, --insecure
+  std::string refusal;             // empty: every check passes; else a text of the refusal
+};
+
+// The client's settings for doctor's or extract's flags.
+void applyFlags(swis::Config& cfg, const std::vector<std::string>& flags) {
+  for (size_t i = 0; i < flags.size(); ++i) {
+    if (flags[i] == "--insecure") cfg.Insecure = true;
+    if (flags[i] == "--ca-file") cfg.CAFile = flags[++i];
+    if (flags[i] == "--pin") cfg.Pins = flags[++i];
+  }
+}
+
 TEST(Trust, CAFileAndPins) {
   support::SwisService svc(withoutAltNames());
   const std::string ip = svc.host();
   const std::string name = localhost(svc);
   const std::string ca = svc.certPath();
-  const std::string pin = opensslView(ca).pin;
+  const std::string pin = pinOf(ca);
 
   support::TempDir dir;
   const std::string other = dir.file("other.pem");
@@ -106,12 +131,7 @@ TEST(Trust, CAFileAndPins) {
      "-subj /CN=localhost -keyout '" +
      dir.file("other.key") + "' -out '" + other + "' 2>/dev/null; echo made");
 
-  struct Case {
-    std::string name;
-    std::string host;
-    std::vector<std::string> flags;
-    std::string refusal;  // empty: every check passes; else a text of the FAIL line
-  } cases[] = {
+  const TrustCase cases[] = {
       {"system store, by name", name, {}, "certificate"},
       {"system store, by address", ip, {}, "certificate"},
       {"CA file, by name", name, {"--ca-file", ca}, ""},
@@ -132,17 +152,42 @@ TEST(Trust, CAFileAndPins) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     svc.clearLog();
-    auto r = run(svc, "doctor", c.host, c.flags);
+    Pauses pauses;
+    auto client = swistest::client(svc, [&](swis::Config& cfg) {
+      cfg.Host = c.host;
+      cfg.Sleep = pauses.sleeper();
+      applyFlags(cfg, c.flags);
+    });
+    ASSERT_TRUE(client);
+    base::Context ctx;
+    auto caps = client->Probe(ctx);
     if (!c.refusal.empty()) {
-      expectRefusedOnCertificate(svc, r, c.refusal);
+      ASSERT_FALSE(caps.has_value());
+      const std::string& text = caps.error().text;
+      EXPECT_TRUE(text.starts_with("Orion version probe: SWIS connection failed: ")) << text;
+      EXPECT_NE(text.find("certificate"), std::string::npos) << text;
+      EXPECT_NE(text.find(c.refusal), std::string::npos) << text;
+      EXPECT_TRUE(svc.log().empty());
       continue;
     }
-    EXPECT_EQ(r.status, 0) << r.out;
-    EXPECT_EQ(r.out, kAllPass);
+    ASSERT_TRUE(caps.has_value()) << caps.error().text;
+    EXPECT_EQ(caps->Version, "2024.2.1");
     auto log = svc.log();
-    EXPECT_EQ(log.size(), 3u);
+    EXPECT_EQ(log.size(), 2u);
     for (const auto& req : log) EXPECT_TRUE(req.authOK);
   }
+}
+
+// doctor and extract take the same flags. (What doctor shows on a refusal:
+// DoctorShowsWhatToPin; extract with a pin: ExtractWithCAFileOrPin, WrongPinMessage.)
+TEST(Trust, CAFileThroughDoctor) {
+  support::SwisService svc(withoutAltNames());
+  auto r = run(svc, "doctor", localhost(svc), {"--ca-file", svc.certPath()});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, kAllPass);
+  auto log = svc.log();
+  EXPECT_EQ(log.size(), 3u);
+  for (const auto& req : log) EXPECT_TRUE(req.authOK);
 }
 
 // A pin mismatch says so in one line that names the certificate.
@@ -164,7 +209,7 @@ TEST(Trust, ExtractWithCAFileOrPin) {
   o.fixture.clear();
   o.fixturePath = SOURCE_DIR "/tools/fixtures/sample.json";
   support::SwisService svc(o);
-  const std::string pin = opensslView(svc.certPath()).pin;
+  const std::string pin = pinOf(svc.certPath());
   struct Case {
     std::string name, host;
     std::vector<std::string> flags;
@@ -194,6 +239,10 @@ TEST(Trust, DoctorShowsWhatToPin) {
   expectRefusedOnCertificate(svc, r, "certificate");
   auto out = lines(r.out);
   ASSERT_EQ(out.size(), 8u) << r.out;
+  EXPECT_TRUE(out[0].starts_with(kProbeFail +
+                                 "Orion version probe: SWIS connection failed: Post \"https://" +
+                                 svc.host() + "/SolarWinds/InformationService/v3/Json/Query\": "))
+      << out[0];
   EXPECT_EQ(out[1], "  subject: " + want.subject);
   EXPECT_EQ(out[2], "  issuer: " + want.issuer);
   EXPECT_EQ(out[3], "  valid from " + want.notBefore + " until " + want.notAfter);
@@ -201,8 +250,8 @@ TEST(Trust, DoctorShowsWhatToPin) {
   EXPECT_EQ(out[5], "  SHA-1 thumbprint: " + want.sha1);
   EXPECT_EQ(out[6], "  pin: --pin " + want.pin);
   EXPECT_EQ(out[7],
-            "  next step: compare the fingerprint with the certificate in the Orion server's IIS "
-            "bindings; if they match, rerun with --pin " +
+            "  next step: compare the fingerprint with the certificate "
+            "in the Orion server's IIS bindings; if they match, rerun with --pin " +
                 want.pin);
   EXPECT_EQ(want.subject, "CN=localhost");
 
@@ -213,7 +262,7 @@ TEST(Trust, DoctorShowsWhatToPin) {
   EXPECT_EQ(again.out, kAllPass);
 }
 
-// A CA file that cannot be used or a pin of the wrong form ends the run before
+// A CA file that cannot be used or a pin of the wrong form is refused before
 // anything is sent, with one line naming the file or the pin.
 TEST(Trust, BadSettingsFailBeforeAnyRequest) {
   support::SwisService svc(withoutAltNames());
@@ -228,22 +277,26 @@ TEST(Trust, BadSettingsFailBeforeAnyRequest) {
                      "-----BEGIN CERTIFICATE-----\nnot base64\n-----END CERTIFICATE-----\n");
   const std::string text = dir.file("notes.txt");
   support::writeFile(text, "the Orion certificate\n");
-  const std::string good = opensslView(svc.certPath()).pin;
+  const std::string good = pinOf(svc.certPath());
   const std::string pinForm = "\": use sha256// and the Base64 SHA-256 of the server's public key";
 
   struct Case {
     std::vector<std::string> flags;
     std::string message;
+    bool throughTheBinary = false;  // also run extract and doctor with these flags
   } cases[] = {
       {{"--ca-file", dir.file("missing.pem")},
-       "read CA file: open " + dir.file("missing.pem") + ": no such file or directory"},
+       "read CA file: open " + dir.file("missing.pem") + ": no such file or directory",
+       true},
       {{"--ca-file", dir.path()}, "read CA file: read " + dir.path() + ": is a directory"},
       {{"--ca-file", empty}, "read CA file: " + empty + " holds no PEM certificate"},
       {{"--ca-file", key}, "read CA file: " + key + " holds no PEM certificate"},
       {{"--ca-file", broken}, "read CA file: " + broken + " holds no PEM certificate"},
       {{"--ca-file", text}, "read CA file: " + text + " holds no PEM certificate"},
-      {{"--ca-file", empty, "--pin", good}, "read CA file: " + empty + " holds no PEM certificate"},
-      {{"--pin", "abc"}, "invalid pin \"abc" + pinForm},
+      {{"--ca-file", empty, "--pin", good},
+       "read CA file: " + empty + " holds no PEM certificate",
+       true},
+      {{"--pin", "abc"}, "invalid pin \"abc" + pinForm, true},
       // libcurl would read a pin without the prefix as the name of a key file.
       {{"--pin", svc.certPath()}, "invalid pin \"" + svc.certPath() + pinForm},
       {{"--pin", good.substr(0, good.size() - 1)},
@@ -251,10 +304,21 @@ TEST(Trust, BadSettingsFailBeforeAnyRequest) {
       {{"--pin", "sha1//" + good.substr(8)}, "invalid pin \"sha1//" + good.substr(8) + pinForm},
       {{"--pin", good + ";"}, "invalid pin \"" + pinForm},
       {{"--pin", good + ";;" + good}, "invalid pin \"" + pinForm},
-      {{"--pin", good + "; " + good}, "invalid pin \" " + good + pinForm},
+      {{"--pin", good + "; " + good}, "invalid pin \" " + good + pinForm, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.message);
+    swis::Config cfg;
+    cfg.Host = svc.host();
+    cfg.User = "reader";
+    cfg.Password = kPassword;
+    applyFlags(cfg, c.flags);
+    auto client = swis::New(cfg);
+    ASSERT_FALSE(client.has_value());
+    EXPECT_EQ(client.error().text, c.message);
+    EXPECT_TRUE(swis::isTrustError(client.error()));
+    if (!c.throughTheBinary) continue;
+
     auto flags = c.flags;
     flags.insert(flags.end(), {"--out", dir.file("estate.json")});
     auto extracted = run(svc, "extract", svc.host(), flags);

@@ -1,7 +1,7 @@
 // Every line of the doctor table, through the binary against the test service.
 #include <chrono>
 
-#include "common.hpp"
+#include "support/swis_fixture.hpp"
 
 namespace {
 
@@ -168,9 +168,8 @@ TEST(Doctor, WrongPasswordGetsTheAuthenticationHint) {
   auto r = doctor(svc, {}, {{"ORION_PASSWORD", "not-the-password"}});
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.out, kProbeFail +
-                       "Orion version probe: SWIS authentication failed: check ORION_USER, "
-                       "ORION_PASSWORD and read "
-                       "permissions" +
+                       "Orion version probe: SWIS authentication failed: "
+                       "check ORION_USER, ORION_PASSWORD and read permissions" +
                        kAuthHint);
   auto log = svc.log();
   ASSERT_EQ(log.size(), 1u);
@@ -196,6 +195,32 @@ TEST(Doctor, RefusedConnectionGetsTheReachabilityHint) {
   EXPECT_TRUE(r.out.ends_with(kReachHint)) << r.out;
   EXPECT_EQ(r.out.find(kPassword), std::string::npos);
   EXPECT_GE(elapsed, std::chrono::milliseconds(300));  // two pauses: 100 ms and 200 ms
+}
+
+// The host messages of swis::New after "FAIL host: ", with the hint.
+TEST(Doctor, ShowsTheHostMessage) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  } cases[] = {
+      {{}, "Orion host is required"},
+      {{"--host", "orion/"}, "invalid Orion host: use a hostname without path or credentials"},
+      {{"--host", "user:secret@orion"},
+       "invalid Orion host: use a hostname without path or credentials"},
+      {{"--host", "http://orion.example.com"},
+       "plaintext HTTP is allowed only for a loopback mock; use HTTPS for Orion"},
+      {{"--host", "http://10.1.1.1", "--port", "80"},
+       "plaintext HTTP is allowed only for a loopback mock; use HTTPS for Orion"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args{"doctor"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    auto r = support::tarnwick(
+        args, withEnv({{"ORION_USER", "reader"}, {"ORION_PASSWORD", "pw-host-test"}}));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "FAIL host: " + c.message + "; provide --host and optionally --port\n");
+    EXPECT_EQ(r.err, "doctor checks failed\n");
+  }
 }
 
 }  // namespace

@@ -1,14 +1,17 @@
-// Shared bits of the SWIS tests: a small fixture and running doctor against the
-// test service.
+// Shared by the tests of the SWIS client and of doctor: a small Orion for the
+// test service, a client of it, and doctor run against it.
 #pragma once
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "support/run.hpp"
 #include "support/swis_service.hpp"
+#include "swis/client.hpp"
 
 namespace swistest {
 
@@ -32,6 +35,31 @@ inline support::SwisServiceOptions options(std::string fixture = kFixture, bool 
   o.tls = tls;
   o.password = kPassword;
   return o;
+}
+
+// The pauses a client took between attempts, recorded instead of waited.
+struct Pauses {
+  std::vector<std::chrono::nanoseconds> taken;
+  swis::Sleeper sleeper() {
+    return [this](const base::Context& ctx, std::chrono::nanoseconds d) {
+      taken.push_back(d);
+      return !ctx.cancelled();
+    };
+  }
+};
+
+// A client of the service with the reader's credentials; `tweak` adjusts the
+// configuration first.
+inline std::unique_ptr<swis::Client> client(const support::SwisService& svc,
+                                            const std::function<void(swis::Config&)>& tweak = {}) {
+  swis::Config cfg;
+  cfg.Host = svc.host();
+  cfg.User = "reader";
+  cfg.Password = kPassword;
+  if (tweak) tweak(cfg);
+  auto c = swis::New(cfg);
+  EXPECT_TRUE(c.has_value()) << c.error().text;
+  return c ? std::move(*c) : nullptr;
 }
 
 // Runs doctor against the service; the password never shows in any output.

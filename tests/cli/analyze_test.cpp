@@ -1,4 +1,5 @@
-// The analyze command end to end: files, modes, and every way the input can be refused.
+// The analyze command end to end: files, modes, and how a refused input ends the
+// run. What the assessment says of a document is tested in process in tests/assess.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -7,10 +8,8 @@
 #include <filesystem>
 #include <set>
 
-#include "fixture.hpp"
+#include "support/run.hpp"
 
-using assess_test::analyze;
-using assess_test::doc;
 using support::tarnwick;
 using support::TempDir;
 
@@ -18,6 +17,48 @@ namespace {
 
 const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-sample.json";
 const std::string kGolden = std::string(SOURCE_DIR) + "/tests/assess/golden/";
+
+// A document of schema 1.0 with the given members after schema_version.
+std::string doc(const std::string& members) {
+  return "{\"schema_version\": \"1.0\"" + (members.empty() ? std::string() : ", " + members) + "}";
+}
+
+// Runs analyze on `document` written to a file, with --out <tmp>/out.
+support::RunResult analyze(const TempDir& tmp, const std::string& document) {
+  support::writeFile(tmp.file("estate.json"), document);
+  return tarnwick({"analyze", "--in", tmp.file("estate.json"), "--out", tmp.file("out")});
+}
+
+// A refused document: the one error line and status 1, and no output directory.
+TEST(AnalyzeCommand, RefusedDocumentsGiveOneLineAndNoOutput) {
+  struct Case {
+    std::string document;
+    std::string error;  // the whole line, or its start when it ends in ": "
+  } cases[] = {
+      {R"({"schema_version": "0.9"})", R"(unsupported schema_version "0.9" (expected 1.0))"},
+      {R"({"schema_version": "1.0\n\"x\"\u0007\u00a0é"})",
+       "unsupported schema_version \"1.0\\n\\\"x\\\"\\a\\u00a0\xc3\xa9\" (expected 1.0)"},
+      {"", "invalid estate JSON: "},
+      {doc("\"x\": " + std::string(100000, '[') + std::string(100000, ']')),
+       "invalid estate JSON: "},
+      {doc("\"nodes\": [{\"caption\": \"a\xff\xfe\"}]"), "invalid estate JSON: "},
+      {doc(R"("nodes": [{"id": "7"}])"), "invalid estate JSON: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    TempDir tmp;
+    auto r = analyze(tmp, c.document);
+    EXPECT_EQ(r.status, 1);
+    if (c.error.ends_with(": ")) {
+      EXPECT_TRUE(r.err.starts_with(c.error)) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.error + "\n");
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(support::exists(tmp.file("out")));
+  }
+}
 
 TEST(AnalyzeCommand, SampleMatchesReviewedReportAndGaps) {
   TempDir tmp;
@@ -80,125 +121,6 @@ TEST(AnalyzeCommand, DefaultsReadEstateJsonAndWriteReportDirectory) {
             support::readFile(kGolden + "estate-report.md"));
   EXPECT_EQ(support::readFile(tmp.file("report/gaps.json")),
             support::readFile(kGolden + "gaps.json"));
-}
-
-TEST(AnalyzeCommand, EmptyGapListIsWrittenAsEmptyArray) {
-  auto o = analyze(doc("\"nodes\": [], \"gaps\": null"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_EQ(o.gaps, "[]\n");
-}
-
-TEST(AnalyzeCommand, OneGapLayout) {
-  auto o = analyze(doc(R"("custom_pollers": [{"id": "p<1>", "assigned_node_ids": [4]}])"));
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_EQ(o.gaps,
-            "[\n"
-            "  {\n"
-            "    \"kind\": \"poller_not_emitted\",\n"
-            "    \"subject_ref\": \"poller:p\\u003c1\\u003e\",\n"
-            "    \"detail\": \"custom pollers are inventoried, not emitted in the pilot\"\n"
-            "  }\n"
-            "]\n");
-}
-
-struct SchemaCase {
-  std::string document;
-  std::string error;
-};
-
-class SchemaVersion : public testing::TestWithParam<SchemaCase> {};
-
-TEST_P(SchemaVersion, IsRefusedWithoutCreatingTheOutputDirectory) {
-  auto o = analyze(GetParam().document);
-  EXPECT_EQ(o.run.status, 1);
-  EXPECT_EQ(o.run.err, GetParam().error + "\n");
-  EXPECT_EQ(o.run.out, "");
-  EXPECT_FALSE(o.outExists);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SchemaVersion,
-    testing::Values(
-        SchemaCase{R"({"schema_version": "0.9"})",
-                   R"(unsupported schema_version "0.9" (expected 1.0))"},
-        SchemaCase{R"({"schema_version": "2.0", "nodes": []})",
-                   R"(unsupported schema_version "2.0" (expected 1.0))"},
-        SchemaCase{R"({"nodes": []})", R"(unsupported schema_version "" (expected 1.0))"},
-        SchemaCase{R"({"schema_version": null})",
-                   R"(unsupported schema_version "" (expected 1.0))"},
-        SchemaCase{R"({"schema_version": "1.0 "})",
-                   R"(unsupported schema_version "1.0 " (expected 1.0))"},
-        SchemaCase{R"({"schema_version": "1"})",
-                   R"(unsupported schema_version "1" (expected 1.0))"},
-        SchemaCase{
-            R"({"schema_version": "1.0\n\"x\"\u0007\u00a0é"})",
-            "unsupported schema_version \"1.0\\n\\\"x\\\"\\a\\u00a0\xc3\xa9\" (expected 1.0)"}));
-
-struct BadInput {
-  std::string name;
-  std::string document;
-};
-
-class InvalidDocument : public testing::TestWithParam<BadInput> {};
-
-TEST_P(InvalidDocument, GivesOneLineAndStatusOne) {
-  auto o = analyze(GetParam().document);
-  EXPECT_EQ(o.run.status, 1);
-  EXPECT_EQ(o.run.err.rfind("invalid estate JSON: ", 0), 0u) << o.run.err;
-  EXPECT_EQ(o.run.err.find('\n'), o.run.err.size() - 1) << o.run.err;
-  EXPECT_EQ(o.run.out, "");
-  EXPECT_FALSE(o.outExists);
-}
-
-std::string deep(int levels) {
-  return doc("\"x\": " + std::string(size_t(levels), '[') + std::string(size_t(levels), ']'));
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, InvalidDocument,
-    testing::Values(
-        BadInput{"EmptyFile", ""}, BadInput{"OnlyWhitespace", " \n\t "},
-        BadInput{"SecondObject", doc("") + " {}"},
-        BadInput{"SecondObjectOnNextLine", doc("") + "\n" + doc("") + "\n"},
-        BadInput{"TrailingComma", doc("") + ","}, BadInput{"TrailingText", doc("") + " x"},
-        BadInput{"Truncated", R"({"schema_version": "1.0", "nodes": [{"id": 1, "capt)"},
-        BadInput{"TruncatedAfterValue", R"({"schema_version": "1.0")"},
-        BadInput{"DeepNesting", deep(100000)}, BadInput{"NotAnObject", "[]"},
-        BadInput{"String", "\"1.0\""},
-        BadInput{"InvalidUtf8", doc("\"nodes\": [{\"caption\": \"a\xff\xfe\"}]")},
-        BadInput{"IdWithFraction", doc(R"("nodes": [{"id": 12.0}])")},
-        BadInput{"IdWithExponent", doc(R"("nodes": [{"id": 1e2}])")},
-        BadInput{"IdAboveInt64", doc(R"("nodes": [{"id": 9223372036854775808}])")},
-        BadInput{"IdBelowInt64", doc(R"("nodes": [{"id": -9223372036854775809}])")},
-        BadInput{"IdHuge", doc(R"("nodes": [{"id": 100000000000000000000000}])")},
-        BadInput{"SpeedBeyondDouble", doc(R"("interfaces": [{"if_speed": 1e400}])")},
-        BadInput{"IdAsString", doc(R"("nodes": [{"id": "7"}])")},
-        BadInput{"NodesAsObject", doc(R"("nodes": {})")},
-        BadInput{"SourceAsList", doc(R"("source": [])")},
-        BadInput{"EnabledAsNumber", doc(R"("alert_definitions": [{"enabled": 1}])")},
-        BadInput{"SchemaAsNumber", R"({"schema_version": 1.0})"},
-        BadInput{"CustomPropertyNumber", doc(R"("nodes": [{"custom_properties": {"a": 1}}])")},
-        BadInput{"TriggerNotText", doc(R"("alert_definitions": [{"trigger_conditions": [1]}])")},
-        BadInput{"ExtractedAtWords", doc(R"("source": {"extracted_at": "yesterday"}})")},
-        BadInput{"ExtractedAtWithoutZone",
-                 doc(R"("source": {"extracted_at": "2024-05-14T10:00:00"}})")},
-        BadInput{"ExtractedAtNumber", doc(R"("source": {"extracted_at": 0}})")},
-        BadInput{"ExtractedAtBadDay",
-                 doc(R"("source": {"extracted_at": "2023-02-29T10:00:00Z"}})")}),
-    [](const auto& info) { return info.param.name; });
-
-TEST(AnalyzeCommand, AcceptedEdgesOfTheReadingRules) {
-  // Unknown keys, letter case, nulls, wide numbers and white space around the value.
-  auto o = analyze(
-      " \n" +
-      doc(R"("extra": {"deep": [1, 2, {"x": null}]}, "NODES": [{"ID": 4, "Vendor": "Cisco"}],
-                   "interfaces": [{"if_speed": 100000000000000000000}, {"if_speed": -1e300}],
-                   "source": null, "volumes": null, "groups": [{"id": null}])") +
-      "\n\t ");
-  ASSERT_EQ(o.run.status, 0) << o.run.err;
-  EXPECT_TRUE(assess_test::hasLine(o.report, "Nodes: 1"));
-  EXPECT_TRUE(assess_test::hasLine(o.report, "Interfaces: 2"));
-  EXPECT_TRUE(assess_test::hasLine(o.report, "- Cisco /  / : 1"));
 }
 
 TEST(AnalyzeCommand, MissingInputIsAReadError) {

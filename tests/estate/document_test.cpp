@@ -452,17 +452,22 @@ TEST(EstateDocument, EscapedNamesMatchAfterUnescaping) {
 }
 
 // A document of many interfaces, large enough for the reader to hand back the
-// text it has read while it decodes a text it owns.
+// text it has read while it decodes a text it owns. Built by appending in place:
+// under the sanitizers a temporary string per piece costs seconds.
 std::string largeDocument(const std::string& tail) {
   std::string text = R"({"schema_version": "1.0", "interfaces": [)";
+  text.reserve(size_t(48) << 20);
   for (int i = 1; i <= 200000; ++i) {
+    const std::string n = std::to_string(i);
     if (i > 1) text += ",\n";
-    text += R"({"id": )" + std::to_string(i) +
-            R"(, "node_id": 7, "if_name": "GigabitEthernet1/0/)" + std::to_string(i) +
-            R"(", "if_alias": "uplink \"a\" \u00e9", "if_type": "ethernetCsmacd",)" +
-            R"( "if_speed": 1e9, "mac": "00:11:22:33:44:55", "admin_status": 1, "oper_status": 2})";
+    text.append(R"({"id": )").append(n);
+    text.append(R"(, "node_id": 7, "if_name": "GigabitEthernet1/0/)").append(n);
+    text.append(R"(", "if_alias": "uplink \"a\" \u00e9", "if_type": "ethernetCsmacd",)");
+    text.append(
+        R"( "if_speed": 1e9, "mac": "00:11:22:33:44:55", "admin_status": 1, "oper_status": 2})");
   }
-  return text + "]" + tail + "}";
+  text.append("]").append(tail).append("}");
+  return text;
 }
 
 TEST(EstateDocument, OwnedTextReadsLikeBorrowedText) {
