@@ -2,53 +2,14 @@
 
 #include <algorithm>
 
+#include "base/text.hpp"
 #include "extract/extract_steps.hpp"
 
 namespace estate {
-namespace {
-
-// One UTF-8 character folded: ASCII upper case to lower case, U+212A KELVIN
-// SIGN to k, U+017F LATIN SMALL LETTER LONG S to s; otherwise its code point
-// (or the byte itself, negated, when it does not start valid UTF-8).
-int32_t foldNext(std::string_view s, size_t& i) {
-  unsigned char c = static_cast<unsigned char>(s[i]);
-  if (c < 0x80) {
-    ++i;
-    return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c;
-  }
-  int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 0;
-  if (len == 0 || i + size_t(len) > s.size()) {
-    ++i;
-    return -int32_t(c);
-  }
-  int32_t cp = c & (0x7F >> len);
-  for (int k = 1; k < len; ++k) {
-    unsigned char cc = static_cast<unsigned char>(s[i + size_t(k)]);
-    if ((cc & 0xC0) != 0x80) {
-      ++i;
-      return -int32_t(c);
-    }
-    cp = (cp << 6) | (cc & 0x3F);
-  }
-  i += size_t(len);
-  if (cp == 0x212A) return 'k';
-  if (cp == 0x017F) return 's';
-  return cp;
-}
-
-}  // namespace
-
-bool equalFold(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (foldNext(a, i) != foldNext(b, j)) return false;
-  }
-  return i == a.size() && j == b.size();
-}
 
 bool hasModule(const std::vector<std::string>& modules, std::string_view name) {
   return std::any_of(modules.begin(), modules.end(),
-                     [&](const std::string& m) { return equalFold(m, name); });
+                     [&](const std::string& m) { return base::equalFold(m, name); });
 }
 
 base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,

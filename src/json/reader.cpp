@@ -569,17 +569,6 @@ std::string_view kindName(Kind k) {
   return "null";
 }
 
-bool asciiEqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 void refuse(Reader& r, std::string text) {
   if (r.refused) return;
   for (auto key = r.path.rbegin(); key != r.path.rend(); ++key)
