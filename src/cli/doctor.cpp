@@ -76,7 +76,7 @@ bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
     return false;
   }
   auto client = swis::New(*cfg);
-  if (!client && swis::isTrustError(client.error())) {
+  if (!client && client.error().is(base::Error::kTrustSetting)) {
     out << "FAIL TLS trust: " << client.error().text << "; next step: check --ca-file and --pin\n";
     return false;
   }
@@ -129,7 +129,7 @@ std::shared_ptr<CLI::App> doctorCommand(Outcome outcome) {
     TerminalOut out(std::cout);
     bool ok = runDoctor(*opts, out);
     out.flush();
-    if (!ok) *outcome = base::Error{"doctor checks failed", nullptr, nullptr};
+    if (!ok) *outcome = base::Error::failed("doctor checks failed");
   });
   return cmd;
 }

@@ -12,6 +12,45 @@ bool hasModule(const std::vector<std::string>& modules, std::string_view name) {
                      [&](const std::string& m) { return base::equalFold(m, name); });
 }
 
+namespace {
+
+// A module the probe does not list becomes a gap, and its families are skipped.
+bool load(Estate& e, const std::vector<std::string>& modules, std::string_view name) {
+  if (hasModule(modules, name)) return true;
+  if (!e.Gaps) e.Gaps.emplace();
+  e.Gaps->push_back(
+      makeGap(GapKind::UnsupportedModule, std::string(name), "module absent from source"));
+  return false;
+}
+
+// Everything after the probe. The order is part of the contract: the server
+// sees the statements in this order, and the gates add their gaps in the order
+// NPM, IPAM, NCM, before the inventory's own. Later reads complete the records
+// of earlier ones: custom property values and group members go to the nodes
+// already read, poller assignments to the pollers, the alert history to the
+// definitions. The redaction pass runs last, over the finished document.
+base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact) {
+  if (auto st = readNodes(r); !st) return st;
+  if (auto st = readCustomProperties(r); !st) return st;
+  if (load(r.e, modules, "NPM")) {
+    if (auto st = readNPM(r); !st) return st;
+  }
+  if (auto st = readVolumes(r); !st) return st;
+  if (auto st = readGroups(r); !st) return st;
+  if (auto st = readAlertDefinitions(r); !st) return st;
+  if (load(r.e, modules, "IPAM")) {
+    if (auto st = readSubnets(r); !st) return st;
+  }
+  if (load(r.e, modules, "NCM")) {
+    if (auto st = readInventory(r); !st) return st;
+  }
+  if (auto st = readAlertHistory(r); !st) return st;
+  if (redact) return r.e.redact();
+  return {};
+}
+
+}  // namespace
+
 base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                              const Progress& progress) {
   // Probe and provenance; the clock is read once, right after the probe, and is
@@ -31,41 +70,8 @@ base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bo
   e.Source.ExtractedAt = now;
   e.Source.Redacted = redact;
 
-  // The module gate: a module the probe does not list becomes a gap.
-  auto load = [&](std::string_view name) {
-    if (hasModule(modules, name)) return true;
-    if (!e.Gaps) e.Gaps.emplace();
-    e.Gaps->push_back(
-        makeGap(GapKind::UnsupportedModule, std::string(name), "module absent from source"));
-    return false;
-  };
-
-  // The order is part of the contract: the server sees the statements in this
-  // order, and the gates add their gaps in the order NPM, IPAM, NCM, before the
-  // inventory's own. Later reads complete the records of earlier ones: custom
-  // property values and group members go to the nodes already read, poller
-  // assignments to the pollers, the alert history to the definitions. The
-  // redaction pass runs last, over the finished document.
   Run r{ctx, c, progress, e};
-  auto fail = [](const base::Status& st) { return std::unexpected(st.error()); };
-  if (auto st = readNodes(r); !st) return fail(st);
-  if (auto st = readCustomProperties(r); !st) return fail(st);
-  if (load("NPM")) {
-    if (auto st = readNPM(r); !st) return fail(st);
-  }
-  if (auto st = readVolumes(r); !st) return fail(st);
-  if (auto st = readGroups(r); !st) return fail(st);
-  if (auto st = readAlertDefinitions(r); !st) return fail(st);
-  if (load("IPAM")) {
-    if (auto st = readSubnets(r); !st) return fail(st);
-  }
-  if (load("NCM")) {
-    if (auto st = readInventory(r); !st) return fail(st);
-  }
-  if (auto st = readAlertHistory(r); !st) return fail(st);
-  if (redact) {
-    if (auto st = e.redact(); !st) return fail(st);
-  }
+  if (auto st = readAll(r, modules, redact); !st) return std::unexpected(st.error());
   return e;
 }
 

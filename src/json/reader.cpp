@@ -48,10 +48,6 @@ using OnDemandObject = simdjson::ondemand::object;
 using OnDemandArray = simdjson::ondemand::array;
 using OnDemandValue = simdjson::ondemand::value;
 
-base::Error err(std::string text) {
-  return base::Error{std::move(text), nullptr, nullptr};
-}
-
 std::unexpected<base::Error> failCode(simdjson::error_code code) {
   // Running out of memory is not a fault of the text: it is raised as any failed
   // allocation is, for the command to report.
@@ -60,7 +56,7 @@ std::unexpected<base::Error> failCode(simdjson::error_code code) {
   // structure of the text.
   if (code == simdjson::INCOMPLETE_ARRAY_OR_OBJECT || code == simdjson::TRAILING_CONTENT)
     code = simdjson::TAPE_ERROR;
-  return std::unexpected(err(simdjson::error_message(code)));
+  return base::fail(simdjson::error_message(code));
 }
 
 bool isSpace(char c) {
@@ -573,7 +569,7 @@ void refuse(Reader& r, std::string text) {
   if (r.refused) return;
   for (auto key = r.path.rbegin(); key != r.path.rend(); ++key)
     text.append(" (field ").append(*key).append(")");
-  r.refused = err(std::move(text));
+  r.refused = base::Error::failed(std::move(text));
 }
 
 void refuseKind(Reader& r, Kind k, std::string_view want) {
