@@ -22,11 +22,11 @@ int main(int argc, char** argv) {
   } catch (const std::bad_alloc&) {
     // The commands say what they were doing when memory ran out; this is for
     // whatever lies outside them (building the command tree, parsing flags).
-    err = base::Error{"out of memory", nullptr, nullptr};
+    err = base::Error::failed("out of memory");
   }
   std::fflush(stdout);
   if (!err) return 0;
   // The text may quote what a server sent or what an input file held.
   std::fprintf(stderr, "%s\n", base::terminalSafe(err->text).c_str());
-  return cli::isUnavailable(*err) ? 2 : 1;
+  return err->is(base::Error::kNotSupported) ? 2 : 1;
 }

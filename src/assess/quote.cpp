@@ -2,37 +2,10 @@
 
 #include <cstdint>
 
+#include "base/text.hpp"
+
 namespace assess {
 namespace {
-
-constexpr char kHex[] = "0123456789abcdef";
-
-// Decodes the UTF-8 sequence at s[i]; returns its length, or 0 when invalid.
-size_t decodeRune(std::string_view s, size_t i, char32_t& r) {
-  auto b = [&](size_t k) { return static_cast<unsigned char>(s[k]); };
-  auto cont = [&](size_t k) { return k < s.size() && (b(k) & 0xC0) == 0x80; };
-  unsigned char c = b(i);
-  if (c < 0x80) {
-    r = c;
-    return 1;
-  }
-  if (c >= 0xC2 && c <= 0xDF && cont(i + 1)) {
-    r = char32_t(c & 0x1F) << 6 | (b(i + 1) & 0x3F);
-    return 2;
-  }
-  if (c >= 0xE0 && c <= 0xEF && cont(i + 1) && cont(i + 2)) {
-    r = char32_t(c & 0x0F) << 12 | char32_t(b(i + 1) & 0x3F) << 6 | (b(i + 2) & 0x3F);
-    if (r < 0x800 || (r >= 0xD800 && r <= 0xDFFF)) return 0;
-    return 3;
-  }
-  if (c >= 0xF0 && c <= 0xF4 && cont(i + 1) && cont(i + 2) && cont(i + 3)) {
-    r = char32_t(c & 0x07) << 18 | char32_t(b(i + 1) & 0x3F) << 12 |
-        char32_t(b(i + 2) & 0x3F) << 6 | (b(i + 3) & 0x3F);
-    if (r < 0x10000 || r > 0x10FFFF) return 0;
-    return 4;
-  }
-  return 0;
-}
 
 struct Range {
   char32_t lo, hi;
@@ -59,11 +32,6 @@ bool printable(char32_t r) {
   return true;
 }
 
-void appendHex(std::string& out, uint32_t v, int digits) {
-  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
-    out.push_back(kHex[(v >> shift) & 0xF]);
-}
-
 }  // namespace
 
 std::string quoteText(std::string_view s) {
@@ -72,57 +40,28 @@ std::string quoteText(std::string_view s) {
   out.push_back('"');
   size_t i = 0;
   while (i < s.size()) {
-    char32_t r = 0;
-    size_t n = decodeRune(s, i, r);
-    if (n == 0) {
+    base::Rune r = base::decodeUTF8(s, i);
+    if (r.len == 0) {
       out += "\\x";
-      appendHex(out, static_cast<unsigned char>(s[i]), 2);
+      base::appendHex(out, static_cast<unsigned char>(s[i]), 2);
       ++i;
       continue;
     }
-    switch (r) {
-      case '"':
-        out += "\\\"";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      case '\a':
-        out += "\\a";
-        break;
-      case '\b':
-        out += "\\b";
-        break;
-      case '\f':
-        out += "\\f";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\t':
-        out += "\\t";
-        break;
-      case '\v':
-        out += "\\v";
-        break;
-      default:
-        if (printable(r)) {
-          out.append(s.substr(i, n));
-        } else if (r < 0x20 || r == 0x7F) {
-          out += "\\x";
-          appendHex(out, uint32_t(r), 2);
-        } else if (r < 0x10000) {
-          out += "\\u";
-          appendHex(out, uint32_t(r), 4);
-        } else {
-          out += "\\U";
-          appendHex(out, uint32_t(r), 8);
-        }
+    if (std::string_view e = base::shortEscape(r.cp); !e.empty()) {
+      out += e;
+    } else if (printable(r.cp)) {
+      out.append(s.substr(i, r.len));
+    } else if (r.cp < 0x20 || r.cp == 0x7F) {
+      out += "\\x";
+      base::appendHex(out, uint32_t(r.cp), 2);
+    } else if (r.cp < 0x10000) {
+      out += "\\u";
+      base::appendHex(out, uint32_t(r.cp), 4);
+    } else {
+      out += "\\U";
+      base::appendHex(out, uint32_t(r.cp), 8);
     }
-    i += n;
+    i += r.len;
   }
   out.push_back('"');
   return out;

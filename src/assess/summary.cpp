@@ -1,4 +1,5 @@
 #include "assess/sections.hpp"
+#include "base/text.hpp"
 
 namespace assess {
 
@@ -7,12 +8,7 @@ using namespace estate;
 void appendSummary(std::string& report, const Estate& e) {
   report += "# Estate report (Zabbix 7.0 LTS assessment)\n";
   report += "\nSource: " + e.Source.Product + " " + e.Source.Version + "; modules: ";
-  if (e.Source.Modules) {
-    for (size_t i = 0; i < e.Source.Modules->size(); ++i) {
-      if (i > 0) report += ", ";
-      report += (*e.Source.Modules)[i];
-    }
-  }
+  if (e.Source.Modules) report += base::join(*e.Source.Modules, ", ");
   report += "\n\n";
   const std::pair<const char*, int64_t> counts[] = {
       {"Nodes", countOf(e.Nodes)},

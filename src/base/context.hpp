@@ -13,11 +13,6 @@ struct Context {
   bool cancelled() const { return stop.stop_requested(); }
 };
 
-// The error a cancelled context yields.
-inline Error cancelledError() {
-  return Error{"context canceled", nullptr, nullptr};
-}
-
 // Waits for `d` or until the context is cancelled, whichever comes first.
 // Returns false when cancelled.
 bool sleepFor(const Context& ctx, std::chrono::nanoseconds d);

@@ -22,7 +22,7 @@ Error sysError(std::string_view op, std::string_view path, int err) {
     reason[0] = char(reason[0] - 'A' + 'a');
   std::string text;
   text.append(op).append(" ").append(path).append(": ").append(reason);
-  return Error{std::move(text), nullptr, nullptr};
+  return Error::failed(std::move(text));
 }
 
 // Why nothing can be written at `path`, which names a folder or a target.

@@ -14,9 +14,9 @@ class App;
 
 namespace cli {
 
-// "not available yet (pilot phase)"; recognised by identity, never by text.
-const base::Error& ErrUnavailable();
-bool isUnavailable(const base::Error& e);
+// "not available yet (pilot phase)", of kind kNotSupported: main exits with
+// status 2 for it.
+base::Error unavailableError();
 
 // Where a command's run action leaves its outcome.
 using Outcome = std::shared_ptr<std::optional<base::Error>>;

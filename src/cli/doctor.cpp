@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <iostream>
 
+#include "base/text.hpp"
 #include "cli/cli.hpp"
 #include "cli/options.hpp"
 #include "cli/terminal_out.hpp"
@@ -29,13 +30,11 @@ struct json::Fields<cli::NodeRow> {
 namespace cli {
 namespace {
 
-std::string joined(const std::vector<std::string>& items) {
-  std::string out;
-  for (size_t i = 0; i < items.size(); ++i) {
-    if (i > 0) out += ", ";
-    out += items[i];
-  }
-  return out;
+// doctor's NPM check: the module names joined with commas contain "NPM" in
+// any ASCII letter case. A substring test, unlike the extraction's module gate
+// (which wants a whole name): "NPM-Extra" passes here.
+bool mentionsNPM(const std::vector<std::string>& modules) {
+  return base::asciiUpper(base::join(modules, ",")).find("NPM") != std::string::npos;
 }
 
 constexpr std::string_view kCertificateHint =
@@ -77,7 +76,7 @@ bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
     return false;
   }
   auto client = swis::New(*cfg);
-  if (!client && swis::isTrustError(client.error())) {
+  if (!client && client.error().is(base::Error::kTrustSetting)) {
     out << "FAIL TLS trust: " << client.error().text << "; next step: check --ca-file and --pin\n";
     return false;
   }
@@ -97,7 +96,7 @@ bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
   const std::vector<std::string> modules = caps->Modules.value_or(std::vector<std::string>{});
   out << "PASS SWIS reachability, TLS and authentication (read-only Query)\n";
   out << "PASS Orion version: " << caps->Version << "\n";
-  out << "PASS modules present: " << joined(modules) << "\n";
+  out << "PASS modules present: " << base::join(modules, ", ") << "\n";
 
   std::vector<NodeRow> nodes;
   auto st = (*client)->Query(ctx, "SELECT TOP 1 NodeID FROM Orion.Nodes", nullptr, nodes);
@@ -110,15 +109,7 @@ bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
     out << "FAIL no visible nodes; next step: check account scope or add a visible Orion node\n";
     return false;
   }
-  std::string names;
-  for (size_t i = 0; i < modules.size(); ++i) {
-    if (i > 0) names += ",";
-    names += modules[i];
-  }
-  for (char& c : names) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  if (names.find("NPM") == std::string::npos) {
+  if (!mentionsNPM(modules)) {
     out << "FAIL NPM module absent; "
            "next step: use an Orion instance with NPM for interface and poller inventory\n";
     return false;
@@ -138,7 +129,7 @@ std::shared_ptr<CLI::App> doctorCommand(Outcome outcome) {
     TerminalOut out(std::cout);
     bool ok = runDoctor(*opts, out);
     out.flush();
-    if (!ok) *outcome = base::Error{"doctor checks failed", nullptr, nullptr};
+    if (!ok) *outcome = base::Error::failed("doctor checks failed");
   });
   return cmd;
 }

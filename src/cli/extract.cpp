@@ -55,8 +55,7 @@ class ProgressLine {
 
 std::optional<base::Error> runExtract(const ExtractOptions& o) {
   auto cfg = connectionConfig(o.conn);
-  if (!cfg)
-    return base::Error{"set ORION_USER and ORION_PASSWORD in the environment", nullptr, nullptr};
+  if (!cfg) return base::Error::failed("set ORION_USER and ORION_PASSWORD in the environment");
   auto client = swis::New(*cfg);
   if (!client) return client.error();
 

@@ -14,7 +14,7 @@ namespace cli {
 
 // "out of memory while <doing>".
 inline base::Error outOfMemory(std::string_view doing) {
-  return base::Error{"out of memory while " + std::string(doing), nullptr, nullptr};
+  return base::Error::failed("out of memory while " + std::string(doing));
 }
 
 // Runs `step`, which returns a base::Result; a std::bad_alloc becomes the error

@@ -7,14 +7,12 @@
 namespace cli {
 namespace {
 
-constexpr char kUnavailableTag = 0;
-
 std::shared_ptr<CLI::App> compileCommand(Outcome outcome) {
   auto cmd = std::make_shared<CLI::App>("Compile a Zabbix bundle (not available yet)", "compile");
   // Any positional arguments are accepted and ignored; undeclared flags still fail.
   auto args = std::make_shared<std::vector<std::string>>();
   cmd->add_option("args", *args)->group("");
-  cmd->callback([outcome, args] { *outcome = ErrUnavailable(); });
+  cmd->callback([outcome, args] { *outcome = unavailableError(); });
   return cmd;
 }
 
@@ -31,7 +29,7 @@ std::shared_ptr<CLI::App> helpCommand(CLI::App* root, Outcome outcome) {
         if (sub->get_name() == name) next = sub;
       }
       if (next == nullptr) {
-        *outcome = base::Error{"unknown help topic \"" + name + "\"", nullptr, nullptr};
+        *outcome = base::Error::failed("unknown help topic \"" + name + "\"");
         return;
       }
       target = next;
@@ -61,13 +59,8 @@ std::shared_ptr<CLI::App> completionCommand(CLI::App* root, Outcome outcome) {
 
 }  // namespace
 
-const base::Error& ErrUnavailable() {
-  static const base::Error e{"not available yet (pilot phase)", nullptr, &kUnavailableTag};
-  return e;
-}
-
-bool isUnavailable(const base::Error& e) {
-  return e.id == &kUnavailableTag;
+base::Error unavailableError() {
+  return base::Error::notSupported("not available yet (pilot phase)");
 }
 
 Program New(const std::string& version) {
@@ -100,7 +93,7 @@ std::optional<base::Error> Execute(Program& p, const std::vector<std::string>& a
     p.root->exit(e, std::cout, std::cout);
     return std::nullopt;
   } catch (const CLI::ParseError& e) {
-    return base::Error{e.what(), nullptr, nullptr};
+    return base::Error::failed(e.what());
   }
   if (p.root->get_subcommands().empty()) {
     std::cout << p.root->help();

@@ -1,31 +1,13 @@
 #include "condition/unicode.hpp"
 
+#include "base/text.hpp"
+
 namespace condition {
 
 Rune decodeRune(std::string_view s, size_t i) {
-  constexpr Rune bad{0xFFFD, 1};
-  auto b0 = static_cast<unsigned char>(s[i]);
-  if (b0 < 0x80) return {b0, 1};
-  size_t len;
-  char32_t cp;
-  char32_t min;
-  if (b0 >= 0xC2 && b0 <= 0xDF) {
-    len = 2, cp = b0 & 0x1F, min = 0x80;
-  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-    len = 3, cp = b0 & 0x0F, min = 0x800;
-  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-    len = 4, cp = b0 & 0x07, min = 0x10000;
-  } else {
-    return bad;
-  }
-  if (s.size() - i < len) return bad;
-  for (size_t k = 1; k < len; ++k) {
-    auto b = static_cast<unsigned char>(s[i + k]);
-    if ((b & 0xC0) != 0x80) return bad;
-    cp = (cp << 6) | (b & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return bad;
-  return {cp, len};
+  base::Rune r = base::decodeUTF8(s, i);
+  if (r.len == 0) return {0xFFFD, 1};
+  return {r.cp, r.len};
 }
 
 std::optional<std::string> asciiUpper(std::string_view s) {
@@ -35,8 +17,7 @@ std::optional<std::string> asciiUpper(std::string_view s) {
     Rune r = decodeRune(s, i);
     i += r.len;
     if (r.cp < 0x80) {
-      char c = static_cast<char>(r.cp);
-      out.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
+      out.push_back(base::asciiUpper(static_cast<char>(r.cp)));
     } else if (r.cp == 0x0131) {  // dotless i
       out.push_back('I');
     } else if (r.cp == 0x017F) {  // long s

@@ -116,19 +116,19 @@ class Walk {
     static_cast<Walk*>(self)->refuse(kConstructError);
   }
 
-  void fail(base::Error e) {
+  // Ends the walk with `e`; the first error stays.
+  void stop(base::Error e) {
     if (stopped_) return;
     error_ = std::move(e);
     stopped_ = true;
     XML_StopParser(parser_, XML_FALSE);
   }
-  void refuse(std::string_view text) { fail(base::Error{std::string(text), nullptr, nullptr}); }
+  void refuse(std::string_view text) { stop(base::Error::failed(std::string(text))); }
   void syntax(std::string_view what) {
-    fail(base::wrap("unsupported alert condition XML",
-                    base::Error{"XML syntax error on line " +
-                                    std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
-                                    std::string(what),
-                                nullptr, nullptr}));
+    stop(base::wrap("unsupported alert condition XML",
+                    base::Error::failed("XML syntax error on line " +
+                                        std::to_string(XML_GetCurrentLineNumber(parser_)) + ": " +
+                                        std::string(what))));
   }
 
   std::optional<std::string> lookup(std::string_view prefix) const {
@@ -203,7 +203,7 @@ void Walk::flushText() {
     if (trimmed.starts_with('<')) {
       auto inner = redactXMLCondition(trimmed, token_);
       if (!inner) {
-        fail(base::wrap("unsupported embedded alert condition XML", std::move(inner.error())));
+        stop(base::wrap("unsupported embedded alert condition XML", std::move(inner.error())));
         return;
       }
       if (inner->consumed != trimmed.size()) {
@@ -219,7 +219,7 @@ void Walk::flushText() {
       stack_.size() >= 2 ? std::string_view(stack_[stack_.size() - 2].kind) : std::string_view();
   auto rewritten = rewriteText(run, name, parent, kind, token_);
   if (!rewritten) {
-    fail(std::move(rewritten.error()));
+    stop(std::move(rewritten.error()));
     return;
   }
   if (rewritten->kind && stack_.size() >= 2)

@@ -2,6 +2,7 @@
 // when exactly one can be singled out.
 #include <unordered_map>
 
+#include "base/text.hpp"
 #include "extract/extract_steps.hpp"
 #include "extract/rows.hpp"
 
@@ -19,7 +20,7 @@ std::string_view trimSpace(std::string_view s) {
 
 bool isChassis(std::string_view entityClass) {
   std::string_view c = trimSpace(entityClass);
-  return equalFold(c, "chassis") || c == "3";
+  return base::equalFold(c, "chassis") || c == "3";
 }
 
 }  // namespace

@@ -160,7 +160,7 @@ base::Status readCustomProperties(Run& r) {
       if (rowError) break;
       if (!row.hasID) {
         rowError = base::wrap("custom property node ID",
-                              base::Error{"unexpected end of JSON input", nullptr, nullptr});
+                              base::Error::failed("unexpected end of JSON input"));
         break;
       }
       if (row.idError) {
@@ -172,7 +172,7 @@ base::Status readCustomProperties(Run& r) {
         auto& v = row.values[i];
         switch (v.state) {
           case PropertyValue::Missing:
-            rowError = base::Error{"unexpected end of JSON input", nullptr, nullptr};
+            rowError = base::Error::failed("unexpected end of JSON input");
             break;
           case PropertyValue::Refused:
             rowError = *v.error;

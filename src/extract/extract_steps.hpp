@@ -30,11 +30,7 @@ struct Run {
   }
 };
 
-// Equality under simple case folding: ASCII letters, and the Kelvin sign and
-// the long s, which fold to k and s; other characters must be equal.
-bool equalFold(std::string_view a, std::string_view b);
-
-// True when any module name equals `name` under case folding.
+// True when any module name equals `name` under base::equalFold.
 bool hasModule(const std::vector<std::string>& modules, std::string_view name);
 
 // A custom property name that may stand in a column list: ^[A-Za-z_][A-Za-z0-9_]*$.

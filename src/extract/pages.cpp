@@ -22,9 +22,9 @@ base::Error ignoredWindow(const Binding& b, int64_t start) {
   auto window = [](int64_t from) {
     return "WITH ROWS " + std::to_string(from) + " TO " + std::to_string(from + kPageRows - 1);
   };
-  return base::Error{"SWIS server ignored the row window for " + std::string(b.entity) + ": " +
-                         window(start) + " returned the rows of " + window(start - kPageRows),
-                     nullptr, nullptr};
+  return base::Error::failed("SWIS server ignored the row window for " + std::string(b.entity) +
+                             ": " + window(start) + " returned the rows of " +
+                             window(start - kPageRows));
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& ou
       bool inRange = true;
       if (auto st = json::readDouble(r, v, d, inRange); !st) return st;
       if (!inRange) {
-        if (!refused) refused = base::Error{"Problem while parsing a number", nullptr, nullptr};
+        if (!refused) refused = base::Error::failed("Problem while parsing a number");
         return {};
       }
       out += numberText(d);

@@ -133,9 +133,9 @@ void derive(Subnet& s, RowState& st, std::span<Capture> captures,
   if (prefix.kind == json::Kind::String) {
     s.CIDR = prefix.text;
   } else if (prefix.kind != json::Kind::Null) {
-    refused = base::Error{"json: cannot unmarshal " + std::string(json::kindName(prefix.kind)) +
-                              " into string (field cidr)",
-                          nullptr, nullptr};
+    refused =
+        base::Error::failed("json: cannot unmarshal " + std::string(json::kindName(prefix.kind)) +
+                            " into string (field cidr)");
   }
   st.set(field, prefix.rank, std::move(refused));
 }

@@ -52,10 +52,6 @@ using OnDemandObject = simdjson::ondemand::object;
 using OnDemandArray = simdjson::ondemand::array;
 using OnDemandValue = simdjson::ondemand::value;
 
-base::Error err(std::string text) {
-  return base::Error{std::move(text), nullptr, nullptr};
-}
-
 std::unexpected<base::Error> failCode(simdjson::error_code code) {
   // Running out of memory is not a fault of the text: it is raised as any failed
   // allocation is, for the command to report.
@@ -64,7 +60,7 @@ std::unexpected<base::Error> failCode(simdjson::error_code code) {
   // structure of the text.
   if (code == simdjson::INCOMPLETE_ARRAY_OR_OBJECT || code == simdjson::TRAILING_CONTENT)
     code = simdjson::TAPE_ERROR;
-  return std::unexpected(err(simdjson::error_message(code)));
+  return base::fail(simdjson::error_message(code));
 }
 
 bool isSpace(char c) {
@@ -582,21 +578,10 @@ std::string_view kindName(Kind k) {
   return "null";
 }
 
-bool asciiEqualFold(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'A' && x <= 'Z') x = char(x - 'A' + 'a');
-    if (y >= 'A' && y <= 'Z') y = char(y - 'A' + 'a');
-    if (x != y) return false;
-  }
-  return true;
-}
-
 void refuse(Reader& r, std::string text) {
   if (r.refused) return;
   for (size_t i = r.keys; i-- > 0;) text.append(" (field ").append(r.path[i]).append(")");
-  r.refused = err(std::move(text));
+  r.refused = base::Error::failed(std::move(text));
 }
 
 void refuseKind(Reader& r, Kind k, std::string_view want) {

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/text.hpp"
 #include "base/time.hpp"
 
 namespace json {
@@ -173,7 +174,7 @@ struct Field {
 };
 
 // ASCII letters compared without regard to case; other bytes must be equal.
-bool asciiEqualFold(std::string_view a, std::string_view b);
+using base::asciiEqualFold;
 
 // The position of the field of T that a member named `name` goes to, or -1.
 template <class T>

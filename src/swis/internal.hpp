@@ -77,8 +77,8 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
 
 // The trust settings of a Config, checked before anything is sent: the CA file's
 // content (it must hold a PEM certificate) and the pins (each "sha256//" and the
-// Base64 form of 32 bytes). The errors name the file or the pin; isTrustError
-// recognises them.
+// Base64 form of 32 bytes). The errors name the file or the pin and are of
+// kind kTrustSetting.
 struct Trust {
   std::string caPEM;
   std::string pins;

@@ -21,7 +21,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 base::Error certError(std::string detail) {
-  return base::Error{"read server certificate: " + std::move(detail), nullptr, nullptr};
+  return base::Error::failed("read server certificate: " + std::move(detail));
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ base::Result<std::string> peerCertificatePEM(const base::Context& ctx, const std
   if (rc != CURLE_OK) return std::unexpected(certError(curl_easy_strerror(rc)));
   rc = ctx.cancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(x.h);
   if (rc != CURLE_OK) {
-    if (ctx.cancelled()) return std::unexpected(base::cancelledError());
+    if (ctx.cancelled()) return std::unexpected(base::Error::cancelled());
     std::string detail = errbuf[0] != '\0' ? errbuf : curl_easy_strerror(rc);
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
     return std::unexpected(certError(std::move(detail)));

@@ -77,7 +77,7 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
       return base::fail("SWIS server unavailable (HTTP " + std::to_string(status) + ")");
     }
     if (!sleep_(ctx, backoff_ * (int64_t(1) << attempt)))
-      return std::unexpected(base::cancelledError());
+      return std::unexpected(base::Error::cancelled());
   }
 }
 

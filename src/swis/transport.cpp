@@ -49,7 +49,7 @@ int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 }
 
 base::Error transportError(const Transport& t, std::string_view detail) {
-  return base::Error{"Post \"" + t.settings.url + "\": " + std::string(detail), nullptr, nullptr};
+  return base::Error::failed("Post \"" + t.settings.url + "\": " + std::string(detail));
 }
 
 // Sets every option that stays the same for all requests of the run.
@@ -122,17 +122,16 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     t.handle = curl_easy_init();
     if (t.handle == nullptr) {
-      return std::unexpected(SendError{
-          base::Error{"create HTTP request: cannot initialise libcurl", nullptr, nullptr}, false});
+      return std::unexpected(
+          SendError{base::Error::failed("create HTTP request: cannot initialise libcurl"), false});
     }
     CURLcode rc = configure(t);
     if (rc != CURLE_OK) {
       curl_easy_cleanup(t.handle);
       t.handle = nullptr;
-      return std::unexpected(
-          SendError{base::Error{std::string("create HTTP request: ") + curl_easy_strerror(rc),
-                                nullptr, nullptr},
-                    false});
+      return std::unexpected(SendError{
+          base::Error::failed(std::string("create HTTP request: ") + curl_easy_strerror(rc)),
+          false});
     }
   }
   Transfer x;
@@ -153,10 +152,8 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
   if (rc != CURLE_OK) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
-    return std::unexpected(
-        SendError{base::Error{std::string("create HTTP request: ") + curl_easy_strerror(rc),
-                              nullptr, nullptr},
-                  false});
+    return std::unexpected(SendError{
+        base::Error::failed(std::string("create HTTP request: ") + curl_easy_strerror(rc)), false});
   }
   rc = ctx.cancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
@@ -166,7 +163,7 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   bool ended = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && (x.discarded || x.capped));
   if (!ended) {
     if (rc == CURLE_ABORTED_BY_CALLBACK && ctx.cancelled()) {
-      return std::unexpected(SendError{transportError(t, base::cancelledError().text)});
+      return std::unexpected(SendError{transportError(t, base::Error::cancelled().text)});
     }
     std::string detail =
         errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));

@@ -14,13 +14,6 @@
 namespace swis {
 namespace {
 
-constexpr char kTrustTag = 0;
-
-base::Error trustError(base::Error e) {
-  e.id = &kTrustTag;
-  return e;
-}
-
 // The number of certificates among the PEM blocks of `pem`; other blocks (keys,
 // parameters) do not count.
 int countCertificates(const std::string& pem) {
@@ -67,18 +60,17 @@ bool isPin(std::string_view pin) {
 
 }  // namespace
 
-bool isTrustError(const base::Error& e) {
-  return e.id == &kTrustTag;
-}
-
 base::Result<Trust> loadTrust(const Config& cfg) {
   Trust t;
   if (!cfg.CAFile.empty()) {
     auto text = base::readFile(cfg.CAFile);
-    if (!text) return std::unexpected(trustError(base::wrap("read CA file", text.error())));
-    if (countCertificates(*text) == 0)
-      return std::unexpected(trustError(base::Error{
-          "read CA file: " + cfg.CAFile + " holds no PEM certificate", nullptr, nullptr}));
+    if (!text) {
+      return std::unexpected(base::wrap("read CA file", text.error(), base::Error::kTrustSetting));
+    }
+    if (countCertificates(*text) == 0) {
+      return std::unexpected(
+          base::Error::trustSetting("read CA file: " + cfg.CAFile + " holds no PEM certificate"));
+    }
     t.caPEM = std::move(*text);
   }
   if (!cfg.Pins.empty()) {
@@ -87,10 +79,9 @@ base::Result<Trust> loadTrust(const Config& cfg) {
       size_t semi = rest.find(';');
       std::string_view pin = rest.substr(0, semi);
       if (!isPin(pin)) {
-        return std::unexpected(trustError(
-            base::Error{"invalid pin \"" + std::string(pin) +
-                            "\": use sha256// and the Base64 SHA-256 of the server's public key",
-                        nullptr, nullptr}));
+        return std::unexpected(base::Error::trustSetting(
+            "invalid pin \"" + std::string(pin) +
+            "\": use sha256// and the Base64 SHA-256 of the server's public key"));
       }
       if (semi == std::string_view::npos) break;
       rest.remove_prefix(semi + 1);

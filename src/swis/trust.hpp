@@ -11,9 +11,6 @@
 
 namespace swis {
 
-// True when `e` is New's refusal of the CA file or of a pin, not of the host.
-bool isTrustError(const base::Error& e);
-
 // What a user needs to decide whether to trust a certificate.
 struct ServerCertificate {
   std::string Subject;     // RFC 2253 form, e.g. "CN=SolarWinds-Orion"

@@ -114,7 +114,8 @@ TEST(Client, CancelDuringPause) {
   auto elapsed = std::chrono::steady_clock::now() - start;
   if (canceller.joinable()) canceller.join();
   ASSERT_FALSE(st.has_value());
-  EXPECT_EQ(st.error().text, base::cancelledError().text);
+  EXPECT_EQ(st.error().text, base::Error::cancelled().text);
+  EXPECT_TRUE(st.error().is(base::Error::kCancelled));
   EXPECT_LT(elapsed, std::chrono::seconds(15));
   EXPECT_EQ(svc.queries().size(), 1u);
 }

@@ -316,7 +316,7 @@ TEST(Trust, BadSettingsFailBeforeAnyRequest) {
     auto client = swis::New(cfg);
     ASSERT_FALSE(client.has_value());
     EXPECT_EQ(client.error().text, c.message);
-    EXPECT_TRUE(swis::isTrustError(client.error()));
+    EXPECT_TRUE(client.error().is(base::Error::kTrustSetting));
     if (!c.throughTheBinary) continue;
 
     auto flags = c.flags;

@@ -1,0 +1,75 @@
+#include "base/text.hpp"
+
+namespace base {
+
+namespace {
+
+// One character of `s` at `i`, folded as equalFold folds it, and `i` moved past
+// it; a byte that does not start valid UTF-8 stands for itself, negated.
+int32_t foldNext(std::string_view s, size_t& i) {
+  Rune r = decodeUTF8(s, i);
+  if (r.len == 0) return -int32_t(static_cast<unsigned char>(s[i++]));
+  i += r.len;
+  if (r.cp < 0x80) return asciiLower(char(r.cp));
+  if (r.cp == 0x212A) return 'k';  // KELVIN SIGN
+  if (r.cp == 0x017F) return 's';  // LATIN SMALL LETTER LONG S
+  return int32_t(r.cp);
+}
+
+}  // namespace
+
+bool equalFold(std::string_view a, std::string_view b) {
+  size_t i = 0, j = 0;
+  while (i < a.size() && j < b.size()) {
+    if (foldNext(a, i) != foldNext(b, j)) return false;
+  }
+  return i == a.size() && j == b.size();
+}
+
+std::string join(const std::vector<std::string>& items, std::string_view sep) {
+  std::string out;
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (i > 0) out += sep;
+    out += items[i];
+  }
+  return out;
+}
+
+std::string asciiUpper(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = asciiUpper(c);
+  return out;
+}
+
+std::string_view shortEscape(char32_t c) {
+  switch (c) {
+    case '"':
+      return "\\\"";
+    case '\\':
+      return "\\\\";
+    case '\a':
+      return "\\a";
+    case '\b':
+      return "\\b";
+    case '\f':
+      return "\\f";
+    case '\n':
+      return "\\n";
+    case '\r':
+      return "\\r";
+    case '\t':
+      return "\\t";
+    case '\v':
+      return "\\v";
+    default:
+      return {};
+  }
+}
+
+void appendHex(std::string& out, uint32_t v, int digits) {
+  static constexpr char kHex[] = "0123456789abcdef";
+  for (int shift = 4 * (digits - 1); shift >= 0; shift -= 4)
+    out.push_back(kHex[(v >> shift) & 0xF]);
+}
+
+}  // namespace base

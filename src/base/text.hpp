@@ -1,0 +1,83 @@
+// Text helpers on UTF-8 byte strings: decoding, joining, ASCII letter case and
+// the backslash escapes that quoted forms share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace base {
+
+// One character decoded from UTF-8.
+struct Rune {
+  char32_t cp = 0;
+  size_t len = 0;  // bytes taken; 0 when the bytes are not valid UTF-8
+};
+
+// Decodes the sequence that starts at s[i] (i < s.size()). Overlong forms,
+// surrogates, code points above U+10FFFF, stray continuation bytes and
+// sequences cut short are not valid: len 0, and the caller decides what the
+// byte stands for.
+inline Rune decodeUTF8(std::string_view s, size_t i) {
+  auto b0 = static_cast<unsigned char>(s[i]);
+  if (b0 < 0x80) return {b0, 1};
+  size_t len;
+  char32_t cp;
+  char32_t min;
+  if (b0 >= 0xC2 && b0 <= 0xDF) {
+    len = 2, cp = b0 & 0x1F, min = 0x80;
+  } else if (b0 >= 0xE0 && b0 <= 0xEF) {
+    len = 3, cp = b0 & 0x0F, min = 0x800;
+  } else if (b0 >= 0xF0 && b0 <= 0xF4) {
+    len = 4, cp = b0 & 0x07, min = 0x10000;
+  } else {
+    return {};
+  }
+  if (s.size() - i < len) return {};
+  for (size_t k = 1; k < len; ++k) {
+    auto b = static_cast<unsigned char>(s[i + k]);
+    if ((b & 0xC0) != 0x80) return {};
+    cp = (cp << 6) | (b & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return {};
+  return {cp, len};
+}
+
+// `items` with `sep` between each two.
+std::string join(const std::vector<std::string>& items, std::string_view sep);
+
+// ASCII letters to the other case; every other byte unchanged.
+inline char asciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+inline char asciiUpper(char c) {
+  return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+}
+std::string asciiUpper(std::string_view s);
+
+// Equal when ASCII letters are compared without regard to case; every other
+// byte must be equal.
+inline bool asciiEqualFold(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+// Equal under simple case folding, as far as it reaches ASCII: ASCII letters
+// in either case, the Kelvin sign as k and the long s as s; every other
+// character, and each byte that is not valid UTF-8, must be equal.
+bool equalFold(std::string_view a, std::string_view b);
+
+// The two-character escape that C, Go and JSON string literals share for
+// `c`: \" \\ \b \f \n \r \t, and \a \v, which JSON lacks. Empty for any other
+// character.
+std::string_view shortEscape(char32_t c);
+
+// `v` as `digits` lowercase hexadecimal digits, appended to `out`.
+void appendHex(std::string& out, uint32_t v, int digits);
+
+}  // namespace base
