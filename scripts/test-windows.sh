@@ -53,7 +53,8 @@ wineboot --init >/dev/null 2>&1 || true
 # (as Windows 7, the default, it cannot match a name-only certificate).
 wine winecfg -v win10 >/dev/null 2>&1
 wineserver -w
-wineserver -p
+# The server's own reports (objects left at its end) are not the program's.
+wineserver -p >/dev/null 2>&1
 
 echo "== unit tests as Windows programs"
 status=0
