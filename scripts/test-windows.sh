@@ -48,13 +48,14 @@ cleanup() {
 }
 trap cleanup EXIT
 echo "== Wine prefix $WINEPREFIX"
+# The server first, kept up (its own reports, such as objects left at its end,
+# are not the program's), then the prefix with its background services: they
+# start now, with no test's output pipes to hold open.
+wineserver -p >/dev/null 2>&1
 wineboot --init >/dev/null 2>&1 || true
 # As Windows 10: libcurl picks its Schannel code paths by the reported version
 # (as Windows 7, the default, it cannot match a name-only certificate).
 wine winecfg -v win10 >/dev/null 2>&1
-wineserver -w
-# The server's own reports (objects left at its end) are not the program's.
-wineserver -p >/dev/null 2>&1
 
 echo "== unit tests as Windows programs"
 status=0

@@ -196,7 +196,11 @@ Result<OutputFile> createOutput(const std::string& path) {
 
   // The file and its registration for removal on interruption come together.
   InterruptsHeld held;
-  const std::string folder = dir.find_last_of(kSeparators) == dir.size() - 1 ? dir : dir + '\\';
+  // The temporary file's path: the folder and a separator ("C:" alone is a
+  // drive's current folder and takes none).
+  const bool bare =
+      dir.find_last_of(kSeparators) == dir.size() - 1 || (dir.size() == 2 && dir[1] == ':');
+  const std::string folder = bare ? dir : dir + '\\';
   int err = EEXIST;
   for (int attempt = 0; attempt < 100 && err == EEXIST; ++attempt) {
     std::string temp = folder + temporaryName();
