@@ -59,10 +59,10 @@ wine winecfg -v win10 >/dev/null 2>&1
 
 echo "== unit tests as Windows programs"
 status=0
-for exe in "$winbuild"/tests/test_*.exe; do
+while read -r exe; do
   echo "-- $(basename "$exe")"
-  wine "$exe" --gtest_brief=1 || status=1
-done
+  wine "$exe" --gtest_brief=1 </dev/null || status=1
+done <"$winbuild/test-programs.txt"
 
 echo "== test drivers against tarnwick.exe"
 export TARNWICK_TEST_EXE="$root/scripts/wine-tarnwick"
