@@ -33,8 +33,16 @@ compile() {
   echo "$obj"
 }
 
-condition_srcs=("$root"/src/condition/*.cpp)
-estate_srcs=("$root"/src/base/*.cpp "$root"/src/json/*.cpp "$root/src/estate/fields.cpp"
+# The sources of some folders, without the Windows sides of the platform parts.
+linux_srcs() {
+  local f
+  for f in "$@"; do
+    case "$f" in *_win.cpp) ;; *) echo "$f" ;; esac
+  done
+}
+mapfile -t condition_srcs < <(linux_srcs "$root"/src/condition/*.cpp)
+mapfile -t base_srcs < <(linux_srcs "$root"/src/base/*.cpp "$root"/src/json/*.cpp)
+estate_srcs=("${base_srcs[@]}" "$root/src/estate/fields.cpp"
              "$root/src/estate/document_json.cpp" "$root/src/redact/redact.cpp" "${condition_srcs[@]}")
 
 link() {

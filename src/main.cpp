@@ -1,9 +1,12 @@
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "base/console.hpp"
 #include "base/interrupt.hpp"
 #include "base/terminal_text.hpp"
 #include "cli/cli.hpp"
@@ -13,6 +16,15 @@
 #endif
 
 int main(int argc, char** argv) {
+  base::useBinaryStandardStreams();
+  // Double-clicked on the desktop: the console window would close before
+  // anyone could read a thing, so no command runs; a notice shows instead.
+  if (base::startedFromDesktop()) {
+    std::fputs(cli::kDesktopNotice, stderr);
+    std::fflush(stderr);
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    return 1;
+  }
   base::installInterruptHandlers();
   std::optional<base::Error> err;
   try {

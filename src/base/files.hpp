@@ -77,4 +77,8 @@ Result<std::string> readFile(const std::string& path);
 // Creates `path` and any missing parents with mode 0700; an existing directory is fine.
 Status makeDirs(const std::string& path);
 
+// The separator the system writes between a folder and a name: '/', or '\\' on
+// Windows (which also takes '/' in a path).
+char pathSeparator();
+
 }  // namespace base

@@ -259,4 +259,8 @@ Status makeDirs(const std::string& path) {
   return {};
 }
 
+char pathSeparator() {
+  return '/';
+}
+
 }  // namespace base

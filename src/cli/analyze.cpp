@@ -41,9 +41,12 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   if (auto st = base::makeDirs(o.out); !st) return st.error();
   // Each file is written whole beside its target and renamed into place (or,
   // for a device or a FIFO, written into directly).
-  if (auto st = base::writeFileAtomic(o.out + "/estate-report.md", texts->report); !st)
+  // The paths: the directory text as given, the system's separator, the name.
+  const char sep = base::pathSeparator();
+  if (auto st = base::writeFileAtomic(o.out + sep + "estate-report.md", texts->report); !st)
     return st.error();
-  if (auto st = base::writeFileAtomic(o.out + "/gaps.json", texts->gaps); !st) return st.error();
+  if (auto st = base::writeFileAtomic(o.out + sep + "gaps.json", texts->gaps); !st)
+    return st.error();
   return std::nullopt;
 }
 

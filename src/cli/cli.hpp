@@ -28,6 +28,11 @@ struct Program {
 
 Program New(const std::string& version);
 
+// What the program says, instead of running a command, when it was started from
+// the Windows desktop rather than from a console.
+inline constexpr const char* kDesktopNotice =
+    "This is a command line tool.\n\nYou need to open cmd.exe and run it from there.\n";
+
 // Parses `args` (without the program name), runs the chosen command, and returns
 // its error, or a parse error in the framework's words. Help, version and
 // completion output goes to standard output.

@@ -1,9 +1,8 @@
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <cstdlib>
 
+#include "base/console.hpp"
 #include "base/files.hpp"
 #include "cli/cli.hpp"
 #include "cli/memory.hpp"
@@ -25,7 +24,7 @@ struct ExtractOptions {
 // standard error is a terminal; nothing otherwise.
 class ProgressLine {
  public:
-  ProgressLine() : active_(::isatty(2) == 1) {}
+  ProgressLine() : active_(base::stderrIsTerminal()) {}
   ~ProgressLine() { clear(); }
 
   estate::Progress progress() {

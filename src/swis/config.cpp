@@ -1,8 +1,7 @@
 // Host rules: the user's host text becomes the one endpoint URL of a run.
-#include <arpa/inet.h>
-
 #include <cstring>
 
+#include "swis/address.hpp"
 #include "swis/internal.hpp"
 
 namespace swis {
@@ -112,15 +111,13 @@ std::optional<URL> parseURL(std::string_view s) {
 
 bool isLoopback(std::string_view host) {
   if (host == "localhost") return true;
-  std::string text(host);
-  unsigned char v4[4];
-  if (inet_pton(AF_INET, text.c_str(), v4) == 1) return v4[0] == 127;
-  unsigned char v6[16];
-  if (inet_pton(AF_INET6, text.c_str(), v6) != 1) return false;
+  if (auto v4 = parseIPv4(host)) return (*v4)[0] == 127;
+  auto v6 = parseIPv6(host);
+  if (!v6) return false;
   static constexpr unsigned char loop6[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
   static constexpr unsigned char mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
-  if (std::memcmp(v6, loop6, 16) == 0) return true;
-  return std::memcmp(v6, mapped, 12) == 0 && v6[12] == 127;
+  if (std::memcmp(v6->data(), loop6, 16) == 0) return true;
+  return std::memcmp(v6->data(), mapped, 12) == 0 && (*v6)[12] == 127;
 }
 
 base::Result<std::string> endpointURL(std::string_view host, int64_t port) {

@@ -90,7 +90,11 @@ CURLcode configure(Transport& t) {
     curl_blob blob{const_cast<char*>(s.caPEM.data()), s.caPEM.size(), CURL_BLOB_COPY};
     set(CURLOPT_CAINFO_BLOB, &blob);
     set(CURLOPT_CAINFO, static_cast<const char*>(nullptr));
-    set(CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+    // A TLS library without CA folders (Schannel on Windows) has none to clear.
+    if (rc == CURLE_OK) {
+      CURLcode cleared = curl_easy_setopt(h, CURLOPT_CAPATH, static_cast<const char*>(nullptr));
+      if (cleared != CURLE_NOT_BUILT_IN) rc = cleared;
+    }
   }
   set(CURLOPT_TIMEOUT_MS, timeoutMs);
   set(CURLOPT_NOSIGNAL, 1L);
@@ -170,6 +174,10 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     if (rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
       detail = "SSL: the server certificate's public key does not match the pinned key";
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
+    // A refused certificate says so, in libcurl's words, whatever the TLS
+    // library's own text (Schannel names the failing call, not the certificate).
+    if (rc == CURLE_PEER_FAILED_VERIFICATION && detail.find("certificate") == std::string::npos)
+      detail = "SSL certificate problem: " + detail;
     return std::unexpected(SendError{transportError(t, detail)});
   }
   Response r;

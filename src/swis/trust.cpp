@@ -2,34 +2,15 @@
 // checked for the one form libcurl compares.
 #include "swis/trust.hpp"
 
-#include <openssl/err.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include <memory>
 
 #include "base/files.hpp"
 #include "swis/internal.hpp"
+#include "swis/x509.hpp"
 
 namespace swis {
 namespace {
-
-// The number of certificates among the PEM blocks of `pem`; other blocks (keys,
-// parameters) do not count.
-int countCertificates(const std::string& pem) {
-  std::unique_ptr<BIO, decltype(&BIO_free)> bio(BIO_new_mem_buf(pem.data(), int(pem.size())),
-                                                BIO_free);
-  if (!bio) return 0;
-  STACK_OF(X509_INFO)* infos = PEM_X509_INFO_read_bio(bio.get(), nullptr, nullptr, nullptr);
-  ERR_clear_error();
-  if (infos == nullptr) return 0;
-  int n = 0;
-  for (int i = 0; i < sk_X509_INFO_num(infos); ++i) {
-    if (sk_X509_INFO_value(infos, i)->x509 != nullptr) ++n;
-  }
-  sk_X509_INFO_pop_free(infos, X509_INFO_free);
-  return n;
-}
 
 bool isBase64Char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||

@@ -85,18 +85,40 @@ TEST(AnalyzeCommand, TwoRunsGiveIdenticalFilesAndReplaceOldOnes) {
   }
 }
 
+TEST(AnalyzeCommand, CreatesMissingDirectoriesAndLeavesNoTemporaryFiles) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("x/y/z")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(support::exists(tmp.file("x/y/z/estate-report.md")));
+  // Nothing else is left in the directory (no temporary files).
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.file("x/y/z")))
+    entries += e.is_regular_file();
+  EXPECT_EQ(entries, 2);
+}
+
 TEST(AnalyzeCommand, CreatesMissingDirectoriesPrivateAndFilesOwnerOnly) {
+  if (support::windowsTarget()) GTEST_SKIP() << "Windows has no POSIX permission bits";
   TempDir tmp;
   auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("x/y/z")});
   ASSERT_EQ(r.status, 0) << r.err;
   for (const char* d : {"x", "x/y", "x/y/z"}) EXPECT_EQ(support::mode(tmp.file(d)), 0700) << d;
   EXPECT_EQ(support::mode(tmp.file("x/y/z/estate-report.md")), 0600);
   EXPECT_EQ(support::mode(tmp.file("x/y/z/gaps.json")), 0600);
-  // Nothing else is left in the directory (no temporary files).
-  int entries = 0;
-  for (const auto& e : std::filesystem::directory_iterator(tmp.file("x/y/z")))
-    entries += e.is_regular_file();
-  EXPECT_EQ(entries, 2);
+}
+
+// Paths are used as the bytes given (UTF-8), on Windows as on Linux.
+TEST(AnalyzeCommand, NonAsciiPathsAreKept) {
+  TempDir tmp;
+  const std::string in = tmp.file("\xc3\xa9tat.json");
+  const std::string out = tmp.file("Berichte-\xc3\x9c-\xe2\x82\xac");
+  support::writeFile(in, support::readFile(kSample));
+  auto r = tarnwick({"analyze", "--in", in, "--out", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::readFile(out + "/gaps.json"), support::readFile(kGolden + "gaps.json"));
+  auto missing = tarnwick({"analyze", "--in", tmp.file("\xe2\x82\xac.json"), "--out", out});
+  EXPECT_EQ(missing.err,
+            "read estate: open " + tmp.file("\xe2\x82\xac.json") + ": no such file or directory\n");
 }
 
 TEST(AnalyzeCommand, ExistingDirectoryIsAcceptedUnchanged) {
@@ -183,12 +205,17 @@ TEST(AnalyzeCommand, GapsFileThatCannotBeWrittenLeavesTheNewReport) {
   std::filesystem::create_directories(tmp.file("out/gaps.json"));
   auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "open " + tmp.file("out/gaps.json") + ": is a directory\n");
+  // The path as the program forms it: the directory text, the system's separator, the name.
+  EXPECT_EQ(r.err,
+            "open " + tmp.file("out") + support::separator() + "gaps.json: is a directory\n");
   EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
             support::readFile(kGolden + "estate-report.md"));
 }
 
 TEST(AnalyzeCommand, WriteCutShortLeavesThePreviousReportWhole) {
+  if (support::windowsTarget())
+    GTEST_SKIP() << "a file size limit (ulimit -f) is a POSIX resource limit; under it Wine "
+                    "itself is ended by SIGXFSZ";
   // A file size limit of one 512-byte block stops the report write partway.
   TempDir tmp;
   std::filesystem::create_directories(tmp.file("out"));
@@ -196,7 +223,7 @@ TEST(AnalyzeCommand, WriteCutShortLeavesThePreviousReportWhole) {
   support::writeFile(tmp.file("out/estate-report.md"), old);
   auto r =
       support::run("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" analyze --in \"$1\" --out \"$2\"",
-                               TARNWICK_BIN, kSample, tmp.file("out")});
+                               support::programUnderTest(), kSample, tmp.file("out")});
   EXPECT_NE(r.status, 0);
   EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")), old);
   EXPECT_FALSE(support::exists(tmp.file("out/gaps.json")));
@@ -210,6 +237,8 @@ TEST(AnalyzeCommand, WriteCutShortLeavesThePreviousReportWhole) {
 // A report file that is a FIFO receives the report and stays a FIFO; a gaps
 // file that is a link to a device is written to the device, and the link stays.
 TEST(AnalyzeCommand, SpecialFilesAreWrittenInPlace) {
+  if (support::windowsTarget())
+    GTEST_SKIP() << "FIFOs and symbolic links to /dev/null are POSIX special files";
   TempDir tmp;
   std::filesystem::create_directories(tmp.file("out"));
   std::string fifo = tmp.file("out/estate-report.md");
@@ -232,6 +261,9 @@ TEST(AnalyzeCommand, OutOfMemoryIsOneErrorLine) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "address space limits do not work with ASan";
 #endif
+  if (support::windowsTarget())
+    GTEST_SKIP() << "an address space limit (ulimit -v) is a POSIX resource limit; Wine needs "
+                    "more than it to start";
   TempDir tmp;
   // 20 MB of document, several times that once decoded; 80 MB of address space
   // leave ~50 MB beyond what the program itself needs.
@@ -243,7 +275,7 @@ TEST(AnalyzeCommand, OutOfMemoryIsOneErrorLine) {
   support::writeFile(tmp.file("estate.json"), doc("\"nodes\": [" + nodes + "]"));
   auto r = support::run("/bin/sh",
                         {"-c", "ulimit -v 80000; exec \"$0\" analyze --in \"$1\" --out \"$2\"",
-                         TARNWICK_BIN, tmp.file("estate.json"), tmp.file("out")});
+                         support::programUnderTest(), tmp.file("estate.json"), tmp.file("out")});
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err == "out of memory while reading the estate\n" ||
               r.err == "out of memory while decoding the estate\n")

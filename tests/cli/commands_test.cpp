@@ -115,6 +115,15 @@ TEST(Commands, ErrorLineEscapesControlCharacters) {
       dir.file(std::string("a\nb\x1b[31mc\xc2\x85") + "d\x7f\x9b\xff" + "-caf\xc3\xa9");
   auto r = tarnwick({"analyze", "--in", name, "--out", dir.file("report")});
   EXPECT_EQ(r.status, 1);
+  if (support::windowsTarget()) {
+    // Windows arguments are Unicode text (Wine hands each byte that is not
+    // UTF-8 over as U+FFFD), and a Windows file name holds no control characters.
+    EXPECT_EQ(r.err,
+              "read estate: open " +
+                  dir.file("a\\nb\\x1b[31mc\\u0085d\\x7f\xef\xbf\xbd\xef\xbf\xbd-caf\xc3\xa9") +
+                  ": invalid argument\n");
+    return;
+  }
   EXPECT_EQ(r.err, "read estate: open " +
                        dir.file("a\\nb\\x1b[31mc\\u0085d\\x7f\\x9b\\xff-caf\xc3\xa9") +
                        ": no such file or directory\n");

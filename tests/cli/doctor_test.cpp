@@ -27,6 +27,19 @@ TEST(Doctor, AllChecksPass) {
   }
 }
 
+// Credentials are sent as the bytes they are in the environment (UTF-8), on
+// Windows as on Linux.
+TEST(Doctor, NonAsciiCredentialsPassUnchanged) {
+  auto o = options();
+  o.user = "l\xc3\xa9ser";
+  o.password = "P\xc3\xa4ss-\xe2\x82\xac-w\xc3\xb6rd";
+  support::SwisService svc(o);
+  auto r = support::tarnwick({"doctor", "--host", svc.host()}, withEnv(svc.env()));
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, kPassLines + "PASS node visibility: at least 1 node visible\n");
+  for (const auto& req : svc.log()) EXPECT_TRUE(req.authOK);
+}
+
 TEST(Doctor, MissingCredentialsSendNothing) {
   support::SwisService svc(options());
   const std::string line =

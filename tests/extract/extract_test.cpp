@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <filesystem>
 
 #include "base/time.hpp"
 #include "extract_support.hpp"
@@ -559,7 +560,7 @@ TEST(ExtractFile, ExistingFileSurvivesFailures) {
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(r.err.starts_with("create estate file: ")) << r.err;
 
-  // Success replaces the old file whole, mode 0600, one final line feed.
+  // Success replaces the old file whole, one final line feed.
   support::writeFile(out, std::string(100000, 'x'));
   r = support::tarnwick({"extract", "--host", svc.host(), "--out", out}, withEnv(svc.env()));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -567,8 +568,20 @@ TEST(ExtractFile, ExistingFileSurvivesFailures) {
   std::string text = support::readFile(out);
   EXPECT_TRUE(text.starts_with("{\n  \"schema_version\": \"1.0\",\n"));
   EXPECT_TRUE(text.ends_with("\n}\n"));
-  EXPECT_EQ(support::mode(out), 0600);
   EXPECT_EQ(decode(text).Nodes->size(), 3u);
+}
+
+// The file that replaces an existing one (here mode 0644) is the owner's alone.
+TEST(ExtractFile, ReplacedFileIsOwnerOnly) {
+  if (support::windowsTarget()) GTEST_SKIP() << "Windows has no POSIX permission bits";
+  support::SwisService svc(serving(Fixture().json()));
+  support::TempDir dir;
+  std::string out = dir.file("estate.json");
+  support::writeFile(out, "old");
+  std::filesystem::permissions(out, std::filesystem::perms(0644));
+  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", out}, withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::mode(out), 0600);
 }
 
 TEST(ExtractFile, MissingHostFailsBeforeAnyRequest) {

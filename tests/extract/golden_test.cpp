@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -169,11 +170,21 @@ TEST(SampleGolden, RedactedDocumentHidesEveryIdentifyingValue) {
   // Custom property values in their text forms (numbers included).
   for (const char* v : {"1e+06", "4711", "1250.75"}) secrets.insert(v);
   ASSERT_GT(secrets.size(), 150u);
+  // The tokens themselves are random hexadecimal digits, which may spell a
+  // short secret such as 4711 by chance: they are taken out before the search.
+  std::string outsideTokens;
+  for (size_t at = 0; at < text.size();) {
+    size_t token = text.find("redacted-", at);
+    if (token == std::string::npos) token = text.size();
+    outsideTokens.append(text, at, token - at);
+    outsideTokens.push_back(' ');
+    at = std::min(text.size(), token + 25);
+  }
   for (const auto& s : secrets) {
     std::string escaped;
     json::appendString(escaped, s);
     escaped = escaped.substr(1, escaped.size() - 2);
-    EXPECT_EQ(text.find(escaped), std::string::npos) << "in clear: " << s;
+    EXPECT_EQ(outsideTokens.find(escaped), std::string::npos) << "in clear: " << s;
   }
 }
 

@@ -37,6 +37,7 @@ struct stat statOf(const std::string& path, bool follow = true) {
 }
 
 TEST(ExtractOutput, FifoWithAReaderReceivesTheDocumentAndStaysAFifo) {
+  if (support::windowsTarget()) GTEST_SKIP() << "FIFOs are POSIX special files";
   support::SwisService svc(serving(threeNodes()));
   support::TempDir dir;
   std::string fifo = dir.file("estate.pipe");
@@ -53,6 +54,7 @@ TEST(ExtractOutput, FifoWithAReaderReceivesTheDocumentAndStaysAFifo) {
 }
 
 TEST(ExtractOutput, DevStdoutWritesToStandardOutput) {
+  if (support::windowsTarget()) GTEST_SKIP() << "/dev/stdout is a POSIX path";
   support::SwisService svc(serving(threeNodes()));
   auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", "/dev/stdout"},
                              withEnv(svc.env()));
@@ -65,12 +67,13 @@ TEST(ExtractOutput, DevStdoutWritesToStandardOutput) {
 // /dev/fd/1 with standard output redirected to a regular file: the document
 // goes into that file through the stream, the link is not replaced.
 TEST(ExtractOutput, OwnStandardOutputRedirectedToAFile) {
+  if (support::windowsTarget()) GTEST_SKIP() << "/dev/fd/1 is a POSIX path";
   support::SwisService svc(serving(threeNodes()));
   support::TempDir dir;
   std::string file = dir.file("redirected.json");
   auto r = support::run("/bin/sh",
                         {"-c", "exec \"$0\" extract --host \"$1\" --out /dev/fd/1 > \"$2\"",
-                         TARNWICK_BIN, svc.host(), file},
+                         support::programUnderTest(), svc.host(), file},
                         withEnv(svc.env()));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
@@ -79,6 +82,7 @@ TEST(ExtractOutput, OwnStandardOutputRedirectedToAFile) {
 }
 
 TEST(ExtractOutput, CharacterDeviceStaysADevice) {
+  if (support::windowsTarget()) GTEST_SKIP() << "device nodes are POSIX special files";
   if (::geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
   support::TempDir dir;
   std::string dev = dir.file("null");
@@ -99,6 +103,7 @@ TEST(ExtractOutput, CharacterDeviceStaysADevice) {
 // A link to a device is written through to the device; a link to a regular
 // file is replaced by the new document and the file it pointed to is left alone.
 TEST(ExtractOutput, SymbolicLinks) {
+  if (support::windowsTarget()) GTEST_SKIP() << "links to /dev/null are POSIX special files";
   support::SwisService svc(serving(threeNodes()));
   support::TempDir dir;
   std::string toDevice = dir.file("to-null");
@@ -154,6 +159,7 @@ TEST(ExtractOutput, UnwritableTargetsFailBeforeAnyRequest) {
 }
 
 TEST(ExtractOutput, ReadOnlyFolderFailsBeforeAnyRequest) {
+  if (support::windowsTarget()) GTEST_SKIP() << "Windows has no POSIX permission bits";
   if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
   support::SwisService svc(serving(threeNodes()));
   support::TempDir dir;
@@ -180,13 +186,34 @@ TEST(ExtractOutput, LongestFileNameWorks) {
                              withEnv(svc.env()));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(decode(support::readFile(dir.file(name))).Nodes->size(), 3u);
-  EXPECT_EQ(support::mode(dir.file(name)), 0600);
   EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{name});
+  if (support::windowsTarget())
+    GTEST_SKIP() << "the rest checks the mode: Windows has no POSIX permission bits";
+  EXPECT_EQ(support::mode(dir.file(name)), 0600);
+}
+
+// On Windows a device name such as NUL names the device in every folder: the
+// document goes to the device, and nothing is created in the folder.
+TEST(ExtractOutput, WindowsDeviceNameIsWrittenInPlace) {
+  if (!support::windowsTarget()) GTEST_SKIP() << "device names in every folder are Windows's";
+  support::SwisService svc(serving(threeNodes()));
+  support::TempDir dir;
+  for (const char* name : {"NUL", "nul.json"}) {
+    SCOPED_TRACE(name);
+    auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", dir.file(name)},
+                               withEnv(svc.env()));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_TRUE(support::listDir(dir.path()).empty());
+  }
 }
 
 // A write past the file size limit is an error like any other (SIGXFSZ is
 // ignored): one line, status 1, the temporary file removed, the old file kept.
 TEST(ExtractOutput, FileSizeLimitIsOneErrorLine) {
+  if (support::windowsTarget())
+    GTEST_SKIP() << "a file size limit (ulimit -f) is a POSIX resource limit; under it Wine "
+                    "itself is ended by SIGXFSZ";
   support::SwisService svc(serving(
       Fixture().set("Orion.Nodes", rows(50, R"({"NodeID":%d,"Caption":"node-%d"})")).json()));
   support::TempDir dir;
@@ -195,7 +222,7 @@ TEST(ExtractOutput, FileSizeLimitIsOneErrorLine) {
   support::RunOptions opts = withEnv(svc.env());
   auto r = support::run("/bin/sh",
                         {"-c", "ulimit -f 1; exec \"$0\" extract --host \"$1\" --out \"$2\"",
-                         TARNWICK_BIN, svc.host(), out},
+                         support::programUnderTest(), svc.host(), out},
                         opts);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "write " + out + ": file too large\n");
@@ -216,6 +243,9 @@ constexpr bool kAddressSanitizer = false;
 // being done, status 1, the old document as it was and no temporary file.
 TEST(ExtractOutput, OutOfMemoryIsOneErrorLine) {
   if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with ASan";
+  if (support::windowsTarget())
+    GTEST_SKIP() << "an address space limit (ulimit -v) is a POSIX resource limit; Wine needs "
+                    "more than it to start";
   // One page of 500 nodes with 20 kB captions: 10 MB of response, far more
   // than 80 MB of address space once parsed; the program itself needs ~30 MB.
   support::SwisService svc(
@@ -228,7 +258,7 @@ TEST(ExtractOutput, OutOfMemoryIsOneErrorLine) {
   support::writeFile(out, kOld);
   auto r = support::run("/bin/sh",
                         {"-c", "ulimit -v 80000; exec \"$0\" extract --host \"$1\" --out \"$2\"",
-                         TARNWICK_BIN, svc.host(), out},
+                         support::programUnderTest(), svc.host(), out},
                         withEnv(svc.env()));
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "out of memory while extracting the estate\n");
@@ -236,33 +266,54 @@ TEST(ExtractOutput, OutOfMemoryIsOneErrorLine) {
   EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
 }
 
+// Starts an extraction that waits for its node query, interrupts it with
+// `sig` once the temporary file exists, and checks what is left: the old
+// document as it was, no temporary file, nothing on either output.
+void interruptRun(support::SwisService& svc, int sig, int status) {
+  support::TempDir dir;
+  std::string out = dir.file("estate.json");
+  support::writeFile(out, kOld);
+  auto run =
+      support::startTarnwick({"extract", "--host", svc.host(), "--out", out}, withEnv(svc.env()));
+  // The temporary file appears before the first request.
+  while (support::listDir(dir.path()).size() < 2 && run->running())
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(support::listDir(dir.path()).size(), 2u) << "the run ended early: " << run->wait().err;
+  ASSERT_EQ(::kill(run->pid(), sig), 0);
+  auto r = run->wait();
+  EXPECT_EQ(r.status, status);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
+  EXPECT_EQ(support::readFile(out), kOld);
+}
+
+// The node query is answered only after a long pause, so the run is surely
+// still reading when the interruption comes.
+support::SwisServiceOptions slowNodes() {
+  return serving(threeNodes(), R"({"rules":[{"entity":"Orion.Nodes","action":"delay:60000"}]})");
+}
+
 // An interrupted extraction removes its temporary file and ends as the signal
 // would: status 128 + the signal number, nothing written on either output.
 TEST(ExtractInterrupt, SignalsRemoveTheTemporaryFile) {
-  // The node query is answered only after a long pause, so the run is surely
-  // still reading when the signal comes.
-  support::SwisService svc(
-      serving(threeNodes(), R"({"rules":[{"entity":"Orion.Nodes","action":"delay:60000"}]})"));
+  if (support::windowsTarget())
+    GTEST_SKIP() << "POSIX signals; Windows stops a program by console control events "
+                    "(ExtractInterrupt.CtrlCRemovesTheTemporaryFile)";
+  support::SwisService svc(slowNodes());
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
     SCOPED_TRACE(sig);
-    support::TempDir dir;
-    std::string out = dir.file("estate.json");
-    support::writeFile(out, kOld);
-    auto run =
-        support::startTarnwick({"extract", "--host", svc.host(), "--out", out}, withEnv(svc.env()));
-    // The temporary file appears before the first request.
-    while (support::listDir(dir.path()).size() < 2 && run->running())
-      std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    ASSERT_EQ(support::listDir(dir.path()).size(), 2u)
-        << "the run ended early: " << run->wait().err;
-    ASSERT_EQ(::kill(run->pid(), sig), 0);
-    auto r = run->wait();
-    EXPECT_EQ(r.status, 128 + sig);
-    EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "");
-    EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
-    EXPECT_EQ(support::readFile(out), kOld);
+    interruptRun(svc, sig, 128 + sig);
   }
+}
+
+// On Windows, Ctrl-C does the same; the program ends with the status Ctrl-C
+// gives, STATUS_CONTROL_C_EXIT (0xC000013A), of which Linux sees the low byte.
+// Wine hands SIGINT to the program as Ctrl-C.
+TEST(ExtractInterrupt, CtrlCRemovesTheTemporaryFile) {
+  if (!support::windowsTarget()) GTEST_SKIP() << "Ctrl-C as a console event is Windows's";
+  support::SwisService svc(slowNodes());
+  interruptRun(svc, SIGINT, 0xC000013A & 0xff);
 }
 
 }  // namespace

@@ -8,10 +8,8 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 extern char** environ;
 
@@ -115,54 +113,26 @@ RunResult run(const std::string& program, const std::vector<std::string>& args,
 }
 
 RunResult tarnwick(const std::vector<std::string>& args, const RunOptions& opts) {
-  return run(TARNWICK_BIN, args, opts);
+  return run(programUnderTest(), args, opts);
 }
 
 std::unique_ptr<Started> startTarnwick(const std::vector<std::string>& args,
                                        const RunOptions& opts) {
-  return start(TARNWICK_BIN, args, opts);
+  return start(programUnderTest(), args, opts);
 }
 
-TempDir::TempDir() {
-  std::string tmpl = (std::filesystem::temp_directory_path() / "tarnwick-test-XXXXXX").string();
-  if (mkdtemp(tmpl.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  path_ = tmpl;
+std::string programUnderTest() {
+  const char* exe = std::getenv("TARNWICK_TEST_EXE");
+  return exe != nullptr && *exe != '\0' ? exe : TARNWICK_BIN;
 }
 
-TempDir::~TempDir() {
-  std::error_code ec;
-  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                               std::filesystem::perm_options::add, ec);
-  std::filesystem::remove_all(path_, ec);
+bool windowsTarget() {
+  const char* target = std::getenv("TARNWICK_TEST_TARGET");
+  return target != nullptr && std::string_view(target) == "windows";
 }
 
-std::string readFile(const std::string& path) {
-  std::ifstream f(path, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
-}
-
-void writeFile(const std::string& path, const std::string& data) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << data;
-}
-
-bool exists(const std::string& path) {
-  return std::filesystem::exists(path);
-}
-
-int mode(const std::string& path) {
-  struct stat st;
-  if (stat(path.c_str(), &st) != 0) return -1;
-  return int(st.st_mode & 0777);
-}
-
-std::set<std::string> listDir(const std::string& path) {
-  std::set<std::string> out;
-  for (const auto& e : std::filesystem::directory_iterator(path))
-    out.insert(e.path().filename().string());
-  return out;
+char separator() {
+  return windowsTarget() ? '\\' : '/';
 }
 
 FifoReader::FifoReader(std::string path) : path_(std::move(path)), thread_([this] { read(); }) {}
@@ -189,11 +159,6 @@ void FifoReader::read() {
     ::close(fd);
   }
   done_ = true;
-}
-
-std::string corpusDir() {
-  std::string dir = std::string(SOURCE_DIR) + "/../shared/corpus";
-  return std::filesystem::is_directory(dir) ? dir : "";
 }
 
 }  // namespace support

@@ -1,4 +1,6 @@
 // Running the real tarnwick binary (or any program) and temporary folders.
+// The process and FIFO helpers are POSIX only (run.cpp); the folder and file
+// helpers (files.cpp) build for Windows as well.
 #pragma once
 
 #include <atomic>
@@ -57,6 +59,18 @@ RunResult tarnwick(const std::vector<std::string>& args, const RunOptions& opts 
 // Starts the tarnwick binary under test in the background.
 std::unique_ptr<Started> startTarnwick(const std::vector<std::string>& args,
                                        const RunOptions& opts = {});
+
+// The program under test: the tarnwick binary of this build, or the command in
+// the environment variable TARNWICK_TEST_EXE (scripts/wine-tarnwick, which
+// starts tarnwick.exe under Wine).
+std::string programUnderTest();
+
+// True when the program under test is the Windows build (TARNWICK_TEST_TARGET
+// is "windows"); cases that cannot hold there skip with the reason.
+bool windowsTarget();
+
+// The directory separator of the program under test.
+char separator();
 
 // A fresh folder under the system's temporary folder, removed with its content.
 class TempDir {

@@ -230,12 +230,26 @@ TEST(Trust, ExtractWithCAFileOrPin) {
   }
 }
 
+// A CA file of another certificate for the same name, made with openssl.
+std::string otherCertificate(const support::TempDir& dir) {
+  const std::string other = dir.file("other.pem");
+  sh("openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes -days 2 "
+     "-subj /CN=localhost -keyout '" +
+     dir.file("other.key") + "' -out '" + other + "' 2>/dev/null; echo made");
+  return other;
+}
+
 // doctor shows the certificate it could not verify as openssl shows it, and the
 // pin it prints makes the same doctor pass.
 TEST(Trust, DoctorShowsWhatToPin) {
   support::SwisService svc(withoutAltNames());
   auto want = opensslView(svc.certPath());
-  auto r = run(svc, "doctor", svc.host(), {});
+  // Under Wine only a CA file makes the handshake check the certificate: one
+  // of another certificate gets it refused, as the system store does elsewhere.
+  support::TempDir dir;
+  std::vector<std::string> flags;
+  if (support::windowsTarget()) flags = {"--ca-file", otherCertificate(dir)};
+  auto r = run(svc, "doctor", svc.host(), flags);
   expectRefusedOnCertificate(svc, r, "certificate");
   auto out = lines(r.out);
   ASSERT_EQ(out.size(), 8u) << r.out;
