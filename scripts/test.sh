@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds, and runs every test: once in a normal build and once
-# under AddressSanitizer and UndefinedBehaviorSanitizer, then a short fuzzing run.
+# Sets up the machine, builds, and runs every test: once in a normal build, once
+# under AddressSanitizer and UndefinedBehaviorSanitizer, once against the Windows
+# build under Wine, then a short fuzzing run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -18,6 +19,10 @@ bash scripts/build.sh build-asan -DTARNWICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
   "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -DSIMDJSON_DEVELOPMENT_CHECKS=1"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== Windows build (tarnwick.exe) and its tests under Wine"
+# Reuses the Linux test drivers of the first build.
+bash scripts/test-windows.sh build-win build
 
 if [ -x fuzz/run.sh ]; then
   echo "== short fuzzing run"
