@@ -58,9 +58,9 @@ SwisService::SwisService(const SwisServiceOptions& o)
   }
   if (!o.faults.empty()) args.insert(args.end(), {"--faults", o.faults});
   if (o.tls) {
-    std::vector<std::string> req{"req",    "-x509",    "-newkey",
-                                 "ec",     "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                                 "-nodes", "-days",    "2"};
+    // RSA: Wine's certificate chain check refuses some valid ECDSA signatures
+    // (now and then, depending on the signature's bytes).
+    std::vector<std::string> req{"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2"};
     req.insert(req.end(), {"-keyout", dir_ + "/key.pem", "-out", dir_ + "/cert.pem"});
     req.insert(req.end(), {"-subj", "/CN=localhost"});
     if (!o.subjectAltName.empty())
