@@ -54,24 +54,28 @@ struct CoverageCase {
   std::string line;
 };
 
-class Coverage : public testing::TestWithParam<CoverageCase> {};
-
-TEST_P(Coverage, PercentIsCorrectlyRounded) {
-  auto o = analyze(doc(nodes(GetParam().covered, GetParam().total)));
+void checkCoverage(const CoverageCase& c) {
+  auto o = analyze(doc(nodes(c.covered, c.total)));
   ASSERT_TRUE(o.ok()) << o.error();
-  EXPECT_TRUE(hasLine(o.report, "Signal coverage: " + GetParam().line +
-                                    " nodes have vendor, machine type or sysObjectID)"))
+  EXPECT_TRUE(hasLine(
+      o.report, "Signal coverage: " + c.line + " nodes have vendor, machine type or sysObjectID)"))
       << o.report;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, Coverage,
-    testing::Values(CoverageCase{2, 3, "66.7% (2/3"}, CoverageCase{1, 3, "33.3% (1/3"},
-                    CoverageCase{49, 400, "12.2% (49/400"},  // 12.25 ties to even
-                    CoverageCase{3, 16, "18.8% (3/16"},      // 18.75 ties to even
-                    CoverageCase{1, 8, "12.5% (1/8"}, CoverageCase{5, 5, "100.0% (5/5"},
-                    CoverageCase{0, 4, "0.0% (0/4"}, CoverageCase{1, 1000, "0.1% (1/1000"},
-                    CoverageCase{1, 2000, "0.1% (1/2000"}));  // 0.05 lies above the tie
+TEST(Coverage, PercentIsCorrectlyRounded) {
+  const CoverageCase cases[] = {
+      {2, 3, "66.7% (2/3"},       {1, 3, "33.3% (1/3"},
+      {49, 400, "12.2% (49/400"},  // 12.25 ties to even
+      {3, 16, "18.8% (3/16"},      // 18.75 ties to even
+      {1, 8, "12.5% (1/8"},       {5, 5, "100.0% (5/5"},
+      {0, 4, "0.0% (0/4"},        {1, 1000, "0.1% (1/1000"},
+      {1, 2000, "0.1% (1/2000"},  // 0.05 lies above the tie
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.line);
+    checkCoverage(c);
+  }
+}
 
 TEST(Report, DeviceTypesSortByteOrderWithTheEmptyKeyFirst) {
   auto o = analyze(doc(R"("nodes": [
@@ -104,10 +108,7 @@ struct DurationCase {
   std::string detail;
 };
 
-class DownDuration : public testing::TestWithParam<DurationCase> {};
-
-TEST_P(DownDuration, DetailOfTheDownNode) {
-  const auto& c = GetParam();
+void checkDownDuration(const DurationCase& c) {
   std::string node = R"({"id": 7, "vendor": "x", "status": 2)";
   if (!c.lastStatusChange.empty())
     node += R"(, "last_status_change": ")" + c.lastStatusChange + "\"";
@@ -119,46 +120,47 @@ TEST_P(DownDuration, DetailOfTheDownNode) {
   EXPECT_NE(o.gaps.find("\"detail\": \"" + c.detail + "\""), std::string::npos) << o.gaps;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, DownDuration,
-    testing::Values(
-        DurationCase{"HalfMinuteRoundsUp", R"("2024-05-14T10:00:00Z")", "2024-05-14T08:29:30Z",
-                     "down since 2024-05-14T08:29:30Z; duration 1h31m0s"},
-        DurationCase{"TwentyNineSecondsRoundDown", R"("2024-05-14T10:00:00Z")",
-                     "2024-05-14T08:29:31Z", "down since 2024-05-14T08:29:31Z; duration 1h30m0s"},
-        DurationCase{"FractionsCount", R"("2024-05-14T10:00:00.5Z")",
-                     "2024-05-14T09:59:30.000000001Z",
-                     "down since 2024-05-14T09:59:30.000000001Z; duration 1m0s"},
-        DurationCase{"JustUnderHalf", R"("2024-05-14T10:00:29.999999999Z")", "2024-05-14T10:00:00Z",
-                     "down since 2024-05-14T10:00:00Z; duration 0s"},
-        DurationCase{"Equal", R"("2024-05-14T10:00:00Z")", "2024-05-14T10:00:00Z",
-                     "down since 2024-05-14T10:00:00Z; duration 0s"},
-        DurationCase{"MinutesOnly", R"("2024-05-14T10:00:00Z")", "2024-05-14T09:55:00Z",
-                     "down since 2024-05-14T09:55:00Z; duration 5m0s"},
-        DurationCase{"NoDayUnit", R"("2024-05-14T10:00:00Z")", "2024-05-12T09:00:00Z",
-                     "down since 2024-05-12T09:00:00Z; duration 49h0m0s"},
-        DurationCase{"AfterExtraction", R"("2024-05-14T10:00:00Z")", "2024-05-14T10:03:00Z",
-                     "down since 2024-05-14T10:03:00Z; duration -3m0s"},
-        DurationCase{"NegativeHalfGoesAwayFromZero", R"("2024-05-14T10:00:00Z")",
-                     "2024-05-14T10:00:30Z", "down since 2024-05-14T10:00:30Z; duration -1m0s"},
-        DurationCase{"OffsetsAreInstants", R"("2024-05-14T10:00:00+02:00")",
-                     "2024-05-14T06:00:00-01:00",
-                     "down since 2024-05-14T06:00:00-01:00; duration 1h0m0s"},
-        DurationCase{"ClampedAtTheLimit", R"("2024-05-14T10:00:00Z")", "1700-01-01T00:00:00Z",
-                     "down since 1700-01-01T00:00:00Z; duration 2562047h47m0s"},
-        DurationCase{"ClampedNegative", R"("1700-01-01T00:00:00Z")", "9999-12-31T23:59:59Z",
-                     "down since 9999-12-31T23:59:59Z; duration -2562047h47m0s"},
-        DurationCase{"NoZone", R"("2024-05-14T10:00:00Z")", "2024-05-14T08:00:00",
-                     "down since 2024-05-14T08:00:00; duration unknown"},
-        DurationCase{"NotATime", R"("2024-05-14T10:00:00Z")", "last Tuesday",
-                     "down since last Tuesday; duration unknown"},
-        DurationCase{"Missing", R"("2024-05-14T10:00:00Z")", "",
-                     "down since unknown; duration unknown"},
-        DurationCase{"ExtractedAtNull", "null", "2024-05-14T08:00:00Z",
-                     "down since 2024-05-14T08:00:00Z; duration unknown"},
-        DurationCase{"ExtractedAtZeroInstant", R"("0001-01-01T00:00:00Z")", "2024-05-14T08:00:00Z",
-                     "down since 2024-05-14T08:00:00Z; duration unknown"}),
-    [](const auto& info) { return info.param.name; });
+TEST(DownDuration, DetailOfTheDownNode) {
+  const DurationCase cases[] = {
+      {"HalfMinuteRoundsUp", R"("2024-05-14T10:00:00Z")", "2024-05-14T08:29:30Z",
+       "down since 2024-05-14T08:29:30Z; duration 1h31m0s"},
+      {"TwentyNineSecondsRoundDown", R"("2024-05-14T10:00:00Z")", "2024-05-14T08:29:31Z",
+       "down since 2024-05-14T08:29:31Z; duration 1h30m0s"},
+      {"FractionsCount", R"("2024-05-14T10:00:00.5Z")", "2024-05-14T09:59:30.000000001Z",
+       "down since 2024-05-14T09:59:30.000000001Z; duration 1m0s"},
+      {"JustUnderHalf", R"("2024-05-14T10:00:29.999999999Z")", "2024-05-14T10:00:00Z",
+       "down since 2024-05-14T10:00:00Z; duration 0s"},
+      {"Equal", R"("2024-05-14T10:00:00Z")", "2024-05-14T10:00:00Z",
+       "down since 2024-05-14T10:00:00Z; duration 0s"},
+      {"MinutesOnly", R"("2024-05-14T10:00:00Z")", "2024-05-14T09:55:00Z",
+       "down since 2024-05-14T09:55:00Z; duration 5m0s"},
+      {"NoDayUnit", R"("2024-05-14T10:00:00Z")", "2024-05-12T09:00:00Z",
+       "down since 2024-05-12T09:00:00Z; duration 49h0m0s"},
+      {"AfterExtraction", R"("2024-05-14T10:00:00Z")", "2024-05-14T10:03:00Z",
+       "down since 2024-05-14T10:03:00Z; duration -3m0s"},
+      {"NegativeHalfGoesAwayFromZero", R"("2024-05-14T10:00:00Z")", "2024-05-14T10:00:30Z",
+       "down since 2024-05-14T10:00:30Z; duration -1m0s"},
+      {"OffsetsAreInstants", R"("2024-05-14T10:00:00+02:00")", "2024-05-14T06:00:00-01:00",
+       "down since 2024-05-14T06:00:00-01:00; duration 1h0m0s"},
+      {"ClampedAtTheLimit", R"("2024-05-14T10:00:00Z")", "1700-01-01T00:00:00Z",
+       "down since 1700-01-01T00:00:00Z; duration 2562047h47m0s"},
+      {"ClampedNegative", R"("1700-01-01T00:00:00Z")", "9999-12-31T23:59:59Z",
+       "down since 9999-12-31T23:59:59Z; duration -2562047h47m0s"},
+      {"NoZone", R"("2024-05-14T10:00:00Z")", "2024-05-14T08:00:00",
+       "down since 2024-05-14T08:00:00; duration unknown"},
+      {"NotATime", R"("2024-05-14T10:00:00Z")", "last Tuesday",
+       "down since last Tuesday; duration unknown"},
+      {"Missing", R"("2024-05-14T10:00:00Z")", "", "down since unknown; duration unknown"},
+      {"ExtractedAtNull", "null", "2024-05-14T08:00:00Z",
+       "down since 2024-05-14T08:00:00Z; duration unknown"},
+      {"ExtractedAtZeroInstant", R"("0001-01-01T00:00:00Z")", "2024-05-14T08:00:00Z",
+       "down since 2024-05-14T08:00:00Z; duration unknown"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    checkDownDuration(c);
+  }
+}
 
 struct StatusCase {
   std::string node;
@@ -166,10 +168,7 @@ struct StatusCase {
   int unmanaged, down;
 };
 
-class NodeStatus : public testing::TestWithParam<StatusCase> {};
-
-TEST_P(NodeStatus, GapsAndCounts) {
-  const auto& c = GetParam();
+void checkNodeStatus(const StatusCase& c) {
   auto o = analyze(doc("\"nodes\": [" + c.node + "]"));
   ASSERT_TRUE(o.ok()) << o.error();
   std::string expected = "[";
@@ -186,34 +185,37 @@ TEST_P(NodeStatus, GapsAndCounts) {
   EXPECT_TRUE(hasLine(o.report, "Down nodes: " + std::to_string(c.down)));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, NodeStatus,
-    testing::Values(
-        StatusCase{
-            R"({"id": 1, "vendor": "v", "status": 9, "unmanage_from": "2024-01-02T03:04:05Z"})",
-            {"unmanaged_node node:1: unmanaged since 2024-01-02T03:04:05Z"},
-            1,
-            0},
-        StatusCase{
-            R"({"id": 1, "vendor": "v", "status": 2, "in_maintenance": true, "unmanage_from": "soon"})",
-            {"unmanaged_node node:1: unmanaged since soon"},
-            1,
-            0},
-        StatusCase{R"({"id": 1, "vendor": "v", "status": 1, "in_maintenance": true})",
-                   {"unmanaged_node node:1: unmanaged since unknown"},
-                   1,
-                   0},
-        StatusCase{R"({"id": 1, "vendor": "v", "status": 3})", {}, 0, 0},
-        StatusCase{R"({"id": -5, "status": 2})",
-                   {"no_template node:-5: no vendor, machine type or sysObjectID signal",
-                    "down_node node:-5: down since unknown; duration unknown"},
-                   0,
-                   1},
-        StatusCase{R"({"id": 8, "status": 9})",
-                   {"no_template node:8: no vendor, machine type or sysObjectID signal",
-                    "unmanaged_node node:8: unmanaged since unknown"},
-                   1,
-                   0}));
+TEST(NodeStatus, GapsAndCounts) {
+  const StatusCase cases[] = {
+      {R"({"id": 1, "vendor": "v", "status": 9, "unmanage_from": "2024-01-02T03:04:05Z"})",
+       {"unmanaged_node node:1: unmanaged since 2024-01-02T03:04:05Z"},
+       1,
+       0},
+      {R"({"id": 1, "vendor": "v", "status": 2, "in_maintenance": true, "unmanage_from": "soon"})",
+       {"unmanaged_node node:1: unmanaged since soon"},
+       1,
+       0},
+      {R"({"id": 1, "vendor": "v", "status": 1, "in_maintenance": true})",
+       {"unmanaged_node node:1: unmanaged since unknown"},
+       1,
+       0},
+      {R"({"id": 1, "vendor": "v", "status": 3})", {}, 0, 0},
+      {R"({"id": -5, "status": 2})",
+       {"no_template node:-5: no vendor, machine type or sysObjectID signal",
+        "down_node node:-5: down since unknown; duration unknown"},
+       0,
+       1},
+      {R"({"id": 8, "status": 9})",
+       {"no_template node:8: no vendor, machine type or sysObjectID signal",
+        "unmanaged_node node:8: unmanaged since unknown"},
+       1,
+       0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.node);
+    checkNodeStatus(c);
+  }
+}
 
 const std::string kAlerts = R"("alert_definitions": [
     {"id": 1, "name": "A", "enabled": true, "severity": 2, "object_kind": "Node", "fire_count_12_months": 0,

@@ -451,18 +451,24 @@ TEST(EstateDocument, EscapedNamesMatchAfterUnescaping) {
                                                 {"plain", "\xf0\x9f\x98\x80"}}));
 }
 
-// A document of many interfaces, large enough for the reader to hand back the
-// text it has read while it decodes a text it owns. Built by appending in place:
-// under the sanitizers a temporary string per piece costs seconds.
+// A document of many interfaces, large enough (over 32 MB) for the reader to
+// hand back the text it has read while it decodes a text it owns. Most of the
+// size is a long alias per interface rather than a great number of records: a
+// decode under the sanitizers costs by the record, and this one runs five
+// times. Built by appending in place, not through temporaries.
+constexpr int kLargeInterfaces = 25000;
+const std::string kLongAlias = "uplink \"a\" \xc3\xa9 " + std::string(1380, 'x');
+
 std::string largeDocument(const std::string& tail) {
+  const std::string alias = R"(uplink \"a\" \u00e9 )" + std::string(1380, 'x');
   std::string text = R"({"schema_version": "1.0", "interfaces": [)";
   text.reserve(size_t(48) << 20);
-  for (int i = 1; i <= 200000; ++i) {
+  for (int i = 1; i <= kLargeInterfaces; ++i) {
     const std::string n = std::to_string(i);
     if (i > 1) text += ",\n";
     text.append(R"({"id": )").append(n);
     text.append(R"(, "node_id": 7, "if_name": "GigabitEthernet1/0/)").append(n);
-    text.append(R"(", "if_alias": "uplink \"a\" \u00e9", "if_type": "ethernetCsmacd",)");
+    text.append(R"(", "if_alias": ")").append(alias).append(R"(", "if_type": "ethernetCsmacd",)");
     text.append(
         R"( "if_speed": 1e9, "mac": "00:11:22:33:44:55", "admin_status": 1, "oper_status": 2})");
   }
@@ -482,11 +488,11 @@ TEST(EstateDocument, OwnedTextReadsLikeBorrowedText) {
   EXPECT_EQ(text, copy);  // the caller's text is left as it was
   auto fromOwned = estate::decodeEstate(std::move(owned));
   ASSERT_TRUE(fromOwned) << fromOwned.error().text;
-  ASSERT_TRUE(fromOwned->Interfaces && fromOwned->Interfaces->size() == 200000);
+  ASSERT_TRUE(fromOwned->Interfaces && fromOwned->Interfaces->size() == kLargeInterfaces);
   const auto& last = fromOwned->Interfaces->back();
-  EXPECT_EQ(last.ID, 200000);
-  EXPECT_EQ(last.IfName, "GigabitEthernet1/0/200000");
-  EXPECT_EQ(last.IfAlias, "uplink \"a\" \xc3\xa9");
+  EXPECT_EQ(last.ID, kLargeInterfaces);
+  EXPECT_EQ(last.IfName, "GigabitEthernet1/0/" + std::to_string(kLargeInterfaces));
+  EXPECT_EQ(last.IfAlias, kLongAlias);
   EXPECT_EQ(estate::encodeEstate(*fromOwned), estate::encodeEstate(*borrowed));
 }
 

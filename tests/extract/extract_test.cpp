@@ -1,5 +1,7 @@
-// The extract command against the SWIS test service: statements, paging,
-// module gates, decode failures, families and the output file.
+// The extraction against the SWIS test service: statements, paging, module
+// gates, decode failures, families and the output file. Through the extract
+// command, or in process (extractInProcess) where a case looks only at the
+// driver's outcome and the statements sent.
 #include <gtest/gtest.h>
 
 #include <ctime>
@@ -184,14 +186,14 @@ TEST(ExtractPaging, PagesOfFiveHundredUntilAShortPage) {
               R"(,"NodeID":1,"Caption":"v)" + std::to_string(i) + R"(","Size":1.5e3})";
     }
     f.set("Orion.Volumes", list + "]");
-    auto x = extract(f.json());
-    ASSERT_EQ(x.run.status, 0) << c.rows << ": " << x.run.err;
+    auto x = extractInProcess(f.json());
+    ASSERT_TRUE(x.doc) << c.rows << ": " << x.doc.error().text;
     std::vector<std::string> sent;
     for (const auto& q : x.queries) {
       if (contains(q, "FROM Orion.Volumes")) sent.push_back(q.substr(kVolumesPrefix.size()));
     }
     EXPECT_EQ(sent, c.ranges) << c.rows;
-    auto doc = decode(x.text);
+    const auto& doc = *x.doc;
     ASSERT_TRUE(doc.Volumes) << c.rows;
     ASSERT_EQ(doc.Volumes->size(), size_t(c.rows));
     for (int i = 0; i < c.rows; ++i) {
@@ -224,19 +226,18 @@ TEST(ExtractPaging, ServerIgnoringTheRowWindowStops) {
     SCOPED_TRACE(c.entity + " " + std::to_string(c.rows));
     Fixture f;
     f.set(c.entity, rows(c.rows, c.rowTemplate));
-    auto x = extract(f.json(), {},
-                     R"({"rules":[{"entity":")" + c.entity + R"(","action":"ignore_rows"}]})");
+    auto x = extractInProcess(
+        f.json(), R"({"rules":[{"entity":")" + c.entity + R"(","action":"ignore_rows"}]})");
     size_t asked = 0;
     for (const auto& q : x.queries) asked += contains(q, "FROM " + c.entity + " ");
     if (c.want.empty()) {
-      EXPECT_EQ(x.run.status, 0) << x.run.err;
+      EXPECT_TRUE(x.doc) << x.doc.error().text;
       EXPECT_EQ(asked, 1u);
       continue;
     }
-    EXPECT_EQ(x.run.status, 1);
-    EXPECT_EQ(x.run.err, c.want);
+    ASSERT_FALSE(x.doc);
+    EXPECT_EQ(x.doc.error().text + "\n", c.want);
     EXPECT_EQ(asked, 2u);
-    EXPECT_EQ(x.text, "");
   }
 }
 
@@ -350,20 +351,21 @@ TEST(ExtractCustomProperties, TextFormsNullsAndRows) {
 
 TEST(ExtractCustomProperties, UnsafeNamesStopBeforeAnyValueIsRead) {
   for (std::string bad : {"Rack Unit", "Rack-Unit", "1st", "City;DROP", "x'y"}) {
+    SCOPED_TRACE(bad);
     Fixture f;
     f.customProperties({"City", bad, "Rack"});
-    auto x = extract(f.json());
-    EXPECT_EQ(x.run.status, 1) << bad;
-    EXPECT_EQ(x.run.err, "unsafe custom property name returned by SWIS\n") << bad;
-    EXPECT_EQ(x.queries.back(), kPropertyNames) << bad;
+    auto x = extractInProcess(f.json());
+    ASSERT_FALSE(x.doc);
+    EXPECT_EQ(x.doc.error().text, "unsafe custom property name returned by SWIS");
+    EXPECT_EQ(x.queries.back(), kPropertyNames);
   }
   Fixture f;
   f.customProperties({"_Rack2"});
   f.set("Orion.Nodes", R"([{"NodeID":1}])");
   f.set("Orion.NodesCustomProperties", R"([{"NodeID":1,"_Rack2":"x"}])");
-  auto x = extract(f.json());
-  ASSERT_EQ(x.run.status, 0) << x.run.err;
-  EXPECT_EQ(*decode(x.text).Nodes->at(0).CustomProperties,
+  auto x = extractInProcess(f.json());
+  ASSERT_TRUE(x.doc) << x.doc.error().text;
+  EXPECT_EQ(*x.doc->Nodes->at(0).CustomProperties,
             (std::map<std::string, std::string>{{"_Rack2", "x"}}));
 }
 
@@ -379,9 +381,9 @@ TEST(ExtractCustomProperties, BadNodeIDs) {
     Fixture f;
     f.customProperties({"City"});
     f.set("Orion.NodesCustomProperties", c.rows);
-    auto x = extract(f.json());
-    EXPECT_EQ(x.run.status, 1);
-    EXPECT_TRUE(x.run.err.starts_with(c.want)) << c.rows << ": " << x.run.err;
+    auto x = extractInProcess(f.json());
+    ASSERT_FALSE(x.doc) << c.rows;
+    EXPECT_TRUE(x.doc.error().text.starts_with(c.want)) << c.rows << ": " << x.doc.error().text;
   }
 }
 

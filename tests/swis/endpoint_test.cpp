@@ -17,14 +17,8 @@ struct HostCase {
   std::string want;  // the URL without the path, or the error text
 };
 
-void PrintTo(const HostCase& c, std::ostream* os) {
-  *os << '"' << c.host << "\" port " << c.port;
-}
-
-class Endpoint : public testing::TestWithParam<HostCase> {};
-
-TEST_P(Endpoint, NormalisesOrRefuses) {
-  const auto& c = GetParam();
+// What New makes of one host and port.
+void checkHost(const HostCase& c) {
   swis::Config cfg;
   cfg.Host = c.host;
   cfg.Port = c.port;
@@ -41,46 +35,66 @@ TEST_P(Endpoint, NormalisesOrRefuses) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Hosts, Endpoint,
-    testing::Values(
-        HostCase{"", 0, kRequired}, HostCase{"", 8443, kRequired},
-        HostCase{"orion.example.com", 0, "https://orion.example.com:17774"},
-        HostCase{"Orion.Example.COM", 0, "https://Orion.Example.COM:17774"},
-        HostCase{"orion:8443", 0, "https://orion:8443"},
-        HostCase{"orion:8443", 9443, "https://orion:9443"},
-        HostCase{"orion:", 0, "https://orion:17774"},
-        HostCase{"https://orion", 0, "https://orion:17774"},
-        HostCase{"HTTPS://orion", 0, "https://orion:17774"},
-        HostCase{"HtTpS://orion:1", 0, "https://orion:1"},
-        HostCase{"10.1.2.3", 0, "https://10.1.2.3:17774"},
-        HostCase{"[2001:db8::1]", 0, "https://[2001:db8::1]:17774"},
-        HostCase{"[2001:db8::1]:8443", 0, "https://[2001:db8::1]:8443"},
-        HostCase{"[2001:db8::1]:8443", 1, "https://[2001:db8::1]:1"},
-        HostCase{"orion?", 0, "https://orion:17774"}, HostCase{"orion#", 0, "https://orion:17774"},
-        // Paths, credentials, queries, fragments, other schemes, unparseable text.
-        HostCase{"orion/", 0, kInvalid}, HostCase{"orion/SolarWinds", 0, kInvalid},
-        HostCase{"https://orion/", 0, kInvalid}, HostCase{"user:pw@orion", 0, kInvalid},
-        HostCase{"@orion", 0, kInvalid}, HostCase{"https://user@orion:8443", 0, kInvalid},
-        HostCase{"orion?x=1", 0, kInvalid}, HostCase{"orion#top", 0, kInvalid},
-        HostCase{"ftp://orion", 0, kInvalid}, HostCase{"://orion", 0, kInvalid},
-        HostCase{"https://", 0, kInvalid}, HostCase{"https://:8443", 0, kInvalid},
-        HostCase{"orion:84x3", 0, kInvalid}, HostCase{"orion:-1", 0, kInvalid},
-        HostCase{"[::1", 0, kInvalid}, HostCase{"[::1]x", 0, kInvalid},
-        HostCase{"orion host", 0, kInvalid}, HostCase{"orion\n", 0, kInvalid},
-        HostCase{"https:orion", 0, kInvalid},
-        // Plain HTTP: loopback only, without resolving names.
-        HostCase{"http://localhost", 0, "http://localhost:17774"},
-        HostCase{"http://localhost:8080", 0, "http://localhost:8080"},
-        HostCase{"HTTP://127.0.0.1:8080", 0, "http://127.0.0.1:8080"},
-        HostCase{"http://127.200.3.4", 8080, "http://127.200.3.4:8080"},
-        HostCase{"http://[::1]", 0, "http://[::1]:17774"},
-        HostCase{"http://[::1]:81", 0, "http://[::1]:81"},
-        HostCase{"http://[::ffff:127.0.0.1]:81", 0, "http://[::ffff:127.0.0.1]:81"},
-        HostCase{"http://LOCALHOST", 0, kPlain}, HostCase{"http://localhost.", 0, kPlain},
-        HostCase{"http://10.0.0.1", 0, kPlain}, HostCase{"http://192.168.1.1:80", 0, kPlain},
-        HostCase{"http://orion", 0, kPlain}, HostCase{"http://[::2]", 0, kPlain},
-        HostCase{"http://[::ffff:10.0.0.1]", 0, kPlain}, HostCase{"http://128.0.0.1", 0, kPlain},
-        HostCase{"http://127.0.0.01", 0, kPlain}, HostCase{"http://127.1", 0, kPlain}));
+TEST(Endpoint, NormalisesOrRefuses) {
+  const HostCase cases[] = {
+      {"", 0, kRequired},
+      {"", 8443, kRequired},
+      {"orion.example.com", 0, "https://orion.example.com:17774"},
+      {"Orion.Example.COM", 0, "https://Orion.Example.COM:17774"},
+      {"orion:8443", 0, "https://orion:8443"},
+      {"orion:8443", 9443, "https://orion:9443"},
+      {"orion:", 0, "https://orion:17774"},
+      {"https://orion", 0, "https://orion:17774"},
+      {"HTTPS://orion", 0, "https://orion:17774"},
+      {"HtTpS://orion:1", 0, "https://orion:1"},
+      {"10.1.2.3", 0, "https://10.1.2.3:17774"},
+      {"[2001:db8::1]", 0, "https://[2001:db8::1]:17774"},
+      {"[2001:db8::1]:8443", 0, "https://[2001:db8::1]:8443"},
+      {"[2001:db8::1]:8443", 1, "https://[2001:db8::1]:1"},
+      {"orion?", 0, "https://orion:17774"},
+      {"orion#", 0, "https://orion:17774"},
+      // Paths, credentials, queries, fragments, other schemes, unparseable text.
+      {"orion/", 0, kInvalid},
+      {"orion/SolarWinds", 0, kInvalid},
+      {"https://orion/", 0, kInvalid},
+      {"user:pw@orion", 0, kInvalid},
+      {"@orion", 0, kInvalid},
+      {"https://user@orion:8443", 0, kInvalid},
+      {"orion?x=1", 0, kInvalid},
+      {"orion#top", 0, kInvalid},
+      {"ftp://orion", 0, kInvalid},
+      {"://orion", 0, kInvalid},
+      {"https://", 0, kInvalid},
+      {"https://:8443", 0, kInvalid},
+      {"orion:84x3", 0, kInvalid},
+      {"orion:-1", 0, kInvalid},
+      {"[::1", 0, kInvalid},
+      {"[::1]x", 0, kInvalid},
+      {"orion host", 0, kInvalid},
+      {"orion\n", 0, kInvalid},
+      {"https:orion", 0, kInvalid},
+      // Plain HTTP: loopback only, without resolving names.
+      {"http://localhost", 0, "http://localhost:17774"},
+      {"http://localhost:8080", 0, "http://localhost:8080"},
+      {"HTTP://127.0.0.1:8080", 0, "http://127.0.0.1:8080"},
+      {"http://127.200.3.4", 8080, "http://127.200.3.4:8080"},
+      {"http://[::1]", 0, "http://[::1]:17774"},
+      {"http://[::1]:81", 0, "http://[::1]:81"},
+      {"http://[::ffff:127.0.0.1]:81", 0, "http://[::ffff:127.0.0.1]:81"},
+      {"http://LOCALHOST", 0, kPlain},
+      {"http://localhost.", 0, kPlain},
+      {"http://10.0.0.1", 0, kPlain},
+      {"http://192.168.1.1:80", 0, kPlain},
+      {"http://orion", 0, kPlain},
+      {"http://[::2]", 0, kPlain},
+      {"http://[::ffff:10.0.0.1]", 0, kPlain},
+      {"http://128.0.0.1", 0, kPlain},
+      {"http://127.0.0.01", 0, kPlain},
+      {"http://127.1", 0, kPlain}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("\"" + c.host + "\" port " + std::to_string(c.port));
+    checkHost(c);
+  }
+}
 
 }  // namespace

@@ -178,8 +178,9 @@ TEST(Trust, CAFileAndPins) {
   }
 }
 
-// doctor and extract take the same flags. (What doctor shows on a refusal:
-// DoctorShowsWhatToPin; extract with a pin: ExtractWithCAFileOrPin, WrongPinMessage.)
+// The table above reaches doctor through its flags: a CA file, by name, passes
+// every check. (doctor with a pin and on a refusal: DoctorShowsWhatToPin;
+// extract: ExtractWithCAFileOrPin, WrongPinMessage.)
 TEST(Trust, CAFileThroughDoctor) {
   support::SwisService svc(withoutAltNames());
   auto r = run(svc, "doctor", localhost(svc), {"--ca-file", svc.certPath()});
