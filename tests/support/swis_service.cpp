@@ -59,15 +59,16 @@ SwisService::SwisService(const SwisServiceOptions& o)
   if (!o.faults.empty()) args.insert(args.end(), {"--faults", o.faults});
   if (o.tls) {
     // RSA: Wine's certificate chain check refuses some valid ECDSA signatures
-    // (now and then, depending on the signature's bytes).
-    std::vector<std::string> req{"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "2"};
-    req.insert(req.end(), {"-keyout", dir_ + "/key.pem", "-out", dir_ + "/cert.pem"});
+    // (now and then, depending on the signature's bytes). The key is made once
+    // per build; each service gets a certificate of its own.
+    std::vector<std::string> req{"req",   "-x509", "-key", TEST_SERVICE_KEY,
+                                 "-days", "2",     "-out", dir_ + "/cert.pem"};
     req.insert(req.end(), {"-subj", "/CN=localhost"});
     if (!o.subjectAltName.empty())
       req.insert(req.end(), {"-addext", "subjectAltName=" + o.subjectAltName});
     auto r = run("/usr/bin/openssl", req);
     if (r.status != 0) throw std::runtime_error("openssl req failed: " + r.err);
-    args.insert(args.end(), {"--cert", dir_ + "/cert.pem", "--key", dir_ + "/key.pem"});
+    args.insert(args.end(), {"--cert", dir_ + "/cert.pem", "--key", TEST_SERVICE_KEY});
   }
 
   int out[2];
