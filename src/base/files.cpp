@@ -1,7 +1,32 @@
 // The parts of the output files that need no platform call.
 #include "base/files.hpp"
 
+#include <utility>
+
 namespace base {
+
+OutputFile::OutputFile(OutputFile&& other) noexcept
+    : path_(std::move(other.path_)),
+      name_(std::move(other.name_)),
+      temp_(std::exchange(other.temp_, std::string())),
+      fd_(std::exchange(other.fd_, -1)),
+      dirfd_(std::exchange(other.dirfd_, -1)) {}
+
+OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
+  if (this != &other) {
+    discard();
+    path_ = std::move(other.path_);
+    name_ = std::move(other.name_);
+    temp_ = std::exchange(other.temp_, std::string());
+    fd_ = std::exchange(other.fd_, -1);
+    dirfd_ = std::exchange(other.dirfd_, -1);
+  }
+  return *this;
+}
+
+OutputFile::~OutputFile() {
+  discard();
+}
 
 Status writeAllTo(OutputFile& out, const std::function<void(const Sink&)>& produce) {
   Status ok;

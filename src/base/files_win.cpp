@@ -225,29 +225,6 @@ Result<OutputFile> createOutput(const std::string& path) {
   return std::unexpected(createError(dir, err));
 }
 
-OutputFile::OutputFile(OutputFile&& other) noexcept
-    : path_(std::move(other.path_)),
-      name_(std::move(other.name_)),
-      temp_(std::exchange(other.temp_, std::string())),
-      fd_(std::exchange(other.fd_, -1)),
-      dirfd_(std::exchange(other.dirfd_, -1)) {}
-
-OutputFile& OutputFile::operator=(OutputFile&& other) noexcept {
-  if (this != &other) {
-    discard();
-    path_ = std::move(other.path_);
-    name_ = std::move(other.name_);
-    temp_ = std::exchange(other.temp_, std::string());
-    fd_ = std::exchange(other.fd_, -1);
-    dirfd_ = std::exchange(other.dirfd_, -1);
-  }
-  return *this;
-}
-
-OutputFile::~OutputFile() {
-  discard();
-}
-
 void OutputFile::discard() {
   if (fd_ >= 0) ::_close(fd_);
   fd_ = -1;
