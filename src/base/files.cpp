@@ -1,9 +1,25 @@
 // The parts of the output files that need no platform call.
 #include "base/files.hpp"
 
+#include <cstring>
 #include <utility>
 
+#include "base/files_errors.hpp"
+
 namespace base {
+
+Error sysError(std::string_view op, std::string_view path, int err) {
+  std::string reason = std::strerror(err);
+  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+    reason[0] = char(reason[0] - 'A' + 'a');
+  std::string text;
+  text.append(op).append(" ").append(path).append(": ").append(reason);
+  return Error::failed(std::move(text));
+}
+
+Error createError(std::string_view path, int err) {
+  return sysError("open", path, err);
+}
 
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),

@@ -10,25 +10,11 @@
 #include <utility>
 
 #include "base/files.hpp"
+#include "base/files_errors.hpp"
 #include "base/interrupt.hpp"
 
 namespace base {
 namespace {
-
-// "op path: reason", the reason in lower case as the platform words it.
-Error sysError(std::string_view op, std::string_view path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-    reason[0] = char(reason[0] - 'A' + 'a');
-  std::string text;
-  text.append(op).append(" ").append(path).append(": ").append(reason);
-  return Error::failed(std::move(text));
-}
-
-// Why nothing can be written at `path`, which names a folder or a target.
-Error createError(std::string_view path, int err) {
-  return sysError("open", path, err);
-}
 
 // The folder part of `path` ("." when there is none) and the name after it.
 std::pair<std::string, std::string> splitPath(const std::string& path) {

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "base/files.hpp"
+#include "base/files_errors.hpp"
 #include "base/interrupt.hpp"
 #include "base/interrupt_win.hpp"
 
@@ -25,20 +26,6 @@ namespace base {
 namespace {
 
 constexpr std::string_view kSeparators = "/\\";
-
-// "op path: reason", the reason in lower case as the C library words it.
-Error sysError(std::string_view op, std::string_view path, int err) {
-  std::string reason = std::strerror(err);
-  if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
-    reason[0] = char(reason[0] - 'A' + 'a');
-  std::string text;
-  text.append(op).append(" ").append(path).append(": ").append(reason);
-  return Error::failed(std::move(text));
-}
-
-Error createError(std::string_view path, int err) {
-  return sysError("open", path, err);
-}
 
 // The C library's error number for a Windows error.
 int errnoFor(DWORD code) {

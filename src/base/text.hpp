@@ -10,6 +10,13 @@
 
 namespace base {
 
+// Appends the UTF-8 form of a code point.
+void appendUTF8(std::string& out, uint32_t cp);
+
+// Bytes as upper-case hex digits, with a colon between bytes when `colons`
+// (the form certificate tools show fingerprints in).
+std::string hexUpper(const unsigned char* p, size_t n, bool colons);
+
 // One character decoded from UTF-8.
 struct Rune {
   char32_t cp = 0;

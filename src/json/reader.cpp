@@ -8,6 +8,7 @@
 #include <new>
 
 #include "base/pages.hpp"
+#include "base/text.hpp"
 #include "json/writer.hpp"
 
 namespace json {
@@ -195,24 +196,6 @@ int32_t hex4(const char* p, const char* end) {
   return v;
 }
 
-void appendUTF8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
-}
-
 // Unescapes the text between p and q into `out`. A surrogate escape that is
 // not half of a pair stands for U+FFFD, as a text cut in the middle of a
 // character must not make the whole input unreadable.
@@ -264,7 +247,7 @@ bool unescapeInto(const char* p, const char* q, std::string& out) {
         } else if (cp >= 0xDC00 && cp <= 0xDFFF) {
           cp = 0xFFFD;
         }
-        appendUTF8(out, uint32_t(cp));
+        base::appendUTF8(out, uint32_t(cp));
         break;
       }
       default:

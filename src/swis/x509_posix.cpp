@@ -8,6 +8,7 @@
 #include <ctime>
 #include <memory>
 
+#include "base/text.hpp"
 #include "swis/trust.hpp"
 #include "swis/x509.hpp"
 
@@ -43,22 +44,11 @@ std::string timeText(const ASN1_TIME* t) {
   return buf;
 }
 
-std::string hex(const unsigned char* p, size_t n, bool colons) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    if (colons && i > 0) out.push_back(':');
-    out.push_back(digits[p[i] >> 4]);
-    out.push_back(digits[p[i] & 15]);
-  }
-  return out;
-}
-
 base::Result<std::string> digest(const X509* x, const EVP_MD* md, bool colons) {
   unsigned char buf[EVP_MAX_MD_SIZE];
   unsigned int n = 0;
   if (X509_digest(x, md, buf, &n) != 1) return base::fail("cannot compute the fingerprint");
-  return hex(buf, n, colons);
+  return base::hexUpper(buf, n, colons);
 }
 
 // "sha256//" and the Base64 SHA-256 of the DER form of the public key (its

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/text.hpp"
 #include "swis/trust.hpp"
 #include "swis/x509.hpp"
 
@@ -83,17 +84,6 @@ std::string utf8(const wchar_t* w, size_t n) {
   int m = WideCharToMultiByte(CP_UTF8, 0, w, int(n), nullptr, 0, nullptr, nullptr);
   std::string out(size_t(m > 0 ? m : 0), '\0');
   if (m > 0) WideCharToMultiByte(CP_UTF8, 0, w, int(n), out.data(), m, nullptr, nullptr);
-  return out;
-}
-
-std::string hex(const BYTE* p, size_t n, bool colons) {
-  static constexpr char digits[] = "0123456789ABCDEF";
-  std::string out;
-  for (size_t i = 0; i < n; ++i) {
-    if (colons && i > 0) out.push_back(':');
-    out.push_back(digits[p[i] >> 4]);
-    out.push_back(digits[p[i] & 15]);
-  }
   return out;
 }
 
@@ -174,7 +164,7 @@ std::string nameText(const CERT_NAME_BLOB& blob) {
       out += '=';
       if (attr.dwValueType == CERT_RDN_ENCODED_BLOB || attr.dwValueType == CERT_RDN_OCTET_STRING ||
           sn == nullptr) {
-        out += '#' + hex(attr.Value.pbData, attr.Value.cbData, false);
+        out += '#' + base::hexUpper(attr.Value.pbData, attr.Value.cbData, false);
       } else {
         const auto* w = reinterpret_cast<const wchar_t*>(attr.Value.pbData);
         size_t n = attr.Value.cbData / sizeof(wchar_t);
@@ -263,8 +253,8 @@ base::Result<ServerCertificate> describeCertificate(std::string_view pem) {
   if (!sha1) return std::unexpected(sha1.error());
   auto pin = pinOf(cert.get());
   if (!pin) return std::unexpected(pin.error());
-  c.SHA256 = hex(sha256->data(), sha256->size(), true);
-  c.Thumbprint = hex(sha1->data(), sha1->size(), false);
+  c.SHA256 = base::hexUpper(sha256->data(), sha256->size(), true);
+  c.Thumbprint = base::hexUpper(sha1->data(), sha1->size(), false);
   c.Pin = std::move(*pin);
   return c;
 }

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdlib>
 
+#include "base/text.hpp"
 #include "json/writer.hpp"
 
 namespace swis_service {
@@ -23,24 +24,6 @@ std::string_view trimRight(std::string_view s) {
     s.remove_suffix(1);
   }
   return s;
-}
-
-void appendUTF8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(char(cp));
-  } else if (cp < 0x800) {
-    out.push_back(char(0xC0 | (cp >> 6)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(char(0xE0 | (cp >> 12)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(char(0xF0 | (cp >> 18)));
-    out.push_back(char(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(char(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(char(0x80 | (cp & 0x3F)));
-  }
 }
 
 uint32_t hex4(std::string_view s, size_t i) {
@@ -103,7 +86,7 @@ Val typed(std::string_view raw) {
               k += 6;
             }
           }
-          appendUTF8(v.s, cp);
+          base::appendUTF8(v.s, cp);
           break;
         }
         default:
