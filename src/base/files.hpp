@@ -35,6 +35,16 @@ class OutputFile {
   // Appends `data`. Errors carry the platform's wording, naming the target.
   Status write(std::string_view data);
 
+  // True when the content goes to a temporary file until commit(); false for a
+  // special target, which is written in place as the content comes.
+  bool staged() const { return !temp_.empty(); }
+
+  // Sends what is written so far to the disk and lets go of the cached pages
+  // of the file the target replaces, so that commit() has little left to do;
+  // for a writer that is still busy with more content. Nothing for a special
+  // target. An error is a write error: the content cannot be trusted.
+  Status settle();
+
   // Puts the written content in place and closes the file. After an error the
   // temporary file is gone and the target untouched.
   Status commit();

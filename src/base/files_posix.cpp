@@ -142,6 +142,25 @@ Status OutputFile::write(std::string_view data) {
     }
     data.remove_prefix(size_t(n));
   }
+  // The disk is set to work on what is written while more is produced, so
+  // that the sync before the rename waits for little.
+  if (!temp_.empty()) ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+  return {};
+}
+
+Status OutputFile::settle() {
+  if (fd_ < 0 || temp_.empty()) return {};
+  if (::fdatasync(fd_) != 0) return std::unexpected(sysError("sync", path_, errno));
+  // The rename drops the file it replaces, and with it the cached pages of that
+  // file, one by one; dropped now, they cost the rename nothing. A link is
+  // replaced, not the file it leads to, so only a regular file is touched.
+  int old = ::openat(dirfd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (old >= 0) {
+    struct stat st;
+    if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode))
+      ::posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(old);
+  }
   return {};
 }
 

@@ -235,6 +235,11 @@ Status OutputFile::write(std::string_view data) {
   return {};
 }
 
+Status OutputFile::settle() {
+  // commit() flushes the whole file; the replace costs little here.
+  return {};
+}
+
 Status OutputFile::commit() {
   if (fd_ < 0) return std::unexpected(sysError("close", path_, EBADF));
   Status ok;

@@ -66,19 +66,44 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   auto out = base::createOutput(o.out);
   if (!out) return base::wrap("create estate file", out.error());
 
+  // The document goes out in two parts: its leading members (nodes, interfaces,
+  // volumes, groups, pollers) are written on a second thread while the rest is
+  // read, the remainder once the extraction is over. The first write error is
+  // kept and reported after the extraction's own outcome. A special target (a
+  // FIFO, a device) gets nothing before the extraction has succeeded: what is
+  // written there cannot be taken back.
+  base::Status written;
+  const base::Sink sink = [&](std::string_view piece) {
+    if (written) written = out->write(piece);
+  };
+  estate::DocumentWriter writer(sink);
+  bool leadingOutOfMemory = false;
+  estate::LeadingWork leading;
+  if (out->staged())
+    leading = [&](const estate::Estate& e) {
+      try {
+        writer.leading(e);
+        if (written) written = out->settle();
+      } catch (const std::bad_alloc&) {
+        leadingOutOfMemory = true;
+      }
+    };
+
   base::Context ctx;  // never cancelled, no deadline
   ProgressLine line;
-  auto doc = guardMemory("extracting the estate",
-                         [&] { return estate::Extract(ctx, **client, o.redact, line.progress()); });
+  auto doc = guardMemory("extracting the estate", [&] {
+    return estate::Extract(ctx, **client, o.redact, line.progress(), leading);
+  });
   line.clear();
   if (!doc) return doc.error();
   client->reset();
+  if (leadingOutOfMemory) return outOfMemory("writing the estate file");
 
-  // Written in pieces as it is encoded, so the records and their text are
-  // never in memory together.
-  auto st = guardMemory("writing the estate file", [&] {
-    return base::writeAllTo(*out,
-                            [&](const base::Sink& sink) { estate::encodeEstateTo(*doc, sink); });
+  auto st = guardMemory("writing the estate file", [&]() -> base::Status {
+    if (!written) return written;
+    writer.rest(*doc);
+    if (!written) return written;
+    return out->commit();
   });
   if (!st) return st.error();
   return std::nullopt;

@@ -1,6 +1,8 @@
 #include "extract/extract.hpp"
 
 #include <algorithm>
+#include <system_error>
+#include <thread>
 
 #include "base/text.hpp"
 #include "extract/extract_steps.hpp"
@@ -23,13 +25,41 @@ bool load(Estate& e, const std::vector<std::string>& modules, std::string_view n
   return false;
 }
 
+// A thread for the leading work, waited for when dropped, so that it is over
+// before the document it reads is moved or destroyed, on every path out.
+class Background {
+ public:
+  Background() = default;
+  Background(const Background&) = delete;
+  Background& operator=(const Background&) = delete;
+  ~Background() {
+    if (t_.joinable()) t_.join();
+  }
+
+  void start(const LeadingWork& work, const Estate& e) {
+    try {
+      t_ = std::thread([&work, &e] { work(e); });
+    } catch (const std::system_error&) {
+      work(e);  // no thread to be had: done here, before reading on
+    }
+  }
+
+ private:
+  std::thread t_;
+};
+
 // Everything after the probe. The order is part of the contract: the server
 // sees the statements in this order, and the gates add their gaps in the order
 // NPM, IPAM, NCM, before the inventory's own. Later reads complete the records
 // of earlier ones: custom property values and group members go to the nodes
 // already read, poller assignments to the pollers, the alert history to the
 // definitions. The redaction pass runs last, over the finished document.
-base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact) {
+//
+// Nothing after the groups changes the leading members (the steps after them
+// fill alert definitions, subnets, inventory and gaps), which is when the
+// leading work starts.
+base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
+                     const LeadingWork& leading, Background& background) {
   if (auto st = readNodes(r); !st) return st;
   if (auto st = readCustomProperties(r); !st) return st;
   if (load(r.e, modules, "NPM")) {
@@ -37,6 +67,7 @@ base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redac
   }
   if (auto st = readVolumes(r); !st) return st;
   if (auto st = readGroups(r); !st) return st;
+  if (leading && !redact) background.start(leading, r.e);
   if (auto st = readAlertDefinitions(r); !st) return st;
   if (load(r.e, modules, "IPAM")) {
     if (auto st = readSubnets(r); !st) return st;
@@ -52,7 +83,7 @@ base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redac
 }  // namespace
 
 base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
-                             const Progress& progress) {
+                             const Progress& progress, const LeadingWork& leading) {
   // Probe and provenance; the clock is read once, right after the probe, and is
   // also where the alert history window is counted from.
   auto cap = c.Probe(ctx);
@@ -71,7 +102,12 @@ base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bo
   e.Source.Redacted = redact;
 
   Run r{ctx, c, progress, e};
-  if (auto st = readAll(r, modules, redact); !st) return std::unexpected(st.error());
+  base::Status st;
+  {
+    Background background;
+    st = readAll(r, modules, redact, leading, background);
+  }
+  if (!st) return std::unexpected(st.error());
   return e;
 }
 

@@ -2,6 +2,8 @@
 // document, in a fixed order of steps.
 #pragma once
 
+#include <functional>
+
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "estate/document.hpp"
@@ -10,11 +12,21 @@
 
 namespace estate {
 
+// Work on the leading members of the document (schema_version to
+// custom_pollers: estate/document_write.hpp), which are final once the groups
+// are read. It runs on a thread of its own while the extraction goes on, reads
+// only those members, and must not throw.
+using LeadingWork = std::function<void(const Estate& e)>;
+
 // Probe, nodes and custom properties, the NPM family, volumes, groups, alert
 // definitions, subnets, device inventory, alert history, then, when `redact`
 // is set, the redaction pass. A missing module becomes a gap; any other failure
 // ends the run with its error.
+//
+// `leading`, when given, is started as soon as the leading members are final
+// (never when redacting: the redaction pass rewrites them at the end), and is
+// over by the time Extract returns, whatever the outcome.
 base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
-                             const Progress& progress = {});
+                             const Progress& progress = {}, const LeadingWork& leading = {});
 
 }  // namespace estate

@@ -525,6 +525,12 @@ TEST(ExtractFile, ExistingFileSurvivesFailures) {
        svc.env(),
        R"({"rules":[{"entity":"Orion.AlertConfigurations","action":500}]})",
        "SWIS server unavailable (HTTP 500)"},
+      // A late step: the leading members are written by then.
+      {"failure in a late step",
+       {"--host", svc.host()},
+       svc.env(),
+       R"({"rules":[{"entity":"IPAM.Subnet","action":500}]})",
+       "SWIS server unavailable (HTTP 500)"},
       {"wrong password",
        {"--host", svc.host()},
        {{"ORION_USER", "reader"}, {"ORION_PASSWORD", "nope"}},
@@ -544,6 +550,7 @@ TEST(ExtractFile, ExistingFileSurvivesFailures) {
     EXPECT_EQ(r.status, 1) << c.name;
     EXPECT_TRUE(r.err.starts_with(c.want)) << c.name << ": " << r.err;
     EXPECT_EQ(support::readFile(out), old) << c.name;
+    EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"}) << c.name;
   }
   svc.control(R"({"reset":true})");
 
