@@ -1,7 +1,6 @@
 // Alert definitions, and their fire counts and last firing from the history.
-#include <unordered_map>
-
 #include "extract/extract_steps.hpp"
+#include "extract/id_map.hpp"
 #include "extract/rows.hpp"
 
 namespace estate {
@@ -44,14 +43,28 @@ base::Status readAlertHistory(Run& r) {
 
   auto objects = r.read<AlertObjectRow>(bindings::kAlertObjects);
   if (!objects) return base::failWrap("alert objects", objects.error());
-  std::unordered_map<int64_t, int64_t> byObject;
-  for (const auto& o : *objects) byObject[o.AlertObjectID] = o.AlertID;
+  IDMap<int64_t> byObject(objects->size());
+  for (const auto& o : *objects) byObject.set(o.AlertObjectID, o.AlertID);
   objects->clear();
   objects->shrink_to_fit();
 
-  std::unordered_map<int64_t, Alert*> byAlert;
-  for (auto& a : *r.e.AlertDefinitions) byAlert[a.ID] = &a;
-  std::unordered_map<int64_t, base::Time> lastByAlert;
+  // Per alert ID, the definition that takes its firings (the last of that ID)
+  // and the latest firing seen, written out once the history is read.
+  struct Fired {
+    Alert* alert = nullptr;
+    base::Time last;
+    bool seen = false;
+  };
+  std::vector<Fired> fired;
+  IDMap<size_t> byAlert(r.e.AlertDefinitions->size());
+  for (auto& a : *r.e.AlertDefinitions) {
+    if (const size_t* i = byAlert.find(a.ID)) {
+      fired[*i].alert = &a;
+    } else {
+      byAlert.set(a.ID, fired.size());
+      fired.emplace_back().alert = &a;
+    }
+  }
   const base::Time windowStart = historyWindowStart(r.e.Source.ExtractedAt);
 
   // History rows are folded as they arrive instead of being held: a bad time
@@ -61,27 +74,28 @@ base::Status readAlertHistory(Run& r) {
   st = eachRow<AlertHistoryRow>(r.ctx, r.c, bindings::kAlertHistory, r.progress,
                                 [&](const AlertHistoryRow& h) -> base::Status {
                                   if (stampError) return {};
-                                  auto obj = byObject.find(h.AlertObjectID);
-                                  int64_t alertID = obj == byObject.end() ? 0 : obj->second;
-                                  auto def = byAlert.find(alertID);
-                                  if (def == byAlert.end()) return {};
+                                  const int64_t* alertID = byObject.find(h.AlertObjectID);
+                                  const size_t* def = byAlert.find(alertID ? *alertID : 0);
+                                  if (def == nullptr) return {};
                                   auto t = parseHistoryTime(h.TimeStamp);
                                   if (!t) {
                                     stampError =
                                         base::wrap("invalid alert history timestamp", t.error());
                                     return {};
                                   }
-                                  Alert& a = *def->second;
-                                  if (!before(*t, windowStart)) ++a.FireCount12Months;
-                                  base::Time& last = lastByAlert.try_emplace(alertID).first->second;
-                                  if (before(last, *t)) {
-                                    last = *t;
-                                    a.LastFired = base::formatRFC3339(base::Time{t->unix, 0, 0});
+                                  Fired& f = fired[*def];
+                                  if (!before(*t, windowStart)) ++f.alert->FireCount12Months;
+                                  if (before(f.last, *t)) {
+                                    f.last = *t;
+                                    f.seen = true;
                                   }
                                   return {};
                                 });
   if (!st) return base::failWrap("alert history", st.error());
   if (stampError) return std::unexpected(*stampError);
+  for (const Fired& f : fired) {
+    if (f.seen) f.alert->LastFired = base::formatRFC3339(base::Time{f.last.unix, 0, 0});
+  }
   r.e.AlertHistoryAvailable = true;
   return {};
 }

@@ -98,7 +98,7 @@ struct PropertyPage {
     res.decode = [](json::Reader& r, json::Value& v, void* p) -> base::Status {
       bool none = false;
       return json::walkList(
-          r, v, "list", [](void* p, size_t n) { static_cast<PropertyPage*>(p)->rows.reserve(n); },
+          r, v, "list", nullptr,
           [](json::Reader& r, json::Value& el, void* p) -> base::Status {
             auto& self = *static_cast<PropertyPage*>(p);
             self.rows.emplace_back();
@@ -192,9 +192,18 @@ base::Status readCustomProperties(Run& r) {
   });
   if (!st) return base::failWrap("custom properties", st.error());
   if (rowError) return std::unexpected(*rowError);
-  for (auto& node : *r.e.Nodes) {
-    auto it = byNode.find(node.ID);
-    if (it != byNode.end()) node.CustomProperties = it->second;
+  // Each node gets its own copy; the last node of an ID takes the values over.
+  std::unordered_map<int64_t, size_t> lastOfID;
+  auto& nodes = *r.e.Nodes;
+  for (size_t i = 0; i < nodes.size(); ++i) lastOfID[nodes[i].ID] = i;
+  for (size_t i = 0; i < nodes.size(); ++i) {
+    auto it = byNode.find(nodes[i].ID);
+    if (it == byNode.end()) continue;
+    if (lastOfID[nodes[i].ID] == i) {
+      nodes[i].CustomProperties = std::move(it->second);
+    } else {
+      nodes[i].CustomProperties = it->second;
+    }
   }
   return {};
 }

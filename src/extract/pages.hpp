@@ -66,14 +66,9 @@ struct Page {
     };
     p.results.decode = [](json::Reader& r, json::Value& v, void* ctx) -> base::Status {
       bool none = false;
+      // Not counted first: a page is short, and counting would be a second walk.
       return json::walkList(
-          r, v, "list",
-          [](void* ctx, size_t n) {
-            auto& self = *static_cast<Page*>(ctx);
-            auto& out = *self.out;
-            if (out.capacity() < out.size() + n)
-              out.reserve(std::max(out.size() + n, out.capacity() * 2));
-          },
+          r, v, "list", nullptr,
           [](json::Reader& r, json::Value& el, void* ctx) -> base::Status {
             auto& self = *static_cast<Page*>(ctx);
             self.out->emplace_back();

@@ -99,6 +99,7 @@ void RowState::reset(size_t fields) {
 void RowState::set(int field, int rank, std::optional<base::Error> error) {
   auto i = size_t(field);
   ranks[i] = rank;
+  if (!error && refused == 0) return;  // nothing refused in the row, nor now
   if (errors[i]) --refused;
   errors[i] = std::move(error);
   if (errors[i]) ++refused;

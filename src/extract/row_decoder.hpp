@@ -53,6 +53,14 @@ class Columns {
   Columns& operator=(const Columns&) = delete;
 
   const Target& find(std::string_view column);
+  // The target of the column that follows the one found last, when `name` is
+  // that column written without escapes; else null.
+  const Target* next(json::RawName name) {
+    if (entries_.empty()) return nullptr;
+    if (hint_ >= entries_.size()) hint_ = 0;
+    if (!json::is(name, entries_[hint_].column)) return nullptr;
+    return &entries_[hint_++].target;
+  }
 
  private:
   struct Entry {
@@ -113,9 +121,15 @@ class RowDecoder {
     return keys;
   }
 
-  static base::Status member(json::Reader& r, std::string_view name, json::Value& v, void* p) {
+  static base::Status member(json::Reader& r, json::RawName name, json::Value& v, void* p) {
     auto& self = *static_cast<RowDecoder*>(p);
-    const Target& t = self.columns_.find(name);
+    const Target* found = self.columns_.next(name);
+    if (found == nullptr) {
+      std::string_view text;
+      if (auto st = json::nameText(r, name, text); !st) return st;
+      found = &self.columns_.find(text);
+    }
+    const Target& t = *found;
     if (t.capture >= 0) {
       Capture& c = self.captures_[size_t(t.capture)];
       c.field = t.field;
@@ -124,6 +138,19 @@ class RowDecoder {
     }
     if (t.field < 0 || t.rank < self.state_.ranks[size_t(t.field)]) return json::skip(r, v);
     const auto& f = json::Fields<T>::get()[size_t(t.field)];
+    if (!json::hasRefusal(r)) {
+      // The common case: nothing refused so far.
+      json::pushKey(r, f.key);
+      auto st = f.decode(*self.out_, r, v);
+      json::popKey(r);
+      if (!st) return st;
+      if (json::hasRefusal(r)) {
+        self.state_.set(t.field, t.rank, json::takeRefusal(r));
+      } else {
+        self.state_.set(t.field, t.rank, std::nullopt);
+      }
+      return {};
+    }
     // A refusal noted before this value (another row's) is kept aside, so that
     // this value's own is seen.
     auto earlier = json::takeRefusal(r);

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -24,8 +25,10 @@ struct Parser::Impl {
   simdjson::ondemand::parser parser;
 };
 
+// A value met in the walk; it refers to the parser's value in the walk's own
+// frame, which outlives every use, so that no value is copied on the way.
 struct Value {
-  simdjson::ondemand::value v;
+  simdjson::ondemand::value& v;
 };
 
 struct Reader {
@@ -116,10 +119,10 @@ Status readBool(OnDemandValue& v, bool& out) {
 }
 
 // The length of the JSON number at the start of `token`, followed by nothing
-// but whitespace, or 0 when the token is not one.
-size_t numberLength(std::string_view token) {
-  size_t i = 0, n = token.size();
-  if (i < n && token[i] == '-') ++i;
+// but whitespace, or 0 when the token is not one; `digits` counts its digits.
+size_t numberLength(std::string_view token, size_t& digits) {
+  size_t i = 0, n = token.size(), signs = 0;  // characters that are not digits
+  if (i < n && token[i] == '-') ++i, ++signs;
   if (i >= n || !isDigit(token[i])) return 0;
   if (token[i] == '0') {
     ++i;
@@ -127,28 +130,27 @@ size_t numberLength(std::string_view token) {
     while (i < n && isDigit(token[i])) ++i;
   }
   if (i < n && token[i] == '.') {
-    ++i;
+    ++i, ++signs;
     if (i >= n || !isDigit(token[i])) return 0;
     while (i < n && isDigit(token[i])) ++i;
   }
   if (i < n && (token[i] == 'e' || token[i] == 'E')) {
-    ++i;
-    if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
+    ++i, ++signs;
+    if (i < n && (token[i] == '+' || token[i] == '-')) ++i, ++signs;
     if (i >= n || !isDigit(token[i])) return 0;
     while (i < n && isDigit(token[i])) ++i;
   }
   for (size_t k = i; k < n; ++k) {
     if (!isSpace(token[k])) return 0;
   }
+  digits = i - signs;
   return i;
 }
 
 // The value of a well-formed number, read exactly (the On-Demand number parser
 // of this simdjson release can misread numbers of more than 19 digits, such as
 // 0.0100000000000000000000); false when it lies beyond the range of a double.
-bool numberValue(OnDemandValue& v, std::string_view token, size_t len, double& out) {
-  int digits = 0;
-  for (size_t i = 0; i < len && digits <= 19; ++i) digits += isDigit(token[i]) ? 1 : 0;
+bool numberValue(OnDemandValue& v, std::string_view token, size_t len, size_t digits, double& out) {
   double d;
   if (digits > 19) {
     d = simdjson::internal::from_chars(token.data(), token.data() + len);
@@ -257,25 +259,37 @@ bool unescapeInto(const char* p, const char* q, std::string& out) {
   return true;
 }
 
+// The first quote or backslash at or after `p`, eight bytes at a time. The
+// indexer has made sure that every text is closed, and the input is padded, so
+// the words read never leave it.
+const char* quoteOrBackslash(const char* p) {
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    for (;; p += 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      const uint64_t q = w ^ (kOnes * '"'), b = w ^ (kOnes * '\\');
+      // A byte of q or b is zero where w holds the character; the lowest such
+      // byte is found exactly (a borrow can mark bytes above it only).
+      const uint64_t hit = ((q - kOnes) & ~q & kHigh) | ((b - kOnes) & ~b & kHigh);
+      if (hit != 0) return p + (std::countr_zero(hit) >> 3);
+    }
+  } else {
+    while (*p != '"' && *p != '\\') ++p;
+    return p;
+  }
+}
+
 // The unescaped text whose raw form starts at `raw`: a view into the text when
 // it has no escapes, else into the reader's scratch buffer.
 Status unescape(Reader& r, simdjson::ondemand::raw_json_string raw, std::string_view& out) {
   const char* p = raw.raw();
-  // Most texts are short and plain: one pass finds their end. The indexer has
-  // made sure that the text is closed.
-  for (const char* q = p; q < p + 64; ++q) {
-    if (*q == '"') {
-      out = std::string_view(p, size_t(q - p));
-      return {};
-    }
-    if (*q == '\\') break;
-  }
-  const std::string_view text(p, size_t(textEnd(p, r.end) - p));
-  if (text.find('\\') == std::string_view::npos) {
-    out = text;
+  const char* q = quoteOrBackslash(p);
+  if (*q == '"') {
+    out = std::string_view(p, size_t(q - p));
     return {};
   }
-  const char* q = text.data() + text.size();
+  q = textEnd(q, r.end);
   if (!unescapeInto(p, q, r.scratch)) return failCode(simdjson::STRING_ERROR);
   out = r.scratch;
   return {};
@@ -290,9 +304,10 @@ Status textOf(Reader& r, OnDemandValue& v, std::string_view& out) {
 // A number, checked: malformed is an error; `inRange` tells one beyond a double.
 Status numberOf(Reader&, OnDemandValue& v, double& out, bool& inRange) {
   std::string_view token = v.raw_json_token();
-  size_t len = numberLength(token);
+  size_t digits = 0;
+  size_t len = numberLength(token, digits);
   if (len == 0) return failCode(simdjson::NUMBER_ERROR);
-  inRange = numberValue(v, token, len, out);
+  inRange = numberValue(v, token, len, digits, out);
   return {};
 }
 
@@ -399,12 +414,26 @@ Status mismatch(Reader& r, OnDemandValue& v, json_type t, std::string_view want)
 // Walks the members of an open object.
 Status walkMembers(Reader& r, OnDemandObject& obj, MemberFn member, void* ctx) {
   for (auto item : obj) {
-    simdjson::ondemand::field f;
-    if (auto code = std::move(item).get(f)) return failCode(code);
+    if (auto code = item.error()) return failCode(code);
+    // Taken where it stands rather than copied out of the result.
+    auto& f = const_cast<simdjson::ondemand::field&>(item.value_unsafe());
     std::string_view name;
     if (auto st = memberName(r, f, name); !st) return st;
     Value mv{f.value()};
     if (auto st = member(r, name, mv, ctx); !st) return st;
+  }
+  leave(r);
+  return {};
+}
+
+// Walks the members of an open object, handing over their raw names.
+Status walkRawMembers(Reader& r, OnDemandObject& obj, RawMemberFn member, void* ctx) {
+  for (auto item : obj) {
+    if (auto code = item.error()) return failCode(code);
+    auto& f = const_cast<simdjson::ondemand::field&>(item.value_unsafe());
+    if (r.depth >= kMaxDepth) return failCode(simdjson::DEPTH_ERROR);
+    Value mv{f.value()};
+    if (auto st = member(r, RawName{f.key().raw(), r.end}, mv, ctx); !st) return st;
   }
   leave(r);
   return {};
@@ -443,7 +472,8 @@ Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, v
       std::string_view token = doc.raw_json_token().value_unsafe();
       const char* start = token.data();
       std::string_view rest(start, size_t(r.end - start));
-      size_t len = numberLength(token);
+      size_t digits = 0;
+      size_t len = numberLength(token, digits);
       if (len == 0) return failCode(simdjson::NUMBER_ERROR);
       if (trailing) {
         for (char c : rest.substr(len)) {
@@ -578,6 +608,10 @@ std::optional<base::Error> takeRefusal(Reader& r) {
   return e;
 }
 
+bool hasRefusal(const Reader& r) {
+  return r.refused.has_value();
+}
+
 void putRefusal(Reader& r, std::optional<base::Error> e) {
   r.refused = std::move(e);
 }
@@ -649,6 +683,24 @@ Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, v
   return walkMembers(r, obj, member, ctx);
 }
 
+Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member, void* ctx,
+                  bool& none) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  none = t != json_type::object;
+  if (t == json_type::null) return readNull(v.v);
+  if (none) return mismatch(r, v.v, t, want);
+  if (auto st = enter(r); !st) return st;
+  OnDemandObject obj;
+  if (auto code = v.v.get_object().get(obj)) return failCode(code);
+  return walkRawMembers(r, obj, member, ctx);
+}
+
+Status nameText(Reader& r, RawName n, std::string_view& out) {
+  return unescape(r, simdjson::ondemand::raw_json_string(reinterpret_cast<const uint8_t*>(n.at)),
+                  out);
+}
+
 Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, ElementFn element,
                 void* ctx, bool& none) {
   json_type t;
@@ -666,8 +718,8 @@ Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, Eleme
     sized(ctx, count);
   }
   for (auto item : arr) {
-    Value el;
-    if (auto code = std::move(item).get(el.v)) return failCode(code);
+    if (auto code = item.error()) return failCode(code);
+    Value el{const_cast<OnDemandValue&>(item.value_unsafe())};
     if (auto st = atElement(r, el.v); !st) return st;
     if (auto st = element(r, el, ctx); !st) return st;
   }
@@ -676,6 +728,8 @@ Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, Eleme
 }
 
 Status decode(Reader& r, Value& v, int64_t& out) {
+  // The common case first: the parser reads the value only when it fits.
+  if (v.v.get_int64().get(out) == simdjson::SUCCESS) return {};
   json_type t;
   if (auto st = typeOf(v.v, t); !st) return st;
   if (t == json_type::null) return readNull(v.v);
@@ -741,6 +795,13 @@ Status decode(Reader& r, Value& v, bool& out) {
 }
 
 Status decode(Reader& r, Value& v, std::string& out) {
+  simdjson::ondemand::raw_json_string raw;
+  if (v.v.get_raw_json_string().get(raw) == simdjson::SUCCESS) {
+    std::string_view s;
+    if (auto st = unescape(r, raw, s); !st) return st;
+    out.assign(s);
+    return {};
+  }
   json_type t;
   if (auto st = typeOf(v.v, t); !st) return st;
   if (t == json_type::null) return readNull(v.v);

@@ -15,6 +15,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -116,6 +117,45 @@ using MemberFn = Status (*)(Reader& r, std::string_view name, Value& v, void* ct
 Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, void* ctx,
                   bool& none);
 
+// A member's name as it stands in the text, from just after its opening quote,
+// so that it can be compared with an expected name before it is unescaped.
+struct RawName {
+  const char* at;
+  const char* end;  // of the text
+};
+
+// True when the name is `s`, written without escapes. Names are short: they
+// are compared a word at a time, in line.
+inline bool is(RawName n, std::string_view s) {
+  const size_t len = s.size();
+  if (size_t(n.end - n.at) <= len || n.at[len] != '"') return false;
+  const char* a = n.at;
+  const char* b = s.data();
+  if (len < 8) {
+    for (size_t i = 0; i < len; ++i) {
+      if (a[i] != b[i]) return false;
+    }
+    return true;
+  }
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  for (size_t i = 0; i + 8 < len; i += 8) {
+    if (word(a + i) != word(b + i)) return false;
+  }
+  return word(a + len - 8) == word(b + len - 8);
+}
+
+// The unescaped name; the view lasts until the next text is read.
+Status nameText(Reader& r, RawName n, std::string_view& out);
+
+// walkObject for members taken by their raw names.
+using RawMemberFn = Status (*)(Reader& r, RawName name, Value& v, void* ctx);
+Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member, void* ctx,
+                  bool& none);
+
 // Walks the elements of a list, telling `sized` their number first.
 using ElementFn = Status (*)(Reader& r, Value& v, void* ctx);
 using SizedFn = void (*)(void* ctx, size_t count);
@@ -127,6 +167,7 @@ Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, Eleme
 // callers that rank refusals themselves.
 void refuse(Reader& r, std::string text);
 std::optional<base::Error> takeRefusal(Reader& r);
+bool hasRefusal(const Reader& r);
 void putRefusal(Reader& r, std::optional<base::Error> e);
 void refuseKind(Reader& r, Kind k, std::string_view want);
 
@@ -189,13 +230,12 @@ int findField(std::string_view name) {
   return -1;
 }
 
+// The member of field `i` (or -1: none) of the record at `ctx`.
 template <Record T>
-Status decodeMember(Reader& r, std::string_view name, Value& v, void* ctx) {
+Status decodeField(Reader& r, int i, Value& v, void* ctx) {
   auto fields = Fields<T>::get();
-  size_t& hint = fieldHint(r);
-  int i = hint < fields.size() && fields[hint].key == name ? int(hint) : findField<T>(name);
   if (i < 0) return skip(r, v);
-  hint = size_t(i) + 1;
+  fieldHint(r) = size_t(i) + 1;
   const Field<T>& f = fields[size_t(i)];
   pushKey(r, f.key);
   auto st = f.decode(*static_cast<T*>(ctx), r, v);
@@ -203,12 +243,32 @@ Status decodeMember(Reader& r, std::string_view name, Value& v, void* ctx) {
   return st;
 }
 
+template <Record T>
+Status decodeMember(Reader& r, std::string_view name, Value& v, void* ctx) {
+  auto fields = Fields<T>::get();
+  size_t hint = fieldHint(r);
+  int i = hint < fields.size() && fields[hint].key == name ? int(hint) : findField<T>(name);
+  return decodeField<T>(r, i, v, ctx);
+}
+
+// The same, looking for the next field by the raw name first.
+template <Record T>
+Status decodeRawMember(Reader& r, RawName name, Value& v, void* ctx) {
+  auto fields = Fields<T>::get();
+  size_t hint = fieldHint(r);
+  if (hint < fields.size() && is(name, fields[hint].key))
+    return decodeField<T>(r, int(hint), v, ctx);
+  std::string_view text;
+  if (auto st = nameText(r, name, text); !st) return st;
+  return decodeMember<T>(r, text, v, ctx);
+}
+
 // null leaves the record as it is; an object decodes over it, a repeated member
 // over the earlier one.
 template <Record T>
 Status decode(Reader& r, Value& v, T& out) {
   bool none = false;
-  return walkObject(r, v, "object", decodeMember<T>, &out, none);
+  return walkObject(r, v, "object", decodeRawMember<T>, &out, none);
 }
 
 // null unsets the list; a list replaces it whole.

@@ -1,7 +1,9 @@
 #include "json/writer.hpp"
 
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "base/text.hpp"
@@ -24,13 +26,44 @@ bool plain(unsigned char c) {
   return kPlain.table[c];
 }
 
+// The number of bytes from the start of `s` that are written as they are,
+// looked at eight at a time.
+size_t plainPrefix(std::string_view s) {
+  size_t i = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    // Marks the bytes of w equal to c; exact for the lowest one, which is the
+    // only one looked at (a borrow can mark bytes above it only).
+    auto equal = [](uint64_t w, unsigned char c) {
+      const uint64_t x = w ^ (kOnes * c);
+      return (x - kOnes) & ~x & kHigh;
+    };
+    for (; i + 8 <= s.size(); i += 8) {
+      uint64_t w;
+      std::memcpy(&w, s.data() + i, 8);
+      const uint64_t stop = (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | equal(w, '"') |
+                            equal(w, '\\') | equal(w, '<') | equal(w, '>') | equal(w, '&');
+      if (stop != 0) return i + (std::countr_zero(stop) >> 3);
+    }
+  }
+  while (i < s.size() && plain(static_cast<unsigned char>(s[i]))) ++i;
+  return i;
+}
+
+// A newline and the indentation of up to this many levels, written in one piece.
+constexpr size_t kIndentLevels = 32;
+constexpr std::string_view kIndent =
+    "\n                                                                ";
+static_assert(kIndent.size() == 1 + 2 * kIndentLevels);
+
 }  // namespace
 
 void appendString(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out.reserve(out.size() + s.size() + 2);
   out.push_back('"');
-  size_t i = 0;
+  size_t i = plainPrefix(s);
+  out.append(s.data(), i);
   while (i < s.size()) {
     size_t start = i;
     while (i < s.size() && plain(static_cast<unsigned char>(s[i]))) ++i;
@@ -121,8 +154,13 @@ void appendInt(std::string& out, int64_t v) {
 }
 
 void Writer::newline() {
+  const size_t levels = counts_.size();
+  if (levels <= kIndentLevels) {
+    out_.append(kIndent.data(), 1 + 2 * levels);
+    return;
+  }
   out_.push_back('\n');
-  out_.append(2 * counts_.size(), ' ');
+  out_.append(2 * levels, ' ');
 }
 
 void Writer::beforeValue() {
