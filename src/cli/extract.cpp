@@ -80,10 +80,11 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   bool leadingOutOfMemory = false;
   estate::LeadingWork leading;
   if (out->staged())
-    leading = [&](const estate::Estate& e) {
+    leading = [&](estate::Estate lead) {
       try {
-        writer.leading(e);
+        writer.leading(lead);
         if (written) written = out->settle();
+        // The records written are let go here, on this thread, as well.
       } catch (const std::bad_alloc&) {
         leadingOutOfMemory = true;
       }

@@ -47,6 +47,23 @@ void DocumentWriter::rest(const Estate& e) {
   w_.flush();
 }
 
+Estate takeLeading(Estate& e) {
+  Estate lead;
+  lead.SchemaVersion = e.SchemaVersion;
+  lead.Source = e.Source;
+  auto take = [](auto& list) {
+    auto out = std::move(list);
+    list.reset();
+    return out;
+  };
+  lead.Nodes = take(e.Nodes);
+  lead.Interfaces = take(e.Interfaces);
+  lead.Volumes = take(e.Volumes);
+  lead.Groups = take(e.Groups);
+  lead.CustomPollers = take(e.CustomPollers);
+  return lead;
+}
+
 void encodeEstateTo(const Estate& e, const base::Sink& sink, size_t chunk) {
   DocumentWriter w(sink, chunk);
   w.rest(e);

@@ -28,6 +28,11 @@ class DocumentWriter {
   bool leading_ = false;
 };
 
+// Moves the leading members of `e` (the lists among them) into a new document,
+// which also gets a copy of the schema version and the source; the lists are
+// left absent in `e`.
+Estate takeLeading(Estate& e);
+
 // The same bytes as encodeEstate, handed to `sink` in pieces of about `chunk` bytes.
 void encodeEstateTo(const Estate& e, const base::Sink& sink, size_t chunk = kWriteChunk);
 

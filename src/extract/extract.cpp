@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "base/text.hpp"
+#include "estate/document_write.hpp"
 #include "extract/extract_steps.hpp"
 
 namespace estate {
@@ -26,7 +27,7 @@ bool load(Estate& e, const std::vector<std::string>& modules, std::string_view n
 }
 
 // A thread for the leading work, waited for when dropped, so that it is over
-// before the document it reads is moved or destroyed, on every path out.
+// on every path out.
 class Background {
  public:
   Background() = default;
@@ -36,11 +37,11 @@ class Background {
     if (t_.joinable()) t_.join();
   }
 
-  void start(const LeadingWork& work, const Estate& e) {
+  void start(const LeadingWork& work, Estate lead) {
     try {
-      t_ = std::thread([&work, &e] { work(e); });
+      t_ = std::thread([&work](Estate lead) { work(std::move(lead)); }, std::move(lead));
     } catch (const std::system_error&) {
-      work(e);  // no thread to be had: done here, before reading on
+      work(std::move(lead));  // no thread to be had: done here, before reading on
     }
   }
 
@@ -55,9 +56,9 @@ class Background {
 // already read, poller assignments to the pollers, the alert history to the
 // definitions. The redaction pass runs last, over the finished document.
 //
-// Nothing after the groups changes the leading members (the steps after them
-// fill alert definitions, subnets, inventory and gaps), which is when the
-// leading work starts.
+// Nothing after the groups changes or reads the leading lists (the steps after
+// them fill alert definitions, subnets, inventory and gaps), which is when
+// they are handed to the leading work.
 base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
                      const LeadingWork& leading, Background& background) {
   if (auto st = readNodes(r); !st) return st;
@@ -67,7 +68,7 @@ base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redac
   }
   if (auto st = readVolumes(r); !st) return st;
   if (auto st = readGroups(r); !st) return st;
-  if (leading && !redact) background.start(leading, r.e);
+  if (leading && !redact) background.start(leading, takeLeading(r.e));
   if (auto st = readAlertDefinitions(r); !st) return st;
   if (load(r.e, modules, "IPAM")) {
     if (auto st = readSubnets(r); !st) return st;

@@ -13,19 +13,20 @@
 namespace estate {
 
 // Work on the leading members of the document (schema_version to
-// custom_pollers: estate/document_write.hpp), which are final once the groups
-// are read. It runs on a thread of its own while the extraction goes on, reads
-// only those members, and must not throw.
-using LeadingWork = std::function<void(const Estate& e)>;
+// custom_pollers: estate/document_write.hpp), handed over once they are final,
+// after the groups are read. It runs on a thread of its own while the
+// extraction goes on, owns what it is given, and must not throw.
+using LeadingWork = std::function<void(Estate leading)>;
 
 // Probe, nodes and custom properties, the NPM family, volumes, groups, alert
 // definitions, subnets, device inventory, alert history, then, when `redact`
 // is set, the redaction pass. A missing module becomes a gap; any other failure
 // ends the run with its error.
 //
-// `leading`, when given, is started as soon as the leading members are final
-// (never when redacting: the redaction pass rewrites them at the end), and is
-// over by the time Extract returns, whatever the outcome.
+// `leading`, when given, gets the leading members as soon as they are final
+// (never when redacting: the redaction pass rewrites them at the end); the
+// document returned then holds the rest (its lists among the leading members
+// absent). The work is over by the time Extract returns, whatever the outcome.
 base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                              const Progress& progress = {}, const LeadingWork& leading = {});
 
