@@ -11,6 +11,7 @@
 # Prints wall times and their ratios (targets: extract at most 2x the floor, at
 # least 10x faster than the Python export), the peak resident set of the
 # extraction and the size of the written document (target: peak at most 1.5x).
+# Times are medians of RUNS runs (default 5; the Python export PYTHON_RUNS, 3).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
@@ -74,24 +75,38 @@ run_extract
 sed -n 's/.*"query":"\([^"]*\)".*/\1/p' "$work/requests.log" >"$work/statements.txt"
 echo "statements: $(wc -l <"$work/statements.txt")"
 
-t0=$(now); "$work/fetch_floor" "$url" $user $password "$work/statements.txt"; t1=$(now)
-floor1=$(calc "$t1 - $t0")
-t0=$(now); run_extract; t1=$(now)
-extract=$(calc "$t1 - $t0")
-t0=$(now); "$work/fetch_floor" "$url" $user $password "$work/statements.txt" 2>/dev/null; t1=$(now)
-floor2=$(calc "$t1 - $t0")
-floor=$(calc "($floor1 < $floor2) ? $floor1 : $floor2")
+# Floor and extraction run in turn, RUNS times each; the figures are medians
+# (one slow or lucky run must not decide), the time ratio the median of the
+# ratios of each pair, so that a drift in the machine's speed cancels out.
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+runs="${RUNS:-5}"
+: >"$work/floors.txt"; : >"$work/extracts.txt"; : >"$work/ratios.txt"; : >"$work/rss.txt"
+for _ in $(seq 1 "$runs"); do
+  t0=$(now); "$work/fetch_floor" "$url" $user $password "$work/statements.txt" 2>/dev/null; t1=$(now)
+  f=$(calc "$t1 - $t0")
+  t0=$(now); run_extract; t1=$(now)
+  x=$(calc "$t1 - $t0")
+  echo "$f" >>"$work/floors.txt"; echo "$x" >>"$work/extracts.txt"; calc "$x / $f" >>"$work/ratios.txt"
+  sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt" >>"$work/rss.txt"
+done
+floor=$(median <"$work/floors.txt")
+extract=$(median <"$work/extracts.txt")
+ratio=$(median <"$work/ratios.txt")
 
-t0=$(now); /usr/bin/python3 "$root/bench/python_export.py" "$url" $user $password "$work/statements.txt" "$work/python.json"; t1=$(now)
-python=$(calc "$t1 - $t0")
+: >"$work/pythons.txt"
+for _ in $(seq 1 "${PYTHON_RUNS:-3}"); do
+  t0=$(now); /usr/bin/python3 "$root/bench/python_export.py" "$url" $user $password "$work/statements.txt" "$work/python.json"; t1=$(now)
+  calc "$t1 - $t0" >>"$work/pythons.txt"
+done
+python=$(median <"$work/pythons.txt")
 
-rss_kb=$(sed -n 's/.*Maximum resident set size (kbytes): //p' "$work/time.txt")
+rss_kb=$(sort -g "$work/rss.txt" | tail -1)
 doc_bytes=$(stat -c %s "$work/estate.json")
-printf 'extract wall time:  %.2f s\n' "$extract"
-printf 'fetch-only floor:   %.2f s (runs: %.2f s, %.2f s)\n' "$floor" "$floor1" "$floor2"
-printf 'time ratio:         %.2f (target <= 2.00)\n' "$(calc "$extract / $floor")"
-printf 'python export:      %.2f s\n' "$python"
+printf 'extract wall time:  %.2f s (median of %d; runs: %s)\n' "$extract" "$runs" "$(tr '\n' ' ' <"$work/extracts.txt" | xargs printf '%.2f ')"
+printf 'fetch-only floor:   %.2f s (median of %d; runs: %s)\n' "$floor" "$runs" "$(tr '\n' ' ' <"$work/floors.txt" | xargs printf '%.2f ')"
+printf 'time ratio:         %.2f (median of the pairs; target <= 2.00)\n' "$ratio"
+printf 'python export:      %.2f s (median of %d)\n' "$python" "${PYTHON_RUNS:-3}"
 printf 'python / extract:   %.1f (target >= 10)\n' "$(calc "$python / $extract")"
-printf 'peak RSS:           %.1f MiB\n' "$(calc "$rss_kb / 1024")"
+printf 'peak RSS:           %.1f MiB (largest of the runs)\n' "$(calc "$rss_kb / 1024")"
 printf 'document size:      %.1f MiB\n' "$(calc "$doc_bytes / 1048576")"
 printf 'RSS / document:     %.2f (target <= 1.50)\n' "$(calc "$rss_kb * 1024 / $doc_bytes")"
