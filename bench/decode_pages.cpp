@@ -17,6 +17,7 @@
 #include "extract/bindings.hpp"
 #include "extract/pages.hpp"
 #include "extract/rows.hpp"
+#include "post.hpp"
 #include "swis/internal.hpp"
 
 namespace {
@@ -80,16 +81,8 @@ int main(int argc, char** argv) {
     for (auto& s : sets)
       if (line.find(" FROM " + std::string(s.b->entity) + " ") != std::string::npos) set = &s;
     if (set == nullptr) continue;
-    std::string b = *swis::encodeBody(line, nullptr);
-    std::string body;
-    curl_easy_setopt(h, CURLOPT_URL, argv[1]);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_USERNAME, argv[2]);
-    curl_easy_setopt(h, CURLOPT_PASSWORD, argv[3]);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, b.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(b.size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, keep);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &body);
+    std::string b, body;
+    bench::preparePost(h, headers, argv[1], argv[2], argv[3], line, b, keep, &body);
     if (curl_easy_perform(h) != CURLE_OK) return 1;
     set->bytes += body.size();
     set->bodies.push_back(std::move(body));

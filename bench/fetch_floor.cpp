@@ -10,7 +10,7 @@
 #include <fstream>
 #include <string>
 
-#include "swis/internal.hpp"
+#include "post.hpp"
 
 namespace {
 
@@ -34,15 +34,8 @@ int main(int argc, char** argv) {
   std::string line;
   while (std::getline(in, line)) {
     if (line.empty()) continue;
-    std::string b = *swis::encodeBody(line, nullptr);
-    curl_easy_setopt(h, CURLOPT_URL, argv[1]);
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(h, CURLOPT_USERNAME, argv[2]);
-    curl_easy_setopt(h, CURLOPT_PASSWORD, argv[3]);
-    curl_easy_setopt(h, CURLOPT_POSTFIELDS, b.c_str());
-    curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE, long(b.size()));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, discard);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &total);
+    std::string b;
+    bench::preparePost(h, headers, argv[1], argv[2], argv[3], line, b, discard, &total);
     CURLcode rc = curl_easy_perform(h);
     long status = 0;
     curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);

@@ -411,21 +411,6 @@ Status mismatch(Reader& r, OnDemandValue& v, json_type t, std::string_view want)
   return skipValue(r, v);
 }
 
-// Walks the members of an open object.
-Status walkMembers(Reader& r, OnDemandObject& obj, MemberFn member, void* ctx) {
-  for (auto item : obj) {
-    if (auto code = item.error()) return failCode(code);
-    // Taken where it stands rather than copied out of the result.
-    auto& f = const_cast<simdjson::ondemand::field&>(item.value_unsafe());
-    std::string_view name;
-    if (auto st = memberName(r, f, name); !st) return st;
-    Value mv{f.value()};
-    if (auto st = member(r, name, mv, ctx); !st) return st;
-  }
-  leave(r);
-  return {};
-}
-
 // Walks the members of an open object, handing over their raw names.
 Status walkRawMembers(Reader& r, OnDemandObject& obj, RawMemberFn member, void* ctx) {
   for (auto item : obj) {
@@ -437,6 +422,24 @@ Status walkRawMembers(Reader& r, OnDemandObject& obj, RawMemberFn member, void* 
   }
   leave(r);
   return {};
+}
+
+// A member function that takes unescaped names, behind one that takes raw ones.
+struct Named {
+  MemberFn member;
+  void* ctx;
+};
+
+Status named(Reader& r, RawName n, Value& v, void* p) {
+  auto& a = *static_cast<Named*>(p);
+  std::string_view name;
+  if (auto st = nameText(r, n, name); !st) return st;
+  return a.member(r, name, v, a.ctx);
+}
+
+Status walkMembers(Reader& r, OnDemandObject& obj, MemberFn member, void* ctx) {
+  Named a{member, ctx};
+  return walkRawMembers(r, obj, named, &a);
 }
 
 // The top-level value of a text: an object's members go to `member` (when
@@ -672,15 +675,8 @@ Status rawText(Reader&, Value& v, std::string_view& out) {
 
 Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, void* ctx,
                   bool& none) {
-  json_type t;
-  if (auto st = typeOf(v.v, t); !st) return st;
-  none = t != json_type::object;
-  if (t == json_type::null) return readNull(v.v);
-  if (none) return mismatch(r, v.v, t, want);
-  if (auto st = enter(r); !st) return st;
-  OnDemandObject obj;
-  if (auto code = v.v.get_object().get(obj)) return failCode(code);
-  return walkMembers(r, obj, member, ctx);
+  Named a{member, ctx};
+  return walkObject(r, v, want, named, &a, none);
 }
 
 Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member, void* ctx,
