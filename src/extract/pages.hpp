@@ -12,6 +12,7 @@
 
 #include "base/context.hpp"
 #include "base/error.hpp"
+#include "base/pages.hpp"
 #include "extract/normalize.hpp"
 #include "extract/row_decoder.hpp"
 #include "json/mapping.hpp"
@@ -99,6 +100,8 @@ base::Result<std::vector<T>> pages(const base::Context& ctx, const swis::Client&
   page.out = &out;
   auto st = readPages(ctx, c, b, progress, page.rows(), [&page]() -> base::Status {
     page.mark = page.out->size();
+    // A list that fills its first page may be long.
+    if (page.mark == size_t(kPageRows)) base::takeListRoom(*page.out);
     return {};
   });
   if (!st) return std::unexpected(st.error());

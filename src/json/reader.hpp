@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/pages.hpp"
 #include "base/text.hpp"
 #include "base/time.hpp"
 
@@ -271,15 +272,21 @@ Status decode(Reader& r, Value& v, T& out) {
   return walkObject(r, v, "object", decodeRawMember<T>, &out, none);
 }
 
-// null unsets the list; a list replaces it whole.
+// Lists longer than this are given room for many more at once (base/pages.hpp).
+inline constexpr size_t kLongList = 4096;
+
+// null unsets the list; a list replaces it whole. Lists are not counted before
+// they are read (that would be a second walk over them): a short one grows as
+// it fills, a long one takes its room at once.
 template <class T>
 Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
   std::vector<T> items;
   bool none = false;
   auto st = walkList(
-      r, v, "list", [](void* p, size_t n) { static_cast<std::vector<T>*>(p)->reserve(n); },
+      r, v, "list", nullptr,
       [](Reader& r, Value& el, void* p) {
         auto& list = *static_cast<std::vector<T>*>(p);
+        if (list.size() == kLongList) base::takeListRoom(list);
         list.emplace_back();
         return decode(r, el, list.back());
       },
