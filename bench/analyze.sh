@@ -5,9 +5,10 @@
 #   bench/analyze.sh [work-dir]
 #
 # Builds Release into <work-dir>/build, generates <work-dir>/estate.json (scale
-# from ESTATE_SCALE, default 1), runs both programs once under /usr/bin/time -v
-# and prints wall time, peak RSS and the ratios against the targets (analyze
-# within 2x the parse floor; peak RSS within 2x the file size).
+# from ESTATE_SCALE, default 1), runs both programs RUNS times (default 5) under
+# /usr/bin/time -v and prints wall time, peak RSS and the ratios against the
+# targets (analyze no slower than the parse floor; peak RSS within 2x the file
+# size).
 set -eu
 
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -36,20 +37,34 @@ measure() {
 # Warm the page cache so that both runs read from memory.
 cat "$doc" >/dev/null
 
-measure parse_floor "$work/build/bench/parse_floor" "$doc"
-floor_wall=$wall
-floor_rss=$rss
+# The floor and analyze run in turn, RUNS times each (default 5); times are
+# medians, the time ratio the median of each pair's ratio, so that a drift in
+# the machine's speed cancels out; peak RSS is the largest of the runs.
+runs=${RUNS:-5}
+: >"$work/pairs.txt"
+i=0
+while [ "$i" -lt "$runs" ]; do
+  measure parse_floor "$work/build/bench/parse_floor" "$doc"
+  floor_wall=$wall
+  floor_rss=$rss
+  rm -rf "$work/report"
+  measure analyze "$work/build/tarnwick" analyze --in "$doc" --out "$work/report"
+  echo "$floor_wall $floor_rss $wall $rss" >>"$work/pairs.txt"
+  i=$((i + 1))
+done
 
-rm -rf "$work/report"
-measure analyze "$work/build/tarnwick" analyze --in "$doc" --out "$work/report"
-an_wall=$wall
-an_rss=$rss
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+fw=$(awk '{ print $1 }' "$work/pairs.txt" | median)
+aw=$(awk '{ print $3 }' "$work/pairs.txt" | median)
+ratio=$(awk '{ print $3 / $1 }' "$work/pairs.txt" | median)
+fr=$(awk '{ print $2 }' "$work/pairs.txt" | sort -g | tail -1)
+ar=$(awk '{ print $4 }' "$work/pairs.txt" | sort -g | tail -1)
 
-awk -v size="$size" -v fw="$floor_wall" -v fr="$floor_rss" -v aw="$an_wall" -v ar="$an_rss" 'BEGIN {
+awk -v size="$size" -v fw="$fw" -v fr="$fr" -v aw="$aw" -v ar="$ar" -v ratio="$ratio" -v runs="$runs" 'BEGIN {
   mb = size / 1048576
   printf "document:     %.1f MiB\n", mb
-  printf "parse floor:  %.2f s, peak RSS %.1f MiB (%.2fx file)\n", fw, fr / 1024, fr * 1024 / size
-  printf "analyze:      %.2f s, peak RSS %.1f MiB (%.2fx file)\n", aw, ar / 1024, ar * 1024 / size
-  printf "time ratio:   %.2fx the parse floor (target <= 2)\n", aw / fw
+  printf "parse floor:  %.2f s (median of %d), peak RSS %.1f MiB (%.2fx file)\n", fw, runs, fr / 1024, fr * 1024 / size
+  printf "analyze:      %.2f s (median of %d), peak RSS %.1f MiB (%.2fx file)\n", aw, runs, ar / 1024, ar * 1024 / size
+  printf "time ratio:   %.2fx the parse floor (median of the pairs; target <= 1.00)\n", ratio
   printf "memory ratio: %.2fx the file size (target <= 2)\n", ar * 1024 / size
 }'
