@@ -427,6 +427,38 @@ TEST(ExtractGroups, NestingMembershipAndParents) {
 
 // Time stamps relative to the clock: the window is one calendar year back from
 // the extraction time, which the run reads after the probe.
+// A repeated alert ID: its firings go to the last definition of that ID; a
+// repeated alert object ID: the last mapping counts.
+TEST(ExtractHistory, RepeatedIDsTakeTheLastOne) {
+  base::Time now = base::nowUTC();
+  auto at = [&](int64_t seconds) {
+    return base::formatRFC3339(base::Time{now.unix + seconds, 0, 0});
+  };
+  Fixture f;
+  f.withHistory();
+  f.set("Orion.AlertConfigurations",
+        R"([{"AlertID":1,"Name":"a1"},{"AlertID":1,"Name":"a2"},{"AlertID":2,"Name":"b"}])");
+  f.set("Orion.AlertObjects",
+        R"([{"AlertObjectID":10,"AlertID":1},{"AlertObjectID":10,"AlertID":2},
+            {"AlertObjectID":11,"AlertID":1}])");
+  f.set("Orion.AlertHistory",
+        R"([{"AlertHistoryID":1,"AlertObjectID":10,"EventType":0,"TimeStamp":")" + at(-60) +
+            R"("},
+            {"AlertHistoryID":2,"AlertObjectID":11,"EventType":0,"TimeStamp":")" +
+            at(-120) + R"("}])");
+  auto x = extract(f.json());
+  ASSERT_EQ(x.run.status, 0) << x.run.err;
+  auto doc = decode(x.text);
+  const auto& a = *doc.AlertDefinitions;
+  ASSERT_EQ(a.size(), 3u);
+  EXPECT_EQ(a[0].FireCount12Months, 0);
+  EXPECT_EQ(a[0].LastFired, "");
+  EXPECT_EQ(a[1].FireCount12Months, 1);
+  EXPECT_EQ(a[1].LastFired, at(-120));
+  EXPECT_EQ(a[2].FireCount12Months, 1);
+  EXPECT_EQ(a[2].LastFired, at(-60));
+}
+
 TEST(ExtractHistory, WindowLastFiredAndFailures) {
   base::Time now = base::nowUTC();
   auto at = [&](int64_t seconds) {
