@@ -14,11 +14,16 @@ namespace base {
 // fresh pages for all of them), and room never filled costs nothing.
 inline constexpr size_t kListRoom = size_t(256) << 20;
 
-// Gives `list` room for kListRoom bytes of elements, when it has less; without
-// such room to be had (a strict limit on memory) it grows as it fills.
+// True when room taken but never filled costs nothing: the system backs memory
+// only as it is written and does not count untouched room against a limit
+// (Linux, unless its accounting is strict). Windows commits what is taken.
+bool untouchedRoomIsFree();
+
+// Gives `list` room for kListRoom bytes of elements, when it has less and such
+// room is free; otherwise, or when the room cannot be had, it grows as it fills.
 template <class T>
 void takeListRoom(std::vector<T>& list) {
-  if (list.capacity() >= kListRoom / sizeof(T)) return;
+  if (list.capacity() >= kListRoom / sizeof(T) || !untouchedRoomIsFree()) return;
   try {
     list.reserve(kListRoom / sizeof(T));
   } catch (const std::bad_alloc&) {
