@@ -1,6 +1,7 @@
 #include "extract/extract.hpp"
 
 #include <algorithm>
+#include <memory>
 #include <system_error>
 #include <thread>
 
@@ -38,10 +39,13 @@ class Background {
   }
 
   void start(const LeadingWork& work, Estate lead) {
+    // Shared, so that the lists are still here when no thread can be had (the
+    // thread's copy of its arguments is dropped then).
+    auto held = std::make_shared<Estate>(std::move(lead));
     try {
-      t_ = std::thread([&work](Estate lead) { work(std::move(lead)); }, std::move(lead));
+      t_ = std::thread([&work, held] { work(std::move(*held)); });
     } catch (const std::system_error&) {
-      work(std::move(lead));  // no thread to be had: done here, before reading on
+      work(std::move(*held));  // done here, before reading on
     }
   }
 
