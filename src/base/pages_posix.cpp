@@ -16,13 +16,16 @@ void releasePages(const char* from, const char* to) {
 }
 
 bool untouchedRoomIsFree() {
-  // 0 (heuristic) and 1 (always) overcommit; 2 counts every byte taken.
-  int fd = ::open("/proc/sys/vm/overcommit_memory", O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return false;
-  char mode = 0;
-  const bool read = ::read(fd, &mode, 1) == 1;
-  ::close(fd);
-  return read && (mode == '0' || mode == '1');
+  // Read once: 0 (heuristic) and 1 (always) overcommit; 2 counts every byte taken.
+  static const bool free = [] {
+    int fd = ::open("/proc/sys/vm/overcommit_memory", O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    char mode = 0;
+    const bool read = ::read(fd, &mode, 1) == 1;
+    ::close(fd);
+    return read && (mode == '0' || mode == '1');
+  }();
+  return free;
 }
 
 }  // namespace base

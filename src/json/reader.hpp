@@ -275,15 +275,19 @@ Status decode(Reader& r, Value& v, T& out) {
 // Lists longer than this are given room for many more at once (base/pages.hpp).
 inline constexpr size_t kLongList = 4096;
 
-// null unsets the list; a list replaces it whole. Lists are not counted before
-// they are read (that would be a second walk over them): a short one grows as
-// it fills, a long one takes its room at once.
+// null unsets the list; a list replaces it whole. Where untouched room is free
+// (base/pages.hpp) lists are not counted before they are read, which would be
+// a second walk over them: a short one grows as it fills, a long one takes its
+// room at once. Elsewhere each list is counted and sized exactly.
 template <class T>
 Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
   std::vector<T> items;
   bool none = false;
+  SizedFn sized = nullptr;
+  if (!base::untouchedRoomIsFree())
+    sized = [](void* p, size_t n) { static_cast<std::vector<T>*>(p)->reserve(n); };
   auto st = walkList(
-      r, v, "list", nullptr,
+      r, v, "list", sized,
       [](Reader& r, Value& el, void* p) {
         auto& list = *static_cast<std::vector<T>*>(p);
         if (list.size() == kLongList) base::takeListRoom(list);
