@@ -425,15 +425,16 @@ TEST(ExtractGroups, NestingMembershipAndParents) {
   EXPECT_EQ((*doc.Nodes)[2].GroupIDs, (std::vector<int64_t>{7, 7}));
 }
 
-// Time stamps relative to the clock: the window is one calendar year back from
-// the extraction time, which the run reads after the probe.
+// The RFC 3339 text of `t` moved by `seconds`, whole seconds.
+std::string shifted(const base::Time& t, int64_t seconds) {
+  return base::formatRFC3339(base::Time{t.unix + seconds, 0, 0});
+}
+
 // A repeated alert ID: its firings go to the last definition of that ID; a
 // repeated alert object ID: the last mapping counts.
 TEST(ExtractHistory, RepeatedIDsTakeTheLastOne) {
   base::Time now = base::nowUTC();
-  auto at = [&](int64_t seconds) {
-    return base::formatRFC3339(base::Time{now.unix + seconds, 0, 0});
-  };
+  auto at = [&](int64_t seconds) { return shifted(now, seconds); };
   Fixture f;
   f.withHistory();
   f.set("Orion.AlertConfigurations",
@@ -459,15 +460,13 @@ TEST(ExtractHistory, RepeatedIDsTakeTheLastOne) {
   EXPECT_EQ(a[2].LastFired, at(-60));
 }
 
+// Time stamps relative to the clock: the window is one calendar year back from
+// the extraction time, which the run reads after the probe.
 TEST(ExtractHistory, WindowLastFiredAndFailures) {
   base::Time now = base::nowUTC();
-  auto at = [&](int64_t seconds) {
-    return base::formatRFC3339(base::Time{now.unix + seconds, 0, 0});
-  };
+  auto at = [&](int64_t seconds) { return shifted(now, seconds); };
   base::Time yearAgo = base::addYears(now, -1);
-  auto fromYearAgo = [&](int64_t seconds) {
-    return base::formatRFC3339(base::Time{yearAgo.unix + seconds, 0, 0});
-  };
+  auto fromYearAgo = [&](int64_t seconds) { return shifted(yearAgo, seconds); };
   Fixture f;
   f.withHistory();
   f.set("Orion.AlertConfigurations",
