@@ -53,7 +53,7 @@ while [ "$i" -lt "$runs" ]; do
   i=$((i + 1))
 done
 
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$src/bench/median.sh"
 fw=$(awk '{ print $1 }' "$work/pairs.txt" | median)
 aw=$(awk '{ print $3 }' "$work/pairs.txt" | median)
 ratio=$(awk '{ print $3 / $1 }' "$work/pairs.txt" | median)

@@ -64,11 +64,7 @@ for _ in 1 2 3; do curl -s -o /dev/null -u $user:$password -H 'Content-Type: app
 small_s=$(curl -s -o /dev/null -w '%{time_total}' -u $user:$password -H 'Content-Type: application/json' -d "$small" "$url")
 printf 'small query:        %.3f ms\n' "$(awk "BEGIN { print $small_s * 1000 }")"
 
-if ! /usr/bin/python3 -c 'import requests' 2>/dev/null; then
-  echo "== install python3-requests (Debian)"
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  $sudo apt-get install -y -qq python3-requests >/dev/null
-fi
+bash "$root/scripts/install-packages.sh" python3-requests
 
 echo "== warm-up extraction (the service computes and caches its row orders)"
 run_extract
@@ -78,7 +74,7 @@ echo "statements: $(wc -l <"$work/statements.txt")"
 # Floor and extraction run in turn, RUNS times each; the figures are medians
 # (one slow or lucky run must not decide), the time ratio the median of the
 # ratios of each pair, so that a drift in the machine's speed cancels out.
-median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+. "$root/bench/median.sh"
 runs="${RUNS:-5}"
 : >"$work/floors.txt"; : >"$work/extracts.txt"; : >"$work/ratios.txt"; : >"$work/rss.txt"
 for _ in $(seq 1 "$runs"); do

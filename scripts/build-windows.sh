@@ -28,16 +28,7 @@ step() { echo "== $*"; }
 # --- Debian packages -----------------------------------------------------------
 pkgs=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
       cmake make pkg-config dpkg-dev googletest libcli11-dev)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  step "installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+bash "$root/scripts/install-packages.sh" "${pkgs[@]}"
 
 # --- Debian sources --------------------------------------------------------------
 # A deb-src twin of every deb entry in the deb822 source lists, added once.

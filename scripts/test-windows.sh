@@ -19,18 +19,7 @@ start=$SECONDS
 bash scripts/build-windows.sh "$winbuild"
 built=$SECONDS
 
-pkgs=(wine wine64 libgnutls30)
-missing=()
-for p in "${pkgs[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
-  sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
-  echo "== installing ${missing[*]}"
-  $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-    "${missing[@]}" >/dev/null
-fi
+bash scripts/install-packages.sh wine wine64 libgnutls30
 
 echo "== Linux test drivers ($linbuild)"
 bash scripts/setup.sh

@@ -2,13 +2,45 @@
 // the backslash escapes that quoted forms share.
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace base {
+
+// Scanning text eight bytes at a time (on little-endian machines, where the
+// first byte of a text is the lowest byte of its word).
+inline constexpr bool kWordScan = std::endian::native == std::endian::little;
+
+// The eight bytes at `p`, which must be readable.
+inline uint64_t loadWord(const char* p) {
+  uint64_t w;
+  std::memcpy(&w, p, 8);
+  return w;
+}
+
+// Marks (high bit) the bytes of `w` equal to `c`. Exact for the lowest marked
+// byte, which is the only one to look at: a borrow can mark bytes above it.
+inline uint64_t bytesEqual(uint64_t w, unsigned char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  const uint64_t x = w ^ (kOnes * c);
+  return (x - kOnes) & ~x & kHigh;
+}
+
+// Marks the bytes of `w` below `c` (at most 0x80), exact for the lowest as above.
+inline uint64_t bytesBelow(uint64_t w, unsigned char c) {
+  constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  return (w - kOnes * c) & ~w & kHigh;
+}
+
+// The position of the lowest marked byte of a non-zero mark.
+inline size_t firstMarked(uint64_t marks) {
+  return size_t(std::countr_zero(marks)) >> 3;
+}
 
 // Appends the UTF-8 form of a code point.
 void appendUTF8(std::string& out, uint32_t cp);

@@ -81,11 +81,6 @@ struct RowState {
 
   void reset(size_t fields);
   void set(int field, int rank, std::optional<base::Error> error);
-  // set() without a refusal.
-  void setTaken(int field, int rank) {
-    if (refused != 0) return set(field, rank, std::nullopt);
-    ranks[size_t(field)] = rank;
-  }
   // The refusal of the field whose key comes first in byte order.
   std::optional<base::Error> first(std::span<const std::string_view> keys) const;
 };
@@ -143,29 +138,18 @@ class RowDecoder {
     }
     if (t.field < 0 || t.rank < self.state_.ranks[size_t(t.field)]) return json::skip(r, v);
     const auto& f = json::Fields<T>::get()[size_t(t.field)];
-    if (!json::hasRefusal(r)) {
-      // The common case: nothing refused so far. The field's key is named in
-      // a refusal as pushKey would name it (the row is the outermost level),
-      // but only when there is one.
-      auto st = f.decode(*self.out_, r, v);
-      if (!st) return st;
-      if (!json::hasRefusal(r)) {
-        self.state_.setTaken(t.field, t.rank);
-        return {};
-      }
-      auto mine = json::takeRefusal(r);
-      mine->text.append(" (field ").append(f.key).append(")");
-      self.state_.set(t.field, t.rank, std::move(mine));
-      return {};
-    }
     // A refusal noted before this value (another row's) is kept aside, so that
-    // this value's own is seen.
-    auto earlier = json::takeRefusal(r);
-    json::pushKey(r, f.key);
+    // this value's own is seen. The row is the outermost level, so the field's
+    // key is the one a refusal names, added only when there is one.
+    std::optional<base::Error> earlier;
+    if (json::hasRefusal(r)) earlier = json::takeRefusal(r);
     auto st = f.decode(*self.out_, r, v);
-    json::popKey(r);
-    auto mine = json::takeRefusal(r);
-    json::putRefusal(r, std::move(earlier));
+    std::optional<base::Error> mine;
+    if (json::hasRefusal(r)) {
+      mine = json::takeRefusal(r);
+      mine->text.append(" (field ").append(f.key).append(")");
+    }
+    if (earlier) json::putRefusal(r, std::move(earlier));
     if (!st) return st;
     self.state_.set(t.field, t.rank, std::move(mine));
     return {};

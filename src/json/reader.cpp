@@ -3,7 +3,6 @@
 #include <simdjson.h>
 
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -263,16 +262,11 @@ bool unescapeInto(const char* p, const char* q, std::string& out) {
 // indexer has made sure that every text is closed, and the input is padded, so
 // the words read never leave it.
 const char* quoteOrBackslash(const char* p) {
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+  if constexpr (base::kWordScan) {
     for (;; p += 8) {
-      uint64_t w;
-      std::memcpy(&w, p, 8);
-      const uint64_t q = w ^ (kOnes * '"'), b = w ^ (kOnes * '\\');
-      // A byte of q or b is zero where w holds the character; the lowest such
-      // byte is found exactly (a borrow can mark bytes above it only).
-      const uint64_t hit = ((q - kOnes) & ~q & kHigh) | ((b - kOnes) & ~b & kHigh);
-      if (hit != 0) return p + (std::countr_zero(hit) >> 3);
+      const uint64_t w = base::loadWord(p);
+      const uint64_t hit = base::bytesEqual(w, '"') | base::bytesEqual(w, '\\');
+      if (hit != 0) return p + base::firstMarked(hit);
     }
   } else {
     while (*p != '"' && *p != '\\') ++p;

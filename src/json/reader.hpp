@@ -15,7 +15,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <map>
 #include <memory>
 #include <optional>
@@ -138,15 +137,10 @@ inline bool is(RawName n, std::string_view s) {
     }
     return true;
   }
-  auto word = [](const char* p) {
-    uint64_t w;
-    std::memcpy(&w, p, 8);
-    return w;
-  };
   for (size_t i = 0; i + 8 < len; i += 8) {
-    if (word(a + i) != word(b + i)) return false;
+    if (base::loadWord(a + i) != base::loadWord(b + i)) return false;
   }
-  return word(a + len - 8) == word(b + len - 8);
+  return base::loadWord(a + len - 8) == base::loadWord(b + len - 8);
 }
 
 // The unescaped name; the view lasts until the next text is read.

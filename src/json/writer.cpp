@@ -27,23 +27,17 @@ bool plain(unsigned char c) {
 }
 
 // The number of bytes from the start of `s` that are written as they are,
-// looked at eight at a time.
+// looked at eight at a time: not ASCII, controls and the five escaped ones stop.
 size_t plainPrefix(std::string_view s) {
   size_t i = 0;
-  if constexpr (std::endian::native == std::endian::little) {
-    constexpr uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    // Marks the bytes of w equal to c; exact for the lowest one, which is the
-    // only one looked at (a borrow can mark bytes above it only).
-    auto equal = [](uint64_t w, unsigned char c) {
-      const uint64_t x = w ^ (kOnes * c);
-      return (x - kOnes) & ~x & kHigh;
-    };
+  if constexpr (base::kWordScan) {
     for (; i + 8 <= s.size(); i += 8) {
-      uint64_t w;
-      std::memcpy(&w, s.data() + i, 8);
-      const uint64_t stop = (w & kHigh) | ((w - kOnes * 0x20) & ~w & kHigh) | equal(w, '"') |
-                            equal(w, '\\') | equal(w, '<') | equal(w, '>') | equal(w, '&');
-      if (stop != 0) return i + (std::countr_zero(stop) >> 3);
+      const uint64_t w = base::loadWord(s.data() + i);
+      const uint64_t stop = (w & 0x8080808080808080ull) | base::bytesBelow(w, 0x20) |
+                            base::bytesEqual(w, '"') | base::bytesEqual(w, '\\') |
+                            base::bytesEqual(w, '<') | base::bytesEqual(w, '>') |
+                            base::bytesEqual(w, '&');
+      if (stop != 0) return i + base::firstMarked(stop);
     }
   }
   while (i < s.size() && plain(static_cast<unsigned char>(s[i]))) ++i;
@@ -62,12 +56,11 @@ void appendString(std::string& out, std::string_view s) {
   static constexpr char hex[] = "0123456789abcdef";
   out.reserve(out.size() + s.size() + 2);
   out.push_back('"');
-  size_t i = plainPrefix(s);
-  out.append(s.data(), i);
+  size_t i = 0;
   while (i < s.size()) {
-    size_t start = i;
-    while (i < s.size() && plain(static_cast<unsigned char>(s[i]))) ++i;
-    out.append(s.data() + start, i - start);
+    const size_t run = plainPrefix(s.substr(i));
+    out.append(s.data() + i, run);
+    i += run;
     if (i >= s.size()) break;
     unsigned char c = static_cast<unsigned char>(s[i]);
     if (c < 0x80) {
