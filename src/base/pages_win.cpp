@@ -29,10 +29,4 @@ void releasePages(const char* from, const char* to) {
   (void)VirtualAlloc(start, length, MEM_RESET, PAGE_READWRITE);
 }
 
-bool untouchedRoomIsFree() {
-  // Memory taken is committed, and counts against the commit limit, whether
-  // it is written or not.
-  return false;
-}
-
 }  // namespace base

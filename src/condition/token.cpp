@@ -1,6 +1,7 @@
 #include "condition/token.hpp"
 
 #include <cstdlib>
+#include <new>
 
 #include "condition/hmac.hpp"
 
@@ -27,8 +28,12 @@ base::Status drawKey(Key& key) {
 std::string token(const Key& key, std::string_view value) {
   if (value.empty()) return {};
   Mac mac;
-  // A key that was never drawn must not yield tokens that anyone could recompute.
-  if (!key.drawn_ || !hmacSha256(key.bytes_, value, mac)) std::abort();
+  // A key that was never drawn must not yield tokens that anyone could
+  // recompute; no caller gets here without drawing one.
+  if (!key.drawn_) std::abort();
+  // The MAC of a key and a text in memory fails only when the library cannot
+  // get the memory for its context: the step that wanted the token says so.
+  if (!hmacSha256(key.bytes_, value, mac)) throw std::bad_alloc();
   static constexpr char digits[] = "0123456789abcdef";
   std::string out;
   out.reserve(kPrefix.size() + 2 * kTokenBytes);

@@ -36,6 +36,8 @@ base::Status drawKey(Key& key);
 
 // "redacted-" and the first 8 bytes of HMAC-SHA256 over the exact bytes of
 // `value`, in lower-case hexadecimal; the empty text stays empty.
+// Throws std::bad_alloc when the cryptography library cannot compute the MAC,
+// as when a string cannot grow.
 std::string token(const Key& key, std::string_view value);
 
 // True for "redacted-" followed by 16 lower-case hexadecimal digits.

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <new>
 #include <optional>
 #include <vector>
 
@@ -85,35 +86,53 @@ class Walk {
   base::Result<XMLRedaction> run();
 
  private:
+  // No exception may cross expat: running out of memory in a handler stops the
+  // parser, and is raised again once expat has returned.
+  template <class F>
+  static void guarded(void* self, F&& f) {
+    auto* w = static_cast<Walk*>(self);
+    try {
+      f(*w);
+    } catch (const std::bad_alloc&) {
+      w->outOfMemory_ = true;
+      w->stopped_ = true;
+      XML_StopParser(w->parser_, XML_FALSE);
+    }
+  }
   static void XMLCALL onStart(void* self, const XML_Char* name, const XML_Char** atts) {
-    static_cast<Walk*>(self)->start(name, atts);
+    guarded(self, [&](Walk& w) { w.start(name, atts); });
   }
   static void XMLCALL onEnd(void* self, const XML_Char* name) {
-    static_cast<Walk*>(self)->end(name);
+    guarded(self, [&](Walk& w) { w.end(name); });
   }
   static void XMLCALL onText(void* self, const XML_Char* s, int len) {
-    auto* w = static_cast<Walk*>(self);
-    if (!w->stopped_) w->text_.append(s, static_cast<size_t>(len));
+    guarded(self, [&](Walk& w) {
+      if (!w.stopped_) w.text_.append(s, static_cast<size_t>(len));
+    });
   }
-  static void XMLCALL onCdataStart(void* self) { static_cast<Walk*>(self)->flushText(); }
-  static void XMLCALL onCdataEnd(void* self) { static_cast<Walk*>(self)->flushText(); }
+  static void XMLCALL onCdataStart(void* self) {
+    guarded(self, [](Walk& w) { w.flushText(); });
+  }
+  static void XMLCALL onCdataEnd(void* self) {
+    guarded(self, [](Walk& w) { w.flushText(); });
+  }
   static void XMLCALL onComment(void* self, const XML_Char*) {
-    static_cast<Walk*>(self)->refuse(kConstructError);
+    guarded(self, [](Walk& w) { w.refuse(kConstructError); });
   }
   static void XMLCALL onProcessingInstruction(void* self, const XML_Char*, const XML_Char*) {
-    static_cast<Walk*>(self)->refuse(kConstructError);
+    guarded(self, [](Walk& w) { w.refuse(kConstructError); });
   }
   static void XMLCALL onXmlDecl(void* self, const XML_Char*, const XML_Char* encoding, int) {
-    static_cast<Walk*>(self)->xmlDecl(encoding);
+    guarded(self, [&](Walk& w) { w.xmlDecl(encoding); });
   }
   static void XMLCALL onDoctype(void* self, const XML_Char*, const XML_Char*, const XML_Char*,
                                 int) {
-    static_cast<Walk*>(self)->refuse(kConstructError);
+    guarded(self, [](Walk& w) { w.refuse(kConstructError); });
   }
   static void XMLCALL onEntityDecl(void* self, const XML_Char*, int, const XML_Char*, int,
                                    const XML_Char*, const XML_Char*, const XML_Char*,
                                    const XML_Char*) {
-    static_cast<Walk*>(self)->refuse(kConstructError);
+    guarded(self, [](Walk& w) { w.refuse(kConstructError); });
   }
 
   // Ends the walk with `e`; the first error stays.
@@ -162,6 +181,7 @@ class Walk {
   XMLWriter out_;
   std::optional<base::Error> error_;
   bool stopped_ = false;
+  bool outOfMemory_ = false;
   bool done_ = false;
   uint64_t consumed_ = 0;
 };
@@ -297,7 +317,7 @@ void Walk::end(const XML_Char* rawName) {
 
 base::Result<XMLRedaction> Walk::run() {
   parser_ = XML_ParserCreate("UTF-8");
-  if (parser_ == nullptr) return base::fail("redact alert condition XML: out of memory");
+  if (parser_ == nullptr) throw std::bad_alloc();
   struct Free {
     XML_Parser p;
     ~Free() { XML_ParserFree(p); }
@@ -325,6 +345,7 @@ base::Result<XMLRedaction> Walk::run() {
     rest.remove_prefix(chunk);
   } while (!rest.empty() && !stopped_);
 
+  if (outOfMemory_ || XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
   if (error_) return std::unexpected(std::move(*error_));
   if (!done_) {
     XML_Error code = XML_GetErrorCode(parser_);

@@ -266,25 +266,17 @@ Status decode(Reader& r, Value& v, T& out) {
   return walkObject(r, v, "object", decodeRawMember<T>, &out, none);
 }
 
-// Lists longer than this are given room for many more at once (base/pages.hpp).
-inline constexpr size_t kLongList = 4096;
-
-// null unsets the list; a list replaces it whole. Where untouched room is free
-// (base/pages.hpp) lists are not counted before they are read, which would be
-// a second walk over them: a short one grows as it fills, a long one takes its
-// room at once. Elsewhere each list is counted and sized exactly.
+// null unsets the list; a list replaces it whole. Each list is counted first
+// and sized exactly, so that it is never moved as it fills and takes no more
+// memory than its elements need.
 template <class T>
 Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
   std::vector<T> items;
   bool none = false;
-  SizedFn sized = nullptr;
-  if (!base::untouchedRoomIsFree())
-    sized = [](void* p, size_t n) { static_cast<std::vector<T>*>(p)->reserve(n); };
   auto st = walkList(
-      r, v, "list", sized,
+      r, v, "list", [](void* p, size_t n) { static_cast<std::vector<T>*>(p)->reserve(n); },
       [](Reader& r, Value& el, void* p) {
         auto& list = *static_cast<std::vector<T>*>(p);
-        if (list.size() == kLongList) base::takeListRoom(list);
         list.emplace_back();
         return decode(r, el, list.back());
       },

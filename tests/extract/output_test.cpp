@@ -266,6 +266,54 @@ TEST(ExtractOutput, OutOfMemoryIsOneErrorLine) {
   EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
 }
 
+// The same run under a range of address space limits, plain and redacted:
+// each ends either with the document in place and nothing on standard error,
+// or with one "out of memory while ..." line, status 1 and no file at all (no
+// abort, no temporary file). Success holds from some limit up: once a run
+// succeeds under a limit, it succeeds under every larger one.
+TEST(ExtractOutput, MemoryLimitSweep) {
+  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with ASan";
+  if (support::windowsTarget())
+    GTEST_SKIP() << "an address space limit (ulimit -v) is a POSIX resource limit";
+  Fixture f;
+  f.set("Orion.Nodes", rows(6000, R"({"NodeID":%d,"Caption":"node-%d-)" + std::string(300, 'c') +
+                                      R"(","IPAddress":"10.0.0.1","Vendor":"Cisco","Status":1})"));
+  f.set(
+      "Orion.NPM.Interfaces",
+      rows(12000, R"({"InterfaceID":%d,"NodeID":1,"IfName":"Gi0/%d","MAC":"00:11:22:33:44:55"})"));
+  f.set("Orion.AlertConfigurations",
+        rows(600, R"({"AlertID":%d,"Name":"alert %d","Trigger":"<ArrayOfAlertConditionShelve>)"
+                  R"(<AlertConditionShelve><Value>sw-%d</Value></AlertConditionShelve>)"
+                  R"(</ArrayOfAlertConditionShelve>"})"));
+  support::SwisService svc(serving(f.json()));
+  for (bool redact : {false, true}) {
+    bool succeeded = false;
+    for (int mb : {80, 110, 150, 200, 280, 400, 700}) {
+      SCOPED_TRACE((redact ? "--redact, " : "plain, ") + std::to_string(mb) + " MB");
+      support::TempDir dir;
+      std::string out = dir.file("estate.json");
+      std::string command = "ulimit -v " + std::to_string(mb * 1000) +
+                            "; exec \"$0\" extract --host \"$1\" --out \"$2\"" +
+                            (redact ? " --redact" : "");
+      auto r =
+          support::run("/bin/sh", {"-c", command, support::programUnderTest(), svc.host(), out},
+                       withEnv(svc.env()));
+      if (r.status == 0) {
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(decode(support::readFile(out)).Nodes->size(), 6000u);
+        succeeded = true;
+        continue;
+      }
+      EXPECT_FALSE(succeeded) << "failed under a larger limit than one that succeeded: " << r.err;
+      EXPECT_EQ(r.status, 1) << r.err;
+      EXPECT_TRUE(r.err.starts_with("out of memory while ")) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+      EXPECT_TRUE(support::listDir(dir.path()).empty());
+    }
+    EXPECT_TRUE(succeeded) << "no limit was enough";
+  }
+}
+
 // Starts an extraction that waits for its node query, interrupts it with
 // `sig` once the temporary file exists, and checks what is left: the old
 // document as it was, no temporary file, nothing on either output.
