@@ -57,6 +57,9 @@ echo "== test drivers against tarnwick.exe"
 export TARNWICK_TEST_EXE="$root/scripts/wine-tarnwick"
 export TARNWICK_WINE_EXE="$root/dist/tarnwick.exe"
 export TARNWICK_TEST_TARGET=windows
+# Puts a test CA into the Wine prefix's root store (the default-trust cases).
+export TARNWICK_WIN_TRUST_ROOT
+TARNWICK_WIN_TRUST_ROOT="$(cd "$winbuild" && pwd)/tests/trust_root.exe"
 # The drivers must reach the .exe, not fall back to the Linux binary.
 version="$("$TARNWICK_TEST_EXE" --version)"
 [ "$version" = "tarnwick version pilot" ] || { echo "wine-tarnwick: got \"$version\"" >&2; exit 1; }

@@ -21,6 +21,17 @@ Error createError(std::string_view path, int err) {
   return sysError("open", path, err);
 }
 
+Error notRegular(std::string_view path) {
+  return Error::failed(std::string(path) + " is not a regular file");
+}
+
+Error tooLarge(std::string_view path, size_t limit) {
+  constexpr size_t MiB = size_t(1) << 20;
+  std::string size =
+      limit % MiB == 0 ? std::to_string(limit / MiB) + " MiB" : std::to_string(limit) + " bytes";
+  return Error::failed(std::string(path) + " is larger than " + size);
+}
+
 OutputFile::OutputFile(OutputFile&& other) noexcept
     : path_(std::move(other.path_)),
       name_(std::move(other.name_)),

@@ -39,10 +39,9 @@ class OutputFile {
   // special target, which is written in place as the content comes.
   bool staged() const { return !temp_.empty(); }
 
-  // Sends what is written so far to the disk and lets go of the cached pages
-  // of the file the target replaces, so that commit() has little left to do;
-  // for a writer that is still busy with more content. Nothing for a special
-  // target. An error is a write error: the content cannot be trusted.
+  // Sends what is written so far to the disk, so that commit() has little
+  // left to do; for a writer that is still busy with more content. Nothing for
+  // a special target. An error is a write error: the content cannot be trusted.
   Status settle();
 
   // Puts the written content in place and closes the file. After an error the
@@ -83,6 +82,12 @@ Status writeAllTo(OutputFile& out, const std::function<void(const Sink&)>& produ
 
 // Reads a whole file. Errors carry the platform's wording.
 Result<std::string> readFile(const std::string& path);
+
+// Reads a whole regular file of at most `limit` bytes. Anything else is refused
+// before a byte is read: a folder as readFile does, a device, a FIFO or a
+// socket with "PATH is not a regular file", a larger file with "PATH is larger
+// than N MiB".
+Result<std::string> readRegularFile(const std::string& path, size_t limit);
 
 // Creates `path` and any missing parents with mode 0700; an existing directory is fine.
 Status makeDirs(const std::string& path);

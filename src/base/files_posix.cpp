@@ -151,16 +151,6 @@ Status OutputFile::write(std::string_view data) {
 Status OutputFile::settle() {
   if (fd_ < 0 || temp_.empty()) return {};
   if (::fdatasync(fd_) != 0) return std::unexpected(sysError("sync", path_, errno));
-  // The rename drops the file it replaces, and with it the cached pages of that
-  // file, one by one; dropped now, they cost the rename nothing. A link is
-  // replaced, not the file it leads to, so only a regular file is touched.
-  int old = ::openat(dirfd_, name_.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (old >= 0) {
-    struct stat st;
-    if (::fstat(old, &st) == 0 && S_ISREG(st.st_mode))
-      ::posix_fadvise(old, 0, 0, POSIX_FADV_DONTNEED);
-    ::close(old);
-  }
   return {};
 }
 
@@ -188,6 +178,34 @@ Status OutputFile::commit() {
   return ok;
 }
 
+namespace {
+
+// Reads `fd` to its end into `out`, at most `limit` bytes; true in `over` when
+// there was more. Closes `fd`.
+Status readAll(int fd, const std::string& path, size_t limit, std::string& out, bool& over) {
+  char buf[1 << 16];
+  over = false;
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      int err = errno;
+      ::close(fd);
+      return std::unexpected(sysError("read", path, err));
+    }
+    if (n == 0) break;
+    if (size_t(n) > limit - out.size()) {
+      over = true;
+      break;
+    }
+    out.append(buf, size_t(n));
+  }
+  ::close(fd);
+  return {};
+}
+
+}  // namespace
+
 Result<std::string> readFile(const std::string& path) {
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) return std::unexpected(sysError("open", path, errno));
@@ -204,19 +222,34 @@ Result<std::string> readFile(const std::string& path) {
   std::string out;
   // Room for the parser's padding after the text, so it can read in place.
   out.reserve(size_t(st.st_size) + 128);
-  char buf[1 << 16];
-  for (;;) {
-    ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      int err = errno;
-      ::close(fd);
-      return std::unexpected(sysError("read", path, err));
-    }
-    if (n == 0) break;
-    out.append(buf, size_t(n));
+  bool over = false;
+  if (auto r = readAll(fd, path, out.max_size(), out, over); !r) return std::unexpected(r.error());
+  return out;
+}
+
+Result<std::string> readRegularFile(const std::string& path, size_t limit) {
+  // Not blocking: a FIFO without a writer is opened at once, and refused.
+  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
+    ::close(fd);
+    return std::unexpected(sysError("read", path, err));
   }
-  ::close(fd);
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::unexpected(S_ISDIR(st.st_mode) ? sysError("read", path, EISDIR) : notRegular(path));
+  }
+  if (uint64_t(st.st_size) > limit) {
+    ::close(fd);
+    return std::unexpected(tooLarge(path, limit));
+  }
+  std::string out;
+  out.reserve(size_t(st.st_size));
+  bool over = false;
+  if (auto r = readAll(fd, path, limit, out, over); !r) return std::unexpected(r.error());
+  if (over) return std::unexpected(tooLarge(path, limit));  // it grew while read
   return out;
 }
 

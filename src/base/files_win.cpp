@@ -307,6 +307,53 @@ Result<std::string> readFile(const std::string& path) {
   return out;
 }
 
+Result<std::string> readRegularFile(const std::string& path, size_t limit) {
+  std::wstring w;
+  if (!wide(path, w)) return std::unexpected(sysError("open", path, EINVAL));
+  DWORD attributes = GetFileAttributesW(w.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && isDirectory(attributes))
+    return std::unexpected(sysError("read", path, EISDIR));
+  HANDLE h =
+      CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(sysError("open", path, lastErrno()));
+  // A device (NUL, CON) or a pipe is not a file on a disk.
+  if (GetFileType(h) != FILE_TYPE_DISK) {
+    CloseHandle(h);
+    return std::unexpected(notRegular(path));
+  }
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(h, &size)) {
+    DWORD code = GetLastError();
+    CloseHandle(h);
+    return std::unexpected(sysError("read", path, errnoFor(code)));
+  }
+  if (uint64_t(size.QuadPart) > limit) {
+    CloseHandle(h);
+    return std::unexpected(tooLarge(path, limit));
+  }
+  std::string out;
+  out.reserve(size_t(size.QuadPart));
+  char buf[1 << 16];
+  for (;;) {
+    DWORD n = 0;
+    if (!ReadFile(h, buf, sizeof buf, &n, nullptr)) {
+      DWORD code = GetLastError();
+      if (code == ERROR_HANDLE_EOF) break;
+      CloseHandle(h);
+      return std::unexpected(sysError("read", path, errnoFor(code)));
+    }
+    if (n == 0) break;
+    if (n > limit - out.size()) {
+      CloseHandle(h);
+      return std::unexpected(tooLarge(path, limit));  // it grew while read
+    }
+    out.append(buf, n);
+  }
+  CloseHandle(h);
+  return out;
+}
+
 Status makeDirs(const std::string& path) {
   if (path.empty()) return std::unexpected(sysError("mkdir", path, ENOENT));
   // The root is not created: "C:\", "\", or "\\server\share\".

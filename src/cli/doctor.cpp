@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "base/text.hpp"
+#include "base/time.hpp"
 #include "cli/cli.hpp"
 #include "cli/options.hpp"
 #include "cli/terminal_out.hpp"
@@ -40,9 +41,13 @@ bool mentionsNPM(const std::vector<std::string>& modules) {
 constexpr std::string_view kCertificateHint =
     "verify the Orion TLS certificate or explicitly use --insecure";
 
+// A pin is not turned off by --insecure: the way on is to compare.
+constexpr std::string_view kPinHint = "compare the Orion TLS certificate with the --pin value";
+
 std::string_view probeHint(const std::string& text) {
   if (text.find("authentication") != std::string::npos)
     return "check ORION_USER, ORION_PASSWORD and the SWIS read role";
+  if (text.find("pinned key") != std::string::npos) return kPinHint;
   if (text.find("certificate") != std::string::npos) return kCertificateHint;
   return "check --host, --port and SWIS TCP reachability";
 }
@@ -68,6 +73,20 @@ void showCertificate(const base::Context& ctx, const std::string& url, TerminalO
       << cert->Pin << "\n";
 }
 
+// With a pin the key is what is trusted, and an expired certificate is still
+// accepted: a note says so, so that nobody is surprised when the certificate is
+// renewed with a new key. Nothing when the certificate cannot be read.
+void noteExpiry(const base::Context& ctx, const std::string& url, TerminalOut& out) {
+  auto cert = swis::ReadServerCertificate(ctx, url, std::chrono::nanoseconds{0});
+  if (!cert) return;
+  // Both in the form "2006-01-02 15:04:05Z", which sorts as the instants do.
+  std::string now = base::formatRFC3339(base::nowUTC()).substr(0, 19) + "Z";
+  now[10] = ' ';
+  if (cert->NotAfter < now)
+    out << "  note: the server certificate expired on " << cert->NotAfter
+        << "; it is accepted because its public key matches the pin\n";
+}
+
 // Runs the checks, writing one line per step; false when a step failed.
 bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
   auto cfg = connectionConfig(o);
@@ -90,11 +109,12 @@ bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
     const std::string_view hint = probeHint(caps.error().text);
     out << "FAIL SWIS reachability/TLS/auth: " << caps.error().text << "; next step: " << hint
         << "\n";
-    if (hint == kCertificateHint) showCertificate(ctx, (*client)->url(), out);
+    if (hint == kCertificateHint || hint == kPinHint) showCertificate(ctx, (*client)->url(), out);
     return false;
   }
   const std::vector<std::string> modules = caps->Modules.value_or(std::vector<std::string>{});
   out << "PASS SWIS reachability, TLS and authentication (read-only Query)\n";
+  if (!cfg->Pins.empty()) noteExpiry(ctx, (*client)->url(), out);
   out << "PASS Orion version: " << caps->Version << "\n";
   out << "PASS modules present: " << base::join(modules, ", ") << "\n";
 

@@ -53,10 +53,6 @@ struct Results {
   void (*reset)(void* ctx) = nullptr;
   // Decodes the value of "results".
   base::Status (*decode)(json::Reader& r, json::Value& v, void* ctx) = nullptr;
-  // When given, set to a digest of the response body once it is decoded (of its
-  // length and first bytes), so that a caller can tell a response from the one
-  // before.
-  uint64_t* digest = nullptr;
 };
 
 class Client {

@@ -67,10 +67,12 @@ std::unique_ptr<Transport> newTransport(const TransportSettings& s);
 
 // Posts `body` once. The error is the transport's own text when no response came
 // back, or the request builder's error when the request could not be prepared
-// (then `built` is false).
+// (then `built` is false). An error that another attempt cannot mend (a key
+// that does not match the pin) is not `transient`.
 struct SendError {
   base::Error error;
   bool built = true;
+  bool transient = true;
 };
 std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
                                         const std::string& body);
@@ -84,6 +86,15 @@ struct Trust {
   std::string pins;
 };
 base::Result<Trust> loadTrust(const Config& cfg);
+
+// The largest CA file read, and the most certificate text that libcurl takes
+// (its limit for any one option).
+inline constexpr size_t kCAFileLimit = size_t(32) << 20;
+inline constexpr size_t kTrustedPEMLimit = 8000000;
+
+// The certificate blocks of a PEM text, each with its BEGIN and END lines and a
+// line feed; everything else (comments, keys, text dumps) left out.
+std::string certificateBlocks(std::string_view pem);
 
 // The server certificate of `url` in PEM form, from a TLS handshake that checks
 // nothing; no byte of HTTP is sent. This is the one platform-specific piece of

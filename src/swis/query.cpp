@@ -49,6 +49,8 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
     long status = 0;
     if (!sent) {
       if (!sent.error().built) return std::unexpected(sent.error().error);
+      if (!sent.error().transient)
+        return base::failWrap("SWIS connection failed", std::move(sent.error().error));
       transport = std::move(sent.error().error);
     } else {
       status = sent->status;
@@ -62,12 +64,6 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
       }
       if (status < 300) {
         auto st = decodeEnvelope(sent->body, *parser_, results);
-        if (st && results != nullptr && results->digest != nullptr) {
-          // The start of a page (its first rows) and its length tell it from
-          // another page; the whole body need not be read again.
-          std::string_view head(sent->body.data(), std::min<size_t>(sent->body.size(), 4096));
-          *results->digest = std::hash<std::string_view>{}(head) ^ sent->body.size();
-        }
         http_->buffer = std::move(sent->body);  // kept for the next response
         return st;
       }

@@ -1,5 +1,6 @@
 // One HTTP exchange over libcurl: POST with basic authentication, no proxy, no
 // redirects, TLS 1.2 or later, one time-out over the whole exchange.
+#include <cstdlib>
 #include <mutex>
 #include <new>
 
@@ -46,6 +47,15 @@ size_t onData(char* data, size_t size, size_t n, void* user) {
 int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   auto* x = static_cast<Transfer*>(user);
   return x->ctx->cancelled() ? 1 : 0;
+}
+
+// True when a few megabytes can still be had.
+bool memoryToSpare() {
+  // Kept in a volatile, so that the compiler cannot drop the allocation.
+  void* volatile probe = std::malloc(size_t(16) << 20);
+  const bool spare = probe != nullptr;
+  std::free(probe);
+  return spare;
 }
 
 base::Error transportError(const Transport& t, std::string_view detail) {
@@ -161,7 +171,15 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   }
   rc = ctx.cancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
-  if (x.outOfMemory || rc == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
+  if (x.outOfMemory) throw std::bad_alloc();
+  // libcurl also says "out of memory" for response headers over its size
+  // limits. When memory can still be had, that is what it was: the server's
+  // answer, not this machine.
+  bool headersTooLarge = false;
+  if (rc == CURLE_OUT_OF_MEMORY) {
+    if (!memoryToSpare()) throw std::bad_alloc();
+    headersTooLarge = true;
+  }
   long status = 0;
   curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
   bool ended = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && (x.discarded || x.capped));
@@ -171,14 +189,17 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     }
     std::string detail =
         errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
-    if (rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH)
+    if (headersTooLarge) detail = "the response headers are larger than libcurl accepts";
+    // A key that does not match the pin will not match on a second try.
+    const bool transient = rc != CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+    if (!transient)
       detail = "SSL: the server certificate's public key does not match the pinned key";
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
     // A refused certificate says so, in libcurl's words, whatever the TLS
     // library's own text (Schannel names the failing call, not the certificate).
     if (rc == CURLE_PEER_FAILED_VERIFICATION && detail.find("certificate") == std::string::npos)
       detail = "SSL certificate problem: " + detail;
-    return std::unexpected(SendError{transportError(t, detail)});
+    return std::unexpected(SendError{transportError(t, detail), true, transient});
   }
   Response r;
   r.status = status;

@@ -2,7 +2,6 @@
 // checked for the one form libcurl compares.
 #include "swis/trust.hpp"
 
-
 #include <memory>
 
 #include "base/files.hpp"
@@ -41,10 +40,30 @@ bool isPin(std::string_view pin) {
 
 }  // namespace
 
+std::string certificateBlocks(std::string_view pem) {
+  constexpr std::string_view begin = "-----BEGIN ", dashes = "-----";
+  std::string out;
+  size_t at = 0;
+  while ((at = pem.find(begin, at)) != std::string_view::npos) {
+    size_t labelStart = at + begin.size();
+    size_t labelEnd = pem.find(dashes, labelStart);
+    if (labelEnd == std::string_view::npos) break;
+    std::string_view label = pem.substr(labelStart, labelEnd - labelStart);
+    std::string end = "-----END " + std::string(label) + "-----";
+    size_t endAt = pem.find(end, labelEnd + dashes.size());
+    if (endAt == std::string_view::npos) break;
+    size_t next = endAt + end.size();
+    if (label == "CERTIFICATE" || label == "X509 CERTIFICATE" || label == "TRUSTED CERTIFICATE")
+      out.append(pem.substr(at, next - at)).push_back('\n');
+    at = next;
+  }
+  return out;
+}
+
 base::Result<Trust> loadTrust(const Config& cfg) {
   Trust t;
   if (!cfg.CAFile.empty()) {
-    auto text = base::readFile(cfg.CAFile);
+    auto text = base::readRegularFile(cfg.CAFile, kCAFileLimit);
     if (!text) {
       return std::unexpected(base::wrap("read CA file", text.error(), base::Error::kTrustSetting));
     }
@@ -52,7 +71,26 @@ base::Result<Trust> loadTrust(const Config& cfg) {
       return std::unexpected(
           base::Error::trustSetting("read CA file: " + cfg.CAFile + " holds no PEM certificate"));
     }
-    t.caPEM = std::move(*text);
+    // Only the certificates go to the TLS library, which takes at most
+    // kTrustedPEMLimit bytes: a bundle's comments and text dumps stay behind.
+    t.caPEM = certificateBlocks(*text);
+    if (t.caPEM.size() > kTrustedPEMLimit) {
+      return std::unexpected(base::Error::trustSetting(
+          "read CA file: the certificates of " + cfg.CAFile + " take more than " +
+          std::to_string(kTrustedPEMLimit) + " bytes"));
+    }
+  }
+  if (cfg.CAFile.empty() && cfg.Pins.empty() && !cfg.Insecure) {
+    // Where the TLS library is handed the system's roots, they take the CA
+    // file's way through the same check.
+    auto roots = systemRootsPEM();
+    if (!roots) return std::unexpected(base::Error::trustSetting(roots.error().text));
+    if (roots->size() > kTrustedPEMLimit) {
+      return std::unexpected(base::Error::trustSetting(
+          "the system's root certificates take more than " + std::to_string(kTrustedPEMLimit) +
+          " bytes: use --ca-file or --pin"));
+    }
+    t.caPEM = std::move(*roots);
   }
   if (!cfg.Pins.empty()) {
     std::string_view rest = cfg.Pins;

@@ -57,7 +57,11 @@ SwisService::SwisService(const SwisServiceOptions& o)
     args.insert(args.end(), {"--user", o.user, "--password", o.password});
   }
   if (!o.faults.empty()) args.insert(args.end(), {"--faults", o.faults});
-  if (o.tls) {
+  if (o.tls && !o.certFile.empty()) {
+    cert_ = o.certFile;
+    args.insert(args.end(), {"--cert", o.certFile, "--key", o.keyFile});
+  } else if (o.tls) {
+    cert_ = dir_ + "/cert.pem";
     // RSA: Wine's certificate chain check refuses some valid ECDSA signatures
     // (now and then, depending on the signature's bytes). The key is made once
     // per build; each service gets a certificate of its own.

@@ -28,6 +28,9 @@ struct SwisServiceOptions {
   // The certificate's subject alternative names (openssl -addext form); empty:
   // none, so that a verifying client falls back to the common name "localhost".
   std::string subjectAltName = "DNS:localhost,IP:127.0.0.1";
+  // With tls, a certificate and key to serve instead of the one made for the
+  // instance (support/certificates.hpp); certPath() is then this file.
+  std::string certFile, keyFile;
   std::string user = "reader";
   std::string password = "Pw-0f-the-reader";
   std::string faults;  // an initial control document (see tools/swis_service/faults.hpp)
@@ -55,7 +58,7 @@ class SwisService {
 
   int port() const { return port_; }
   // The PEM file of the service's self-signed certificate (with tls = true).
-  std::string certPath() const { return dir_ + "/cert.pem"; }
+  std::string certPath() const { return cert_; }
   // The --host value for tarnwick.
   std::string host() const;
   // ORION_USER and ORION_PASSWORD for the service's credentials.
@@ -81,6 +84,7 @@ class SwisService {
                       const std::string& body) const;
 
   std::string dir_;
+  std::string cert_;
   int pid_ = -1;
   int port_ = 0;
   bool tls_ = false;

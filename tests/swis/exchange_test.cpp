@@ -85,6 +85,23 @@ TEST(Exchange, Retries) {
   }
 }
 
+// A response header over libcurl's limit is the server's answer, retried like
+// any transport failure, and named as it is: not as this machine running out
+// of memory.
+TEST(Exchange, OversizedResponseHeader) {
+  support::SwisService svc(options());
+  svc.next({"\"huge_header\"", "\"huge_header\"", "\"huge_header\""});
+  support::TempDir dir;
+  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", dir.file("estate.json")},
+                             withEnv(svc.env()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "Orion version probe: SWIS connection failed: Post \"" + svc.host() +
+                       "/SolarWinds/InformationService/v3/Json/Query\": the response headers are "
+                       "larger than libcurl accepts\n");
+  auto queries = svc.queries();
+  EXPECT_EQ(std::count(queries.begin(), queries.end(), kEngines), 3);
+}
+
 // doctor waits out the default pause on the real clock and passes once the
 // retried probe is answered. (Its lines for a probe that fails for good are in
 // the doctor tests.)

@@ -6,6 +6,11 @@
 // not from our code.
 #include <algorithm>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
+
+#include "support/certificates.hpp"
 #include "support/swis_fixture.hpp"
 #include "swis/trust.hpp"
 
@@ -203,6 +208,76 @@ TEST(Trust, WrongPinMessage) {
                        "certificate's public key does not match the pinned key\n");
   EXPECT_FALSE(support::exists(dir.file("estate.json")));
   EXPECT_TRUE(svc.log().empty());
+
+  // A key that does not match is not a passing fault: no second attempt.
+  Pauses pauses;
+  auto c = client(svc, [&](swis::Config& cfg) {
+    cfg.Host = localhost(svc);
+    cfg.Pins = kWrongPin;
+    cfg.Sleep = pauses.sleeper();
+  });
+  ASSERT_NE(c, nullptr);
+  base::Context ctx;
+  auto caps = c->Probe(ctx);
+  ASSERT_FALSE(caps.has_value());
+  EXPECT_NE(caps.error().text.find("pinned key"), std::string::npos) << caps.error().text;
+  EXPECT_TRUE(pauses.taken.empty());
+
+  // doctor does not suggest --insecure, which cannot turn a pin off, and shows
+  // the certificate to compare.
+  auto d = run(svc, "doctor", svc.host(), {"--pin", kWrongPin});
+  EXPECT_EQ(d.status, 1);
+  auto out = lines(d.out);
+  ASSERT_GE(out.size(), 2u) << d.out;
+  EXPECT_TRUE(
+      out[0].ends_with("; next step: compare the Orion TLS certificate with the --pin value"))
+      << out[0];
+  EXPECT_EQ(d.out.find("--insecure"), std::string::npos) << d.out;
+  EXPECT_EQ(out[1], "  subject: CN=localhost");
+}
+
+// With a matching pin an expired certificate is accepted (the key is what is
+// trusted), and doctor notes the expiry under the reachability line.
+TEST(Trust, PinnedExpiredCertificateIsNoted) {
+  support::TempDir dir;
+  support::CertOptions expired;
+  expired.validFromDays = -30;
+  expired.validToDays = -2;
+  auto cert = support::makeServerCert(dir.path(), "expired", expired, nullptr);
+  auto o = options(kFixture, true);
+  o.certFile = cert.cert;
+  o.keyFile = cert.key;
+  support::SwisService svc(o);
+  auto view = opensslView(cert.cert);
+  auto r = run(svc, "doctor", svc.host(), {"--pin", pinOf(cert.cert)});
+  EXPECT_EQ(r.status, 0) << r.out;
+  auto out = lines(r.out);
+  ASSERT_EQ(out.size(), 5u) << r.out;
+  EXPECT_EQ(out[0], "PASS SWIS reachability, TLS and authentication (read-only Query)");
+  EXPECT_EQ(out[1], "  note: the server certificate expired on " + view.notAfter +
+                        "; it is accepted because its public key matches the pin");
+  EXPECT_TRUE(out[2].starts_with("PASS Orion version: ")) << out[2];
+
+  // A certificate still valid gets no note.
+  support::SwisService fresh(withoutAltNames());
+  auto ok = run(fresh, "doctor", fresh.host(), {"--pin", pinOf(fresh.certPath())});
+  EXPECT_EQ(ok.out, kAllPass);
+}
+
+// A large corporate bundle, with its comments and text dumps, is taken: only
+// its certificates go to the TLS library.
+TEST(Trust, LargeCABundle) {
+  support::SwisService svc(withoutAltNames());
+  support::TempDir dir;
+  std::string bundle;
+  const std::string comment = "# " + std::string(77, '-') + "\n";
+  while (bundle.size() < (size_t(20) << 20)) bundle += comment;
+  bundle += support::readFile(svc.certPath());
+  const std::string path = dir.file("bundle.pem");
+  support::writeFile(path, bundle);
+  auto r = run(svc, "doctor", localhost(svc), {"--ca-file", path});
+  EXPECT_EQ(r.status, 0) << r.out;
+  EXPECT_EQ(r.out, kAllPass);
 }
 
 TEST(Trust, ExtractWithCAFileOrPin) {
@@ -294,6 +369,12 @@ TEST(Trust, BadSettingsFailBeforeAnyRequest) {
   support::writeFile(text, "the Orion certificate\n");
   const std::string good = pinOf(svc.certPath());
   const std::string pinForm = "\": use sha256// and the Base64 SHA-256 of the server's public key";
+  // Only a regular file is read, and only up to 32 MiB: a FIFO without a
+  // writer would block, a device would never end.
+  const std::string fifo = dir.file("ca.pipe");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string oversize = dir.file("huge.pem");
+  sh("truncate -s 33554433 '" + oversize + "'; echo made");
 
   struct Case {
     std::vector<std::string> flags;
@@ -308,6 +389,9 @@ TEST(Trust, BadSettingsFailBeforeAnyRequest) {
       {{"--ca-file", key}, "read CA file: " + key + " holds no PEM certificate"},
       {{"--ca-file", broken}, "read CA file: " + broken + " holds no PEM certificate"},
       {{"--ca-file", text}, "read CA file: " + text + " holds no PEM certificate"},
+      {{"--ca-file", fifo}, "read CA file: " + fifo + " is not a regular file", true},
+      {{"--ca-file", "/dev/zero"}, "read CA file: /dev/zero is not a regular file"},
+      {{"--ca-file", oversize}, "read CA file: " + oversize + " is larger than 32 MiB", true},
       {{"--ca-file", empty, "--pin", good},
        "read CA file: " + empty + " holds no PEM certificate",
        true},
@@ -348,6 +432,75 @@ TEST(Trust, BadSettingsFailBeforeAnyRequest) {
     EXPECT_EQ(doctored.err, "doctor checks failed\n");
   }
   EXPECT_TRUE(svc.log().empty());
+}
+
+// The system's own trust, without --ca-file or --pin: certificates signed by a
+// test CA that is not in the system store are refused, and, on Windows (under
+// Wine, where the TLS layer checks nothing by itself), those that are expired,
+// for another host or badly signed stay refused once the test CA is in the
+// machine's root store, while a sound one is accepted. A refused certificate
+// is refused before any request, so the service logs nothing.
+TEST(Trust, SystemStoreByDefault) {
+  support::TempDir dir;
+  const auto ca =
+      support::makeCA(dir.path(), "ca", "tarnwick test CA " + std::to_string(::getpid()));
+  auto server = [&](const std::string& stem, support::CertOptions o, bool self = false) {
+    return support::makeServerCert(dir.path(), stem, o, self ? nullptr : &ca);
+  };
+  const std::string san = "DNS:localhost,IP:127.0.0.1";
+  struct Case {
+    std::string name;
+    support::CertFiles cert;
+    std::string refusal;  // a text of the refusal; empty: accepted once the CA is trusted
+  } cases[] = {
+      {"self-signed", server("self", {.subjectAltName = san}, true), "certificate"},
+      {"expired",
+       server("expired", {.subjectAltName = san, .validFromDays = -3, .validToDays = -1}),
+       "certificate"},
+      {"wrong host",
+       server("other",
+              {.commonName = "orion.example.com", .subjectAltName = "DNS:orion.example.com"}),
+       "certificate"},
+      {"bad signature", server("badsig", {.subjectAltName = san, .badSignature = true}),
+       "certificate"},
+      {"sound", server("sound", {.subjectAltName = san}), ""},
+  };
+  auto doctor = [&](const Case& c) {
+    auto o = options(kFixture, true);
+    o.certFile = c.cert.cert;
+    o.keyFile = c.cert.key;
+    support::SwisService svc(o);
+    auto r = run(svc, "doctor", localhost(svc), {});
+    auto log = svc.log();
+    if (r.status == 0) {
+      EXPECT_EQ(r.out, kAllPass);
+      EXPECT_EQ(log.size(), 3u);
+      for (const auto& req : log) EXPECT_TRUE(req.authOK);
+      return true;
+    }
+    EXPECT_TRUE(r.out.starts_with(kProbeFail)) << r.out;
+    EXPECT_NE(r.out.substr(0, r.out.find('\n')).find(c.refusal.empty() ? "certificate" : c.refusal),
+              std::string::npos)
+        << r.out;
+    EXPECT_TRUE(log.empty()) << "a request reached the service";
+    return false;
+  };
+  // The test CA is not trusted yet: everything is refused.
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + ", CA not trusted");
+    EXPECT_FALSE(doctor(c));
+  }
+  if (!support::windowsTarget()) return;  // the system store stays as it is here
+  const char* helper = std::getenv("TARNWICK_WIN_TRUST_ROOT");
+  ASSERT_NE(helper, nullptr) << "scripts/test-windows.sh sets TARNWICK_WIN_TRUST_ROOT";
+  auto added = support::run("/usr/bin/env", {"wine", helper, "add", ca.cert});
+  ASSERT_EQ(added.status, 0) << added.err;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + ", CA in the root store");
+    EXPECT_EQ(doctor(c), c.refusal.empty());
+  }
+  auto removed = support::run("/usr/bin/env", {"wine", helper, "remove", ca.cert});
+  EXPECT_EQ(removed.status, 0) << removed.err;
 }
 
 }  // namespace
