@@ -44,23 +44,44 @@ struct PropertyColumn {
 };
 
 struct PropertyPage {
+  std::vector<std::string> names;
   std::vector<std::string> keys;  // snake-case keys of the names
   std::vector<PropertyColumn> columns;
   std::vector<PropertyRow> rows;
   PropertyRow* row = nullptr;
 
+  // The node ID comes from the NodeID column and each value from the column of
+  // its own name, so that a property called Id or NodeId keeps its value and
+  // leaves the node ID alone. A column named neither way goes where its
+  // snake-case key leads.
   const PropertyColumn& column(std::string_view name) {
     for (const auto& c : columns) {
       if (c.column == name) return c;
     }
-    PropertyColumn c{std::string(name), false, {}};
-    std::string key = snake(name);
-    c.nodeID = key == "node_id";
-    for (size_t i = 0; i < keys.size(); ++i) {
-      if (keys[i] == key) c.names.push_back(i);
+    PropertyColumn c{std::string(name), name == bindings::kPropertyID, {}};
+    for (size_t i = 0; i < names.size() && !c.nodeID; ++i) {
+      if (names[i] == name) c.names.push_back(i);
+    }
+    if (!c.nodeID && c.names.empty()) {
+      std::string key = snake(name);
+      c.nodeID = key == "node_id";
+      for (size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) c.names.push_back(i);
+      }
     }
     columns.push_back(std::move(c));
     return columns.back();
+  }
+
+  // A row as it was decoded, to tell a page from the other pages.
+  static std::string decoded(const PropertyRow& row) {
+    std::string out = row.hasID ? std::to_string(row.nodeID) : std::string("-");
+    for (const auto& v : row.values) {
+      out.push_back(char('0' + int(v.state)));
+      out.append(std::to_string(v.text.size())).push_back(':');
+      out.append(v.text);
+    }
+    return out;
   }
 
   static base::Status member(json::Reader& r, std::string_view name, json::Value& v, void* p) {
@@ -146,6 +167,7 @@ base::Status readCustomProperties(Run& r) {
     columns.append(", ").append(n);
     page.keys.push_back(snake(n));
   }
+  page.names = names;
   Binding b{bindings::kPropertyEntity, bindings::kPropertyID, columns, std::nullopt, {}};
   std::unordered_map<int64_t, std::map<std::string, std::string>> byNode;
   // The rows are folded as they arrive, but a row error counts only once every
@@ -155,6 +177,12 @@ base::Status readCustomProperties(Run& r) {
   p.results = page.results();
   p.rows = [](void* ctx) { return static_cast<PropertyPage*>(ctx)->rows.size(); };
   p.rowError = [](void*) { return std::optional<base::Error>{}; };
+  p.digest = [](void* ctx) -> uint64_t {
+    auto& rows = static_cast<PropertyPage*>(ctx)->rows;
+    if (rows.empty()) return pageDigest({}, {}, 0);
+    return pageDigest(PropertyPage::decoded(rows.front()), PropertyPage::decoded(rows.back()),
+                      rows.size());
+  };
   st = readPages(r.ctx, r.c, b, r.progress, p, [&]() -> base::Status {
     for (auto& row : page.rows) {
       if (rowError) break;

@@ -1,5 +1,7 @@
 #include "extract/pages.hpp"
 
+#include <unordered_map>
+
 namespace estate {
 
 std::string pageStatement(const Binding& b, int64_t start) {
@@ -16,15 +18,32 @@ std::string pageStatement(const Binding& b, int64_t start) {
   return s;
 }
 
+uint64_t pageDigest(std::string_view first, std::string_view last, size_t rows) {
+  std::hash<std::string_view> h;
+  uint64_t d = h(first);
+  d ^= h(last) + 0x9e3779b97f4a7c15ULL + (d << 6) + (d >> 2);
+  d ^= uint64_t(rows) + 0x9e3779b97f4a7c15ULL + (d << 6) + (d >> 2);
+  return d;
+}
+
+void appendIdentity(std::string& out, const Capture& c) {
+  out.push_back(char('0' + int(c.kind)));
+  if (c.kind == json::Kind::String) {
+    out.append(c.text);
+  } else if (c.integer) {
+    out.append(std::to_string(c.number));
+  }
+}
+
 namespace {
 
-base::Error ignoredWindow(const Binding& b, int64_t start) {
-  auto window = [](int64_t from) {
-    return "WITH ROWS " + std::to_string(from) + " TO " + std::to_string(from + kPageRows - 1);
-  };
+std::string window(int64_t from) {
+  return "WITH ROWS " + std::to_string(from) + " TO " + std::to_string(from + kPageRows - 1);
+}
+
+base::Error ignoredWindow(const Binding& b, int64_t start, std::string_view what) {
   return base::Error::failed("SWIS server ignored the row window for " + std::string(b.entity) +
-                             ": " + window(start) + " returned the rows of " +
-                             window(start - kPageRows));
+                             ": " + window(start) + " returned " + std::string(what));
 }
 
 }  // namespace
@@ -33,19 +52,23 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
                        const Progress& progress, const PageRows& page,
                        const std::function<base::Status()>& afterPage) {
   int64_t rows = 0, pageCount = 0;
-  // A full page that is the full page before it means the server ignored the
-  // row window: reading on would never end.
-  uint64_t digest = 0, previous = 0;
-  swis::Results results = page.results;
-  results.digest = &digest;
+  // A server that ignores the row window answers every page with the same rows
+  // (or with a few pages in turn, or with more rows than asked): reading on
+  // would never end. Pages are told apart by what they decode to, so that white
+  // space or the order of members makes no difference.
+  std::unordered_map<uint64_t, int64_t> seen;  // full pages read: digest to first row
   for (int64_t start = 1;; start += kPageRows) {
-    if (auto st = c.QueryResults(ctx, pageStatement(b, start), nullptr, &results); !st) return st;
+    if (auto st = c.QueryResults(ctx, pageStatement(b, start), nullptr, &page.results); !st)
+      return st;
     if (auto e = page.rowError(page.results.ctx))
       return base::failWrap("decode " + std::string(b.entity) + " row", std::move(*e));
     size_t n = page.rows(page.results.ctx);
-    if (n >= size_t(kPageRows)) {
-      if (start > 1 && digest == previous) return std::unexpected(ignoredWindow(b, start));
-      previous = digest;
+    if (n > size_t(kPageRows))
+      return std::unexpected(ignoredWindow(b, start, std::to_string(n) + " rows"));
+    if (n == size_t(kPageRows)) {
+      auto [at, fresh] = seen.emplace(page.digest(page.results.ctx), start);
+      if (!fresh)
+        return std::unexpected(ignoredWindow(b, start, "the rows of " + window(at->second)));
     }
     if (auto st = afterPage(); !st) return st;
     rows += int64_t(n);

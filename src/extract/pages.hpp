@@ -12,7 +12,6 @@
 
 #include "base/context.hpp"
 #include "base/error.hpp"
-#include "base/pages.hpp"
 #include "extract/normalize.hpp"
 #include "extract/row_decoder.hpp"
 #include "json/mapping.hpp"
@@ -31,12 +30,22 @@ struct Progress {
 std::string pageStatement(const Binding& b, int64_t start);
 
 // How one page's "results" are taken: `results` decodes them, `rows` tells how
-// many there were and `rowError` the first row that did not fit its record.
+// many there were, `rowError` the first row that did not fit its record and
+// `digest` what the page decoded to (its first and last rows, whatever the
+// bytes they came in), to tell it from the other pages of the entity.
 struct PageRows {
   swis::Results results;
   size_t (*rows)(void* ctx) = nullptr;
   std::optional<base::Error> (*rowError)(void* ctx) = nullptr;
+  uint64_t (*digest)(void* ctx) = nullptr;
 };
+
+// A digest of a page from the decoded forms of its first and last rows and its
+// row count.
+uint64_t pageDigest(std::string_view first, std::string_view last, size_t rows);
+
+// The value of a row's ordering column in a form for pageDigest.
+void appendIdentity(std::string& out, const Capture& c);
 
 // Reads every page of `b`, calling `afterPage` once a page is read and all its
 // rows fit. A failed query is returned unchanged, a row that does not fit as
@@ -54,8 +63,16 @@ struct Page {
   std::vector<T>* out = nullptr;
   size_t mark = 0;
   std::optional<base::Error> rowError;
+  std::string firstIdentity, lastIdentity;
 
   explicit Page(const Binding& b) : decoder(b) {}
+
+  static std::string encoded(const T& row, const std::string& identity) {
+    json::Writer w(false);
+    json::encode(w, row);
+    w.out().append(identity);
+    return w.take();
+  }
 
   PageRows rows() {
     PageRows p;
@@ -64,6 +81,8 @@ struct Page {
       auto& self = *static_cast<Page*>(ctx);
       self.out->resize(self.mark);
       self.rowError.reset();
+      self.firstIdentity.clear();
+      self.lastIdentity.clear();
     };
     p.results.decode = [](json::Reader& r, json::Value& v, void* ctx) -> base::Status {
       bool none = false;
@@ -76,6 +95,11 @@ struct Page {
             auto e = self.decoder.row(r, el, self.out->back());
             if (!e) return std::unexpected(e.error());
             if (*e && !self.rowError) self.rowError = std::move(*e);
+            if (const Capture& id = self.decoder.identity(); id.present) {
+              self.lastIdentity.clear();
+              appendIdentity(self.lastIdentity, id);
+              if (self.out->size() == self.mark + 1) self.firstIdentity = self.lastIdentity;
+            }
             return {};
           },
           ctx, none);
@@ -85,6 +109,13 @@ struct Page {
       return self.out->size() - self.mark;
     };
     p.rowError = [](void* ctx) { return static_cast<Page*>(ctx)->rowError; };
+    p.digest = [](void* ctx) -> uint64_t {
+      auto& self = *static_cast<Page*>(ctx);
+      size_t n = self.out->size() - self.mark;
+      if (n == 0) return pageDigest({}, {}, 0);
+      return pageDigest(encoded((*self.out)[self.mark], self.firstIdentity),
+                        encoded(self.out->back(), self.lastIdentity), n);
+    };
     return p;
   }
 };
@@ -100,8 +131,6 @@ base::Result<std::vector<T>> pages(const base::Context& ctx, const swis::Client&
   page.out = &out;
   auto st = readPages(ctx, c, b, progress, page.rows(), [&page]() -> base::Status {
     page.mark = page.out->size();
-    // A list that fills its first page may be long.
-    if (page.mark == size_t(kPageRows)) base::takeListRoom(*page.out);
     return {};
   });
   if (!st) return std::unexpected(st.error());

@@ -82,6 +82,7 @@ const Target& Columns::find(std::string_view column) {
   for (size_t i = 0; i < inputs.size(); ++i) {
     if (inputs[i] == column) t.capture = int(i);
   }
+  t.identity = t.field < 0 && t.capture < 0 && column == binding_.id;
   entries_.push_back(Entry{std::string(column), t});
   hint_ = entries_.size();
   return entries_.back().target;

@@ -44,6 +44,9 @@ struct Target {
   int field = -1;    // position in the record's field table
   int rank = 0;      // of the value under that field's key
   int capture = -1;  // position among the binding's derived inputs
+  // The ordering column, when its value reaches no field: read only to tell
+  // one row from another.
+  bool identity = false;
 };
 
 class Columns {
@@ -105,6 +108,7 @@ class RowDecoder {
   base::Result<std::optional<base::Error>> row(json::Reader& r, json::Value& v, T& out) {
     state_.reset(keys_.size());
     for (auto& c : captures_) c.present = false;
+    identity_.present = false;
     out_ = &out;
     bool none = false;
     if (auto st = json::walkObject(r, v, "map", member, this, none); !st)
@@ -113,6 +117,10 @@ class RowDecoder {
     if (state_.refused == 0) return std::optional<base::Error>{};
     return state_.first(keys_);
   }
+
+  // The value of the ordering column of the row decoded last, when it reaches
+  // no field of the record (else it is part of the record); absent otherwise.
+  const Capture& identity() const { return identity_; }
 
  private:
   static std::vector<std::string_view> fieldKeys() {
@@ -136,6 +144,7 @@ class RowDecoder {
       c.rank = t.rank;
       return readCapture(r, v, c);
     }
+    if (t.identity) return readCapture(r, v, self.identity_);
     if (t.field < 0 || t.rank < self.state_.ranks[size_t(t.field)]) return json::skip(r, v);
     const auto& f = json::Fields<T>::get()[size_t(t.field)];
     // A refusal noted before this value (another row's) is kept aside, so that
@@ -159,6 +168,7 @@ class RowDecoder {
   Columns columns_;
   std::vector<Capture> captures_;
   RowState state_;
+  Capture identity_;
   T* out_ = nullptr;
 };
 

@@ -241,6 +241,73 @@ TEST(ExtractPaging, ServerIgnoringTheRowWindowStops) {
   }
 }
 
+// Servers that ignore the row window in other ways: each ends the run within a
+// few pages with one line naming the entity and the window, status 1, and no
+// file. Pages are judged by what they decode to, not by their bytes; rows that
+// are alike but for an ordering column that reaches no field are distinct.
+TEST(ExtractPaging, FaultyRowWindowsEndTheRun) {
+  const std::string ignored = "SWIS server ignored the row window for ";
+  auto rule = [](const std::string& entity, const std::string& action, int fromPage = 1) {
+    return R"({"rules":[{"entity":")" + entity + R"(","action":")" + action + R"(","from_page":)" +
+           std::to_string(fromPage) + "}]}";
+  };
+  const std::string node = R"({"NodeID":%d,"Caption":"n%d"})";
+  const std::string port =
+      R"({"EntityID":%d,"NodeID":"n1","EntityClass":"port","Serial":"","Model":"x"})";
+  struct Case {
+    std::string name, entity, rowTemplate;
+    int rows;
+    std::string faults;
+    size_t asked;      // requests for the entity
+    std::string want;  // the error line; empty: the run succeeds
+  } cases[] = {
+      {"padded repeat", "Orion.Nodes", node, 1200, rule("Orion.Nodes", "padded_rows"), 2,
+       "nodes: " + ignored +
+           "Orion.Nodes: WITH ROWS 501 TO 1000 returned the rows of WITH ROWS 1 "
+           "TO 500"},
+      {"alternating pages", "Orion.Nodes", node, 2600, rule("Orion.Nodes", "alternate_rows"), 3,
+       "nodes: " + ignored +
+           "Orion.Nodes: WITH ROWS 1001 TO 1500 returned the rows of WITH ROWS 1 TO 500"},
+      {"more rows than asked", "Orion.Nodes", node, 1200, rule("Orion.Nodes", "double_rows"), 1,
+       "nodes: " + ignored + "Orion.Nodes: WITH ROWS 1 TO 500 returned 1000 rows"},
+      {"repeat after good pages", "Orion.NPM.Interfaces", R"({"InterfaceID":%d,"NodeID":1})", 3000,
+       rule("Orion.NPM.Interfaces", "ignore_rows", 4), 4,
+       "interfaces: " + ignored +
+           "Orion.NPM.Interfaces: WITH ROWS 1501 TO 2000 returned the rows of WITH ROWS 1 TO 500"},
+      {"ordering column outside the record, repeated", "NCM.EntityPhysical", port, 1100,
+       rule("NCM.EntityPhysical", "ignore_rows"), 2,
+       "NCM physical inventory: " + ignored +
+           "NCM.EntityPhysical: WITH ROWS 501 TO 1000 returned the rows of WITH ROWS 1 TO 500"},
+      {"ordering column outside the record, honoured", "NCM.EntityPhysical", port, 1100, "", 3, ""},
+      {"custom properties repeated", "Orion.NodesCustomProperties",
+       R"({"NodeID":%d,"City":"Graz"})", 1100, rule("Orion.NodesCustomProperties", "padded_rows"),
+       2,
+       "custom properties: " + ignored +
+           "Orion.NodesCustomProperties: WITH ROWS 501 TO 1000 returned the rows of WITH ROWS 1 "
+           "TO 500"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    f.set(c.entity, rows(c.rows, c.rowTemplate));
+    if (c.entity == "Orion.NodesCustomProperties") {
+      f.customProperties({"City"});
+      f.set("Orion.Nodes", rows(c.rows, node));
+    }
+    auto x = extract(f.json(), {}, c.faults);
+    size_t asked = 0;
+    for (const auto& q : x.queries) asked += contains(q, "FROM " + c.entity + " ");
+    EXPECT_EQ(asked, c.asked);
+    if (c.want.empty()) {
+      EXPECT_EQ(x.run.status, 0) << x.run.err;
+      continue;
+    }
+    EXPECT_EQ(x.run.status, 1);
+    EXPECT_EQ(x.run.err, c.want + "\n");
+    EXPECT_EQ(x.text, "");
+  }
+}
+
 // Every family reports a row that does not fit its record with the reader's
 // decode error, behind the step's prefix where the step has one. (In process:
 // the command prints the error as its one line, see ExtractFile.)
@@ -367,6 +434,31 @@ TEST(ExtractCustomProperties, UnsafeNamesStopBeforeAnyValueIsRead) {
   ASSERT_TRUE(x.doc) << x.doc.error().text;
   EXPECT_EQ(*x.doc->Nodes->at(0).CustomProperties,
             (std::map<std::string, std::string>{{"_Rack2", "x"}}));
+}
+
+// Properties whose snake-case names are those of the node ID ("id",
+// "node_id") keep their own values, and the node ID comes from NodeID, in
+// whatever order the columns come.
+TEST(ExtractCustomProperties, NamesLikeTheNodeIDKeepTheirValues) {
+  using Map = std::map<std::string, std::string>;
+  // (Names that differ from NodeID only in letter case cannot exist: SWIS
+  // column names are not case-sensitive.)
+  for (std::string row : {R"({"NodeID":%d,"Id":"own-id","Node_ID":"own-%d"})",
+                          R"({"Node_ID":"own-%d","Id":"own-id","NodeID":%d})"}) {
+    SCOPED_TRACE(row);
+    Fixture f;
+    f.customProperties({"Id", "Node_ID"});
+    f.set("Orion.Nodes", rows(2, R"({"NodeID":%d})"));
+    f.set("Orion.NodesCustomProperties", rows(2, row));
+    auto x = extractInProcess(f.json());
+    ASSERT_TRUE(x.doc) << x.doc.error().text;
+    for (int64_t id : {1, 2}) {
+      const auto& n = x.doc->Nodes->at(size_t(id - 1));
+      EXPECT_EQ(n.ID, id);
+      EXPECT_EQ(n.CustomProperties,
+                (Map{{"Id", "own-id"}, {"Node_ID", "own-" + std::to_string(id)}}));
+    }
+  }
 }
 
 TEST(ExtractCustomProperties, BadNodeIDs) {

@@ -36,8 +36,16 @@ std::optional<Action> parseAction(simdjson::dom::element v) {
     a.kind = Action::NoResults;
   else if (s == "huge")
     a.kind = Action::Huge;
+  else if (s == "huge_header")
+    a.kind = Action::HugeHeader;
   else if (s == "ignore_rows")
     a.kind = Action::IgnoreRows;
+  else if (s == "padded_rows")
+    a.kind = Action::PaddedRows;
+  else if (s == "alternate_rows")
+    a.kind = Action::AlternateRows;
+  else if (s == "double_rows")
+    a.kind = Action::DoubleRows;
   else if (s.starts_with("delay:")) {
     a.kind = Action::Delay;
     auto r = std::from_chars(s.data() + 6, s.data() + s.size(), a.delayMs);

@@ -26,7 +26,21 @@
 namespace swis_service {
 
 struct Action {
-  enum Kind { Ok, Status, Close, Html, Empty, NoResults, Huge, IgnoreRows, Delay } kind = Ok;
+  enum Kind {
+    Ok,
+    Status,
+    Close,
+    Html,
+    Empty,
+    NoResults,
+    Huge,
+    HugeHeader,
+    IgnoreRows,
+    PaddedRows,
+    AlternateRows,
+    DoubleRows,
+    Delay
+  } kind = Ok;
   int status = 200;
   int delayMs = 0;
 };

@@ -194,8 +194,15 @@ class Service {
       case Action::Huge:
         res.set_content(huge(), "application/json");
         return answer(200);
+      case Action::HugeHeader:
+        res.set_header("X-Padding", std::string(size_t(1) << 20, 'x'));
+        res.set_content("{\"results\":[]}", "application/json");
+        return answer(200);
       case Action::Ok:
       case Action::IgnoreRows:
+      case Action::PaddedRows:
+      case Action::AlternateRows:
+      case Action::DoubleRows:
       case Action::Delay:
         break;
     }
@@ -204,13 +211,28 @@ class Service {
       res.set_content("{\"Message\":\"request body is not a SWIS query\"}", "application/json");
       return answer(400);
     }
-    Answer ans = store_.run(query, a.kind == Action::IgnoreRows);
+    Answer ans = store_.run(query, windowOf(a.kind));
     res.status = ans.status;
     res.set_content(std::move(ans.body), "application/json");
     answer(ans.status);
   }
 
  private:
+  static Window windowOf(Action::Kind k) {
+    switch (k) {
+      case Action::IgnoreRows:
+        return Window::First;
+      case Action::PaddedRows:
+        return Window::Padded;
+      case Action::AlternateRows:
+        return Window::Alternate;
+      case Action::DoubleRows:
+        return Window::Double;
+      default:
+        return Window::Honour;
+    }
+  }
+
   // A well-formed envelope just over 64 MiB.
   const std::string& huge() {
     std::call_once(hugeOnce_, [this] {

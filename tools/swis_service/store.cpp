@@ -311,7 +311,7 @@ std::shared_ptr<const std::vector<uint32_t>> Store::selection(const Entity& e,
   return rows;
 }
 
-Answer Store::run(std::string_view query, bool ignoreWindow) {
+Answer Store::run(std::string_view query, Window window) {
   auto parsed = parseSWQL(query);
   if (!parsed.statement) return reject(400, "SWQL syntax error: " + parsed.error);
   const Statement& st = *parsed.statement;
@@ -320,11 +320,30 @@ Answer Store::run(std::string_view query, bool ignoreWindow) {
     return reject(400, "Source entity [" + st.entity + "] not found in catalog", st.entity);
   auto rows = selection(*e, st);
   size_t begin = 0, end = rows->size();
-  if (st.rowsFrom && ignoreWindow) {
-    end = std::min(end, size_t(*st.rowsTo - *st.rowsFrom + 1));
-  } else if (st.rowsFrom) {
-    begin = std::min(end, size_t(*st.rowsFrom - 1));
-    end = std::min(end, size_t(*st.rowsTo));
+  size_t padding = 0;
+  if (st.rowsFrom) {
+    const auto size = size_t(*st.rowsTo - *st.rowsFrom + 1);
+    const auto from = size_t(*st.rowsFrom - 1);
+    const size_t page = size > 0 ? from / size : 0;
+    size_t first = from, count = size;
+    switch (window) {
+      case Window::Honour:
+        break;
+      case Window::Padded:
+        padding = page + 1;
+        [[fallthrough]];
+      case Window::First:
+        first = 0;
+        break;
+      case Window::Alternate:
+        first = (page % 2) * size;
+        break;
+      case Window::Double:
+        count = 2 * size;
+        break;
+    }
+    begin = std::min(end, first);
+    end = std::min(end, first + count);
   }
   if (st.top) end = std::min(end, begin + size_t(*st.top));
 
@@ -339,9 +358,12 @@ Answer Store::run(std::string_view query, bool ignoreWindow) {
   Answer a;
   a.entity = e->name;
   a.body.reserve(64 + (end - begin) * 256);
-  a.body = "{\"results\":[";
+  a.body = "{\"results\":";
+  a.body.append(padding, ' ');
+  a.body.push_back('[');
   for (size_t i = begin; i < end; ++i) {
     if (i > begin) a.body.push_back(',');
+    a.body.append(padding, '\n');
     a.body.push_back('{');
     uint32_t r = (*rows)[i];
     for (size_t k = 0; k < cols.size(); ++k) {

@@ -34,6 +34,16 @@ struct Answer {
   std::string entity;  // the entity named, when the statement parsed
 };
 
+// How a statement's row window (WITH ROWS a TO b) is answered: honoured, or
+// ignored in one of the ways a faulty server ignores it.
+enum class Window {
+  Honour,
+  First,      // always the rows of the first window
+  Padded,     // the first window's rows, with white space that differs per page
+  Alternate,  // the first and the second window in turn
+  Double,     // twice as many rows as asked, from the window's start
+};
+
 class Store {
  public:
   // Loads a fixture file; the error text is set on failure.
@@ -41,7 +51,7 @@ class Store {
 
   // Parses and runs one statement. With `ignoreWindow` a WITH ROWS a TO b
   // clause gives the first b - a + 1 rows, as a server that ignores it would.
-  Answer run(std::string_view query, bool ignoreWindow = false);
+  Answer run(std::string_view query, Window window = Window::Honour);
 
  private:
   const Entity* find(std::string_view name) const;
