@@ -51,7 +51,7 @@ now() { date +%s.%N; }
 calc() { awk "BEGIN { print $1 }"; }
 run_extract() {
   ORION_USER=$user ORION_PASSWORD=$password /usr/bin/time -v -o "$work/time.txt" \
-    "$build/tarnwick" extract --host "$host" --out "$work/estate.json" 2>>"$work/extract.err"
+    "$build/tarnwick" extract --host "$host" --out "$work/estate.json" "$@" 2>>"$work/extract.err"
 }
 
 # The floor must measure the wire, not a stall: a small query must answer in
@@ -96,11 +96,26 @@ for _ in $(seq 1 "${PYTHON_RUNS:-3}"); do
 done
 python=$(median <"$work/pythons.txt")
 
+# The cost of --resume on a run that is never interrupted: the checkpoint is
+# written as the run goes and removed at its end. Plain and checkpointed runs
+# in turn; the ratio is the median of the pairs' ratios (target <= 1.10).
+: >"$work/plains.txt"; : >"$work/resumes.txt"; : >"$work/resume_ratios.txt"
+for _ in $(seq 1 "$runs"); do
+  t0=$(now); run_extract; t1=$(now)
+  p=$(calc "$t1 - $t0")
+  t0=$(now); run_extract --resume; t1=$(now)
+  r=$(calc "$t1 - $t0")
+  echo "$p" >>"$work/plains.txt"; echo "$r" >>"$work/resumes.txt"; calc "$r / $p" >>"$work/resume_ratios.txt"
+done
+
 rss_kb=$(sort -g "$work/rss.txt" | tail -1)
 doc_bytes=$(stat -c %s "$work/estate.json")
 printf 'extract wall time:  %.2f s (median of %d; runs: %s)\n' "$extract" "$runs" "$(tr '\n' ' ' <"$work/extracts.txt" | xargs printf '%.2f ')"
 printf 'fetch-only floor:   %.2f s (median of %d; runs: %s)\n' "$floor" "$runs" "$(tr '\n' ' ' <"$work/floors.txt" | xargs printf '%.2f ')"
 printf 'time ratio:         %.2f (median of the pairs; target <= 2.00)\n' "$ratio"
+printf 'with --resume:      %.2f s (median of %d; runs: %s)\n' "$(median <"$work/resumes.txt")" "$runs" "$(tr '\n' ' ' <"$work/resumes.txt" | xargs printf '%.2f ')"
+printf 'without --resume:   %.2f s (median of %d; runs: %s)\n' "$(median <"$work/plains.txt")" "$runs" "$(tr '\n' ' ' <"$work/plains.txt" | xargs printf '%.2f ')"
+printf 'resume cost ratio:  %.2f (median of the pairs; target <= 1.10)\n' "$(median <"$work/resume_ratios.txt")"
 printf 'python export:      %.2f s (median of %d)\n' "$python" "${PYTHON_RUNS:-3}"
 printf 'python / extract:   %.1f (target >= 10)\n' "$(calc "$python / $extract")"
 printf 'peak RSS:           %.1f MiB (largest of the runs)\n' "$(calc "$rss_kb / 1024")"

@@ -40,7 +40,7 @@ std::optional<base::Error> Execute(Program& p, const std::vector<std::string>& a
 
 // Builders of the subcommands; each binds its flags and run action.
 std::shared_ptr<CLI::App> doctorCommand(Outcome outcome);
-std::shared_ptr<CLI::App> extractCommand(Outcome outcome);
+std::shared_ptr<CLI::App> extractCommand(Outcome outcome, const std::string& version);
 std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome);
 
 }  // namespace cli

@@ -1,13 +1,19 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <string_view>
 
 #include "base/console.hpp"
 #include "base/files.hpp"
 #include "cli/cli.hpp"
+#include "cli/duration.hpp"
 #include "cli/memory.hpp"
 #include "cli/options.hpp"
+#include "cli/progress_line.hpp"
 #include "estate/document_write.hpp"
+#include "extract/checkpoint.hpp"
 #include "extract/extract.hpp"
 #include "swis/client.hpp"
 
@@ -18,43 +24,45 @@ struct ExtractOptions {
   ConnectionOptions conn;
   bool redact = false;
   std::string out = "estate.json";
+  std::string retryFor;  // empty: the three attempts of a query
+  bool resume = false;
+  std::string version;  // of this program, recorded in a checkpoint
 };
 
-// One self-updating line on standard error while the estate is read, when
-// standard error is a terminal; nothing otherwise.
-class ProgressLine {
- public:
-  ProgressLine() : active_(base::stderrIsTerminal()) {}
-  ~ProgressLine() { clear(); }
-
-  estate::Progress progress() {
-    estate::Progress p;
-    if (active_) {
-      p.page = [this](std::string_view entity, int64_t rows, int64_t pages) {
-        std::fprintf(stderr, "\r\033[Kreading %.*s: %lld rows, %lld pages", int(entity.size()),
-                     entity.data(), static_cast<long long>(rows), static_cast<long long>(pages));
-        std::fflush(stderr);
-        shown_ = true;
-      };
-    }
-    return p;
-  }
-
-  void clear() {
-    if (!shown_) return;
-    std::fputs("\r\033[K", stderr);
-    std::fflush(stderr);
-    shown_ = false;
-  }
-
- private:
-  bool active_;
-  bool shown_ = false;
-};
+// The host and port a client talks to, from its endpoint URL.
+estate::RunIdentity identity(const swis::Client& c, const swis::Config& cfg,
+                             const std::string& version) {
+  estate::RunIdentity id;
+  std::string_view url = c.url();
+  url.remove_prefix(std::min(url.size(), url.find("://") + 3));
+  url = url.substr(0, url.find('/'));
+  auto colon = url.rfind(':');
+  std::string_view host = url.substr(0, colon);
+  if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
+  id.host = host;
+  if (colon != std::string_view::npos)
+    id.port = std::atoll(std::string(url.substr(colon + 1)).c_str());
+  id.user = cfg.User;
+  id.programVersion = version;
+  return id;
+}
 
 std::optional<base::Error> runExtract(const ExtractOptions& o) {
   auto cfg = connectionConfig(o.conn);
   if (!cfg) return base::Error::failed("set ORION_USER and ORION_PASSWORD in the environment");
+  ProgressLine line;
+  if (!o.retryFor.empty()) {
+    auto budget = parseDuration(o.retryFor);
+    if (!budget) {
+      return base::Error::failed("invalid --retry-for " + o.retryFor +
+                                 ": use a duration such as 90s, 30m or 2h");
+    }
+    cfg->Retry.Budget = *budget;
+    if (line.active()) {
+      cfg->Retry.Waiting = [&line](const swis::WaitNotice& w) { line.waiting(w); };
+      cfg->Sleep = line.sleeper();
+    }
+  }
   auto client = swis::New(*cfg);
   if (!client) return client.error();
 
@@ -66,6 +74,32 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   auto out = base::createOutput(o.out);
   if (!out) return base::wrap("create estate file", out.error());
 
+  // With --resume, the checkpoint beside the output is read (and checked)
+  // before the first request, and the client answers the statements it holds
+  // from it and records the others in it.
+  std::unique_ptr<estate::Checkpoint> checkpoint;
+  estate::Start start;
+  if (o.resume) {
+    if (!out->staged()) {
+      return base::Error::failed("--resume needs an output file, not " + o.out +
+                                 ": a checkpoint is kept beside it");
+    }
+    auto cp = estate::Checkpoint::open(estate::checkpointPath(o.out),
+                                       identity(**client, *cfg, o.version), base::nowUTC());
+    if (!cp) return cp.error();
+    checkpoint = std::move(*cp);
+    start.recorded = checkpoint->recorded();
+    start.begun = [&](const estate::Origin& origin) { return checkpoint->begin(origin, o.redact); };
+    cfg->Replay = [&](std::string_view statement, std::string& body) {
+      return checkpoint->replay(statement, body);
+    };
+    cfg->Record = [&](std::string_view statement, std::string_view body) {
+      return checkpoint->record(statement, body);
+    };
+    client = swis::New(*cfg);
+    if (!client) return client.error();
+  }
+
   // The document goes out in two parts: its leading members (nodes, interfaces,
   // volumes, groups, pollers) are written on a second thread while the rest is
   // read, the remainder once the extraction is over. The first write error is
@@ -73,6 +107,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   // FIFO, a device) gets nothing before the extraction has succeeded: what is
   // written there cannot be taken back.
   base::Status written;
+  base::Status synced;  // the first error sending the checkpoint to the disk
   const base::Sink sink = [&](std::string_view piece) {
     if (written) written = out->write(piece);
   };
@@ -91,11 +126,23 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     };
 
   base::Context ctx;  // never cancelled, no deadline
-  ProgressLine line;
+  estate::Progress progress = line.progress();
+  if (checkpoint) {
+    // What is recorded goes to the disk at the end of every step.
+    progress.step = [&, shown = std::move(progress.step)](int step, int steps,
+                                                          std::string_view name) {
+      if (auto st = checkpoint->sync(); !st && synced) synced = st;
+      if (shown) shown(step, steps, name);
+    };
+  }
   auto doc = guardMemory("extracting the estate", [&] {
-    return estate::Extract(ctx, **client, o.redact, line.progress(), leading);
+    return estate::Extract(ctx, **client, o.redact, progress, leading, start);
   });
   line.clear();
+  if (doc && checkpoint) {
+    if (auto st = checkpoint->sync(); !st && synced) synced = st;
+  }
+  if (doc && !synced) return synced.error();
   if (!doc) return doc.error();
   client->reset();
   if (leadingOutOfMemory) return outOfMemory("writing the estate file");
@@ -107,17 +154,26 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     return out->commit();
   });
   if (!st) return st.error();
+  // The document is in place: the checkpoint has served.
+  if (checkpoint) {
+    if (auto removed = checkpoint->remove(); !removed) return removed.error();
+  }
   return std::nullopt;
 }
 
 }  // namespace
 
-std::shared_ptr<CLI::App> extractCommand(Outcome outcome) {
+std::shared_ptr<CLI::App> extractCommand(Outcome outcome, const std::string& version) {
   auto cmd = std::make_shared<CLI::App>("Read an estate into versioned JSON", "extract");
   auto opts = std::make_shared<ExtractOptions>();
+  opts->version = version;
   addConnectionFlags(*cmd, opts->conn);
   cmd->add_flag("--redact", opts->redact, "replace sensitive identifiers before sharing");
   cmd->add_option("--out", opts->out, "output JSON file")->capture_default_str();
+  cmd->add_option("--retry-for", opts->retryFor,
+                  "keep trying through an outage for up to DURATION (90s, 30m, 2h)");
+  cmd->add_flag("--resume", opts->resume,
+                "keep a checkpoint beside the output and go on from it after an interruption");
   cmd->callback([outcome, opts] { *outcome = runExtract(*opts); });
   return cmd;
 }

@@ -70,7 +70,7 @@ Program New(const std::string& version) {
   p.root->set_version_flag("-v,--version", "tarnwick version " + version);
   p.root->require_subcommand(0, 1);
   p.root->add_subcommand(doctorCommand(p.outcome));
-  p.root->add_subcommand(extractCommand(p.outcome));
+  p.root->add_subcommand(extractCommand(p.outcome, version));
   p.root->add_subcommand(analyzeCommand(p.outcome));
   p.root->add_subcommand(compileCommand(p.outcome));
   p.root->add_subcommand(completionCommand(p.root.get(), p.outcome));

@@ -1,6 +1,7 @@
 #include "extract/extract.hpp"
 
 #include <algorithm>
+#include <iterator>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -53,6 +54,23 @@ class Background {
   std::thread t_;
 };
 
+// The steps of a run, as the progress line names them; the probe is the first.
+constexpr std::string_view kSteps[] = {"probe",
+                                       "nodes",
+                                       "custom properties",
+                                       "interfaces and custom pollers",
+                                       "volumes",
+                                       "groups",
+                                       "alert definitions",
+                                       "subnets",
+                                       "device inventory",
+                                       "alert history"};
+constexpr int kStepCount = int(std::size(kSteps));
+
+void announce(const Progress& progress, int step) {
+  if (progress.step) progress.step(step + 1, kStepCount, kSteps[step]);
+}
+
 // Everything after the probe. The order is part of the contract: the server
 // sees the statements in this order, and the gates add their gaps in the order
 // NPM, IPAM, NCM, before the inventory's own. Later reads complete the records
@@ -65,43 +83,70 @@ class Background {
 // they are handed to the leading work.
 base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
                      const LeadingWork& leading, Background& background) {
+  const Progress& p = r.progress;
+  announce(p, 1);
   if (auto st = readNodes(r); !st) return st;
+  announce(p, 2);
   if (auto st = readCustomProperties(r); !st) return st;
   if (load(r.e, modules, "NPM")) {
+    announce(p, 3);
     if (auto st = readNPM(r); !st) return st;
   }
+  announce(p, 4);
   if (auto st = readVolumes(r); !st) return st;
+  announce(p, 5);
   if (auto st = readGroups(r); !st) return st;
   if (leading && !redact) background.start(leading, takeLeading(r.e));
+  announce(p, 6);
   if (auto st = readAlertDefinitions(r); !st) return st;
   if (load(r.e, modules, "IPAM")) {
+    announce(p, 7);
     if (auto st = readSubnets(r); !st) return st;
   }
   if (load(r.e, modules, "NCM")) {
+    announce(p, 8);
     if (auto st = readInventory(r); !st) return st;
   }
+  announce(p, 9);
   if (auto st = readAlertHistory(r); !st) return st;
   if (redact) return r.e.redact();
   return {};
 }
 
+// The probe's answers and the instant the run counts from: read now, or
+// recorded by the run this one resumes.
+base::Result<Origin> origin(const base::Context& ctx, const swis::Client& c, const Start& start) {
+  if (start.recorded) return *start.recorded;
+  auto cap = c.Probe(ctx);
+  if (!cap) return std::unexpected(cap.error());
+  Origin o;
+  o.extractedAt = base::nowUTC();
+  o.version = std::move(cap->Version);
+  o.modules = cap->Modules ? std::move(*cap->Modules) : std::vector<std::string>{};
+  std::sort(o.modules.begin(), o.modules.end());
+  if (start.begun) {
+    if (auto st = start.begun(o); !st) return std::unexpected(st.error());
+  }
+  return o;
+}
+
 }  // namespace
 
 base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
-                             const Progress& progress, const LeadingWork& leading) {
+                             const Progress& progress, const LeadingWork& leading,
+                             const Start& start) {
   // Probe and provenance; the clock is read once, right after the probe, and is
   // also where the alert history window is counted from.
-  auto cap = c.Probe(ctx);
-  if (!cap) return std::unexpected(cap.error());
-  base::Time now = base::nowUTC();
-  std::vector<std::string> modules =
-      cap->Modules ? std::move(*cap->Modules) : std::vector<std::string>{};
-  std::sort(modules.begin(), modules.end());
+  announce(progress, 0);
+  auto o = origin(ctx, c, start);
+  if (!o) return std::unexpected(o.error());
+  base::Time now = o->extractedAt;
+  std::vector<std::string> modules = std::move(o->modules);
 
   Estate e;
   e.SchemaVersion = kSchemaVersion;
   e.Source.Product = "Orion";
-  e.Source.Version = cap->Version;
+  e.Source.Version = o->version;
   e.Source.Modules = modules;
   e.Source.ExtractedAt = now;
   e.Source.Redacted = redact;

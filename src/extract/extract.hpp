@@ -3,10 +3,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "estate/document.hpp"
+#include "extract/checkpoint.hpp"
 #include "extract/pages.hpp"
 #include "swis/client.hpp"
 
@@ -18,6 +20,15 @@ namespace estate {
 // extraction goes on, owns what it is given, and must not throw.
 using LeadingWork = std::function<void(Estate leading)>;
 
+// Where a run starts. With `recorded` (from a checkpoint) there is no probe:
+// its answers and the extraction instant are taken from there. Otherwise
+// `begun`, when given, is told them once the probe has answered and the clock
+// is read; its error ends the run.
+struct Start {
+  std::optional<Origin> recorded;
+  std::function<base::Status(const Origin&)> begun;
+};
+
 // Probe, nodes and custom properties, the NPM family, volumes, groups, alert
 // definitions, subnets, device inventory, alert history, then, when `redact`
 // is set, the redaction pass. A missing module becomes a gap; any other failure
@@ -28,6 +39,7 @@ using LeadingWork = std::function<void(Estate leading)>;
 // document returned then holds the rest (its lists among the leading members
 // absent). The work is over by the time Extract returns, whatever the outcome.
 base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
-                             const Progress& progress = {}, const LeadingWork& leading = {});
+                             const Progress& progress = {}, const LeadingWork& leading = {},
+                             const Start& start = {});
 
 }  // namespace estate

@@ -21,8 +21,10 @@ namespace estate {
 
 inline constexpr int64_t kPageRows = 500;
 
-// Told after every page: the entity, the rows and the pages read so far.
+// Told when a step of the run starts (its number from 1, of all steps, and its
+// name) and after every page: the entity, the rows and the pages read so far.
 struct Progress {
+  std::function<void(int step, int steps, std::string_view name)> step;
   std::function<void(std::string_view entity, int64_t rows, int64_t pages)> page;
 };
 

@@ -22,6 +22,34 @@ namespace swis {
 // false when cancelled.
 using Sleeper = std::function<bool(const base::Context& ctx, std::chrono::nanoseconds d)>;
 
+// A wait between two attempts under a retry budget: why, how long the pause
+// is, and how much of the budget the outage has used before it.
+struct WaitNotice {
+  std::string reason;  // "SWIS unreachable (connection refused)", "SWIS unavailable (HTTP 503)"
+  std::chrono::nanoseconds pause{0};
+  std::chrono::nanoseconds waited{0};
+  std::chrono::nanoseconds budget{0};
+};
+
+// How a query tries again after a transport error or a status of 500 and above.
+// Without a budget: three attempts, pauses of Backoff and twice Backoff. With
+// one: also after 429, pauses of 1 s, 2 s, 4 s ... (at most 60 s) with full
+// jitter, or the answer's Retry-After (at most 5 minutes), for as long as an
+// outage lasts up to Budget, counted from its first failure.
+struct RetryPolicy {
+  std::chrono::nanoseconds Budget{0};
+  std::function<uint64_t()> Random;  // jitter draws; empty: the system's random source
+  std::function<void(const WaitNotice&)> Waiting;  // told before every pause under a budget
+};
+
+// Answers a statement from responses recorded earlier instead of the server:
+// true with the recorded body in `body`, false to ask the server.
+using ResponseSource = std::function<bool(std::string_view statement, std::string& body)>;
+
+// Told of every response body from the server that decoded, with its
+// statement; an error ends the query with it.
+using Recorder = std::function<base::Status(std::string_view statement, std::string_view body)>;
+
 struct Config {
   std::string Host;
   int64_t Port = 0;
@@ -33,6 +61,9 @@ struct Config {
   std::chrono::nanoseconds Timeout{0};  // 0: 30 seconds
   std::chrono::nanoseconds Backoff{0};  // 0: 100 milliseconds
   Sleeper Sleep;                        // empty: base::sleepFor, the real clock
+  RetryPolicy Retry;
+  ResponseSource Replay;  // empty: every statement goes to the server
+  Recorder Record;        // empty: responses are not kept
 };
 
 struct Capabilities {
@@ -99,6 +130,10 @@ class Client {
   std::chrono::nanoseconds timeout_{0};
   std::chrono::nanoseconds backoff_{0};
   Sleeper sleep_;
+  RetryPolicy retry_;
+  std::function<uint64_t()> random_;
+  ResponseSource replay_;
+  Recorder record_;
   bool insecure_ = false;
   std::unique_ptr<Transport> http_;
   std::unique_ptr<json::Parser> parser_;  // reused by every response

@@ -3,6 +3,7 @@
 
 #include "swis/address.hpp"
 #include "swis/internal.hpp"
+#include "swis/retry.hpp"
 
 namespace swis {
 namespace {
@@ -157,6 +158,10 @@ base::Result<std::unique_ptr<Client>> New(const Config& cfg) {
   c->timeout_ = cfg.Timeout.count() == 0 ? kDefaultTimeout : cfg.Timeout;
   c->backoff_ = cfg.Backoff.count() == 0 ? kDefaultBackoff : cfg.Backoff;
   c->sleep_ = cfg.Sleep ? cfg.Sleep : Sleeper(base::sleepFor);
+  c->retry_ = cfg.Retry;
+  c->random_ = cfg.Retry.Random ? cfg.Retry.Random : systemRandom();
+  c->replay_ = cfg.Replay;
+  c->record_ = cfg.Record;
   c->http_ = newTransport({c->url_, c->user_, c->password_, c->insecure_, c->timeout_,
                            std::move(trust->caPEM), std::move(trust->pins)});
   c->parser_ = std::make_unique<json::Parser>();

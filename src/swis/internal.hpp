@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,7 @@ base::Result<std::string> encodeBody(std::string_view query, const Params* param
 struct Response {
   long status = 0;
   std::string body;
+  std::optional<std::chrono::seconds> retryAfter;  // a Retry-After of the answer, from now
 };
 
 struct TransportSettings {
@@ -73,6 +75,7 @@ struct SendError {
   base::Error error;
   bool built = true;
   bool transient = true;
+  std::string reason;  // a short reason for a progress line ("connection refused")
 };
 std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
                                         const std::string& body);

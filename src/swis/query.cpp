@@ -1,9 +1,10 @@
-// One SWQL query: up to three attempts, the status classes and their messages,
-// and the response envelope.
+// One SWQL query: its attempts (swis/retry.hpp), the status classes and their
+// messages, and the response envelope.
 #include <algorithm>
 #include <new>
 
 #include "swis/internal.hpp"
+#include "swis/retry.hpp"
 
 namespace swis {
 namespace {
@@ -43,37 +44,53 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
   auto encoded = encodeBody(query, params);
   if (!encoded) return std::unexpected(encoded.error());
   const std::string body = std::move(*encoded);
-  for (int attempt = 0;; ++attempt) {
+  if (replay_ && replay_(query, http_->buffer)) {
+    // A response recorded by an earlier run, decoded as it was then.
+    return decodeEnvelope(http_->buffer, *parser_, results);
+  }
+  Retries retries(retry_, backoff_, random_);
+  for (;;) {
+    const auto began = std::chrono::steady_clock::now();
     auto sent = send(*http_, ctx, body);
     std::optional<base::Error> transport;
+    AttemptFailure failure;
     long status = 0;
     if (!sent) {
       if (!sent.error().built) return std::unexpected(sent.error().error);
       if (!sent.error().transient)
         return base::failWrap("SWIS connection failed", std::move(sent.error().error));
       transport = std::move(sent.error().error);
+      failure.transport = true;
+      failure.reason = std::move(sent.error().reason);
     } else {
       status = sent->status;
       if (status == 401 || status == 403) {
         return base::fail(
             "SWIS authentication failed: check ORION_USER, ORION_PASSWORD and read permissions");
       }
-      if (status >= 300 && status <= 499) {
+      if (rejectedAtOnce(status, retry_)) {
         return base::fail("SWIS query rejected (HTTP " + std::to_string(status) +
                           "): check SWIS permissions and schema");
       }
       if (status < 300) {
         auto st = decodeEnvelope(sent->body, *parser_, results);
+        if (st && record_) st = record_(query, sent->body);
         http_->buffer = std::move(sent->body);  // kept for the next response
         return st;
       }
+      failure.status = status;
+      failure.retryAfter = sent->retryAfter;
     }
-    if (attempt == 2) {
+    auto pause = retries.after(failure, std::chrono::steady_clock::now() - began);
+    if (!pause) {
       if (transport) return base::failWrap("SWIS connection failed", std::move(*transport));
+      if (status < 500) {
+        return base::fail("SWIS query rejected (HTTP " + std::to_string(status) +
+                          "): check SWIS permissions and schema");
+      }
       return base::fail("SWIS server unavailable (HTTP " + std::to_string(status) + ")");
     }
-    if (!sleep_(ctx, backoff_ * (int64_t(1) << attempt)))
-      return std::unexpected(base::Error::cancelled());
+    if (!sleep_(ctx, *pause)) return std::unexpected(base::Error::cancelled());
   }
 }
 

@@ -1,8 +1,13 @@
 // One HTTP exchange over libcurl: POST with basic authentication, no proxy, no
 // redirects, TLS 1.2 or later, one time-out over the whole exchange.
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <ctime>
 #include <mutex>
 #include <new>
+
+#include "base/text.hpp"
 
 #include "swis/internal.hpp"
 
@@ -16,7 +21,61 @@ struct Transfer {
   bool discarded = false;       // a status of 300 or above: body left unread
   bool capped = false;          // the body reached the read limit
   bool outOfMemory = false;     // the body could not be held: thrown again after the transfer
+  std::string retryAfter;       // the value of a Retry-After header, as sent
 };
+
+// Keeps the Retry-After header of an answer; the others are not needed.
+size_t onHeader(char* data, size_t size, size_t n, void* user) {
+  auto* x = static_cast<Transfer*>(user);
+  size_t len = size * n;
+  std::string_view line(data, len);
+  constexpr std::string_view kName = "retry-after:";
+  if (line.size() > kName.size() && base::asciiEqualFold(line.substr(0, kName.size()), kName)) {
+    line.remove_prefix(kName.size());
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n' || line.back() == ' '))
+      line.remove_suffix(1);
+    try {
+      x->retryAfter.assign(line.substr(0, 128));
+    } catch (const std::bad_alloc&) {
+      x->outOfMemory = true;
+    }
+  }
+  return len;
+}
+
+// A Retry-After value: a number of seconds or an HTTP date (then counted from now).
+std::optional<std::chrono::seconds> retryAfterValue(const std::string& v) {
+  if (v.empty()) return std::nullopt;
+  if (std::all_of(v.begin(), v.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    if (v.size() > 9) return std::chrono::seconds(999999999);
+    return std::chrono::seconds(std::stoll(v));
+  }
+  time_t when = curl_getdate(v.c_str(), nullptr);
+  if (when == -1) return std::nullopt;
+  time_t now = std::time(nullptr);
+  return std::chrono::seconds(when > now ? int64_t(when - now) : 0);
+}
+
+// The short reason of a transport failure, for a line that waits on it.
+std::string shortReason(CURLcode rc, long osErrno) {
+  switch (rc) {
+    case CURLE_COULDNT_CONNECT:
+      // ECONNREFUSED, or WSAECONNREFUSED on Windows.
+      return osErrno == ECONNREFUSED || osErrno == 10061 ? "connection refused" : "cannot connect";
+    case CURLE_COULDNT_RESOLVE_HOST:
+      return "host name not found";
+    case CURLE_OPERATION_TIMEDOUT:
+      return "timed out";
+    case CURLE_GOT_NOTHING:
+      return "connection closed without an answer";
+    case CURLE_RECV_ERROR:
+    case CURLE_SEND_ERROR:
+      return "connection reset";
+    default:
+      return curl_easy_strerror(rc);
+  }
+}
 
 size_t onData(char* data, size_t size, size_t n, void* user) {
   auto* x = static_cast<Transfer*>(user);
@@ -110,6 +169,7 @@ CURLcode configure(Transport& t) {
   set(CURLOPT_NOSIGNAL, 1L);
   set(CURLOPT_WRITEFUNCTION, onData);
   set(CURLOPT_XFERINFOFUNCTION, onProgress);
+  set(CURLOPT_HEADERFUNCTION, onHeader);
   set(CURLOPT_NOPROGRESS, 0L);
   set(CURLOPT_PROTOCOLS_STR, "http,https");
   set(CURLOPT_USERAGENT, "tarnwick");
@@ -136,16 +196,16 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
     t.handle = curl_easy_init();
     if (t.handle == nullptr) {
-      return std::unexpected(
-          SendError{base::Error::failed("create HTTP request: cannot initialise libcurl"), false});
+      return std::unexpected(SendError{
+          base::Error::failed("create HTTP request: cannot initialise libcurl"), false, ""});
     }
     CURLcode rc = configure(t);
     if (rc != CURLE_OK) {
       curl_easy_cleanup(t.handle);
       t.handle = nullptr;
       return std::unexpected(SendError{
-          base::Error::failed(std::string("create HTTP request: ") + curl_easy_strerror(rc)),
-          false});
+          base::Error::failed(std::string("create HTTP request: ") + curl_easy_strerror(rc)), false,
+          ""});
     }
   }
   Transfer x;
@@ -162,12 +222,14 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   set(CURLOPT_ERRORBUFFER, errbuf);
   set(CURLOPT_WRITEDATA, &x);
   set(CURLOPT_XFERINFODATA, &x);
+  set(CURLOPT_HEADERDATA, &x);
   set(CURLOPT_POSTFIELDS, body.data());
   set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
   if (rc != CURLE_OK) {
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
     return std::unexpected(SendError{
-        base::Error::failed(std::string("create HTTP request: ") + curl_easy_strerror(rc)), false});
+        base::Error::failed(std::string("create HTTP request: ") + curl_easy_strerror(rc)), false,
+        ""});
   }
   rc = ctx.cancelled() ? CURLE_ABORTED_BY_CALLBACK : curl_easy_perform(h);
   curl_easy_setopt(h, CURLOPT_ERRORBUFFER, nullptr);
@@ -185,7 +247,8 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   bool ended = rc == CURLE_OK || (rc == CURLE_WRITE_ERROR && (x.discarded || x.capped));
   if (!ended) {
     if (rc == CURLE_ABORTED_BY_CALLBACK && ctx.cancelled()) {
-      return std::unexpected(SendError{transportError(t, base::Error::cancelled().text)});
+      return std::unexpected(
+          SendError{transportError(t, base::Error::cancelled().text), true, "cancelled"});
     }
     std::string detail =
         errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
@@ -199,10 +262,14 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     // library's own text (Schannel names the failing call, not the certificate).
     if (rc == CURLE_PEER_FAILED_VERIFICATION && detail.find("certificate") == std::string::npos)
       detail = "SSL certificate problem: " + detail;
-    return std::unexpected(SendError{transportError(t, detail), true, transient});
+    long osErrno = 0;
+    curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
+    return std::unexpected(
+        SendError{transportError(t, detail), true, transient, shortReason(rc, osErrno)});
   }
   Response r;
   r.status = status;
+  if (status >= 300) r.retryAfter = retryAfterValue(x.retryAfter);
   if (status < 300) r.body = std::move(t.buffer);
   return r;
 }

@@ -69,6 +69,7 @@ std::string Faults::apply(std::string_view json, bool& clearLog) {
   std::vector<Rule> rules;
   bool reset = false;
   std::optional<int> delay;
+  std::optional<Outage> outage;
   for (auto m : obj) {
     if (m.key == "reset") {
       reset = isTrue(m.value);
@@ -86,6 +87,22 @@ std::string Faults::apply(std::string_view json, bool& clearLog) {
         if (!a) return "control: unknown action " + simdjson::to_string(el);
         queue.push_back(*a);
       }
+    } else if (m.key == "outage") {
+      simdjson::dom::object o;
+      if (m.value.get_object().get(o)) return "control: outage must be an object";
+      Outage out;
+      simdjson::dom::element av;
+      if (o["action"].get(av)) return "control: an outage needs an action";
+      auto a = parseAction(av);
+      if (!a) return "control: unknown outage action " + simdjson::to_string(av);
+      out.action = *a;
+      std::string_view ra;
+      if (o["retry_after"].get_string().get(ra) == simdjson::SUCCESS) out.action.retryAfter = ra;
+      int64_t v;
+      if (o["after"].get_int64().get(v) == simdjson::SUCCESS) out.after = v;
+      if (o["requests"].get_int64().get(v) == simdjson::SUCCESS) out.requests = v;
+      if (o["ms"].get_int64().get(v) == simdjson::SUCCESS) out.ms = v;
+      outage = out;
     } else if (m.key == "rules") {
       simdjson::dom::array arr;
       if (m.value.get_array().get(arr)) return "control: rules must be a list";
@@ -112,7 +129,9 @@ std::string Faults::apply(std::string_view json, bool& clearLog) {
     queue_.clear();
     rules_.clear();
     delayMs_ = 0;
+    outage_.reset();
   }
+  if (outage) outage_ = outage;
   for (auto& a : queue) queue_.push_back(a);
   for (auto& r : rules) rules_.push_back(std::move(r));
   if (delay) delayMs_ = *delay;
@@ -125,6 +144,25 @@ Action Faults::next(std::string_view entity, int64_t page) {
     Action a = queue_.front();
     queue_.pop_front();
     return a;
+  }
+  if (outage_) {
+    auto& o = *outage_;
+    if (o.after > 0) {
+      --o.after;
+    } else {
+      auto now = std::chrono::steady_clock::now();
+      if (!o.started) {
+        o.started = true;
+        o.start = now;
+      }
+      bool over = (o.requests >= 0 && o.served >= o.requests) ||
+                  (o.ms >= 0 && now - o.start >= std::chrono::milliseconds(o.ms));
+      if (!over) {
+        ++o.served;
+        return o.action;
+      }
+      outage_.reset();
+    }
   }
   for (const auto& r : rules_) {
     if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage)

@@ -6,7 +6,14 @@
 //    "next": [503, "close", 200, ...],   actions for the next query requests
 //    "rules": [{"entity": "Orion.Nodes", "action": 500, "from_page": 2}],
 //    "delay_ms": 50,                     pause before every query answer
-//    "clear_log": true}                  empty the request log
+//    "clear_log": true,                  empty the request log
+//    "outage": {"action": 503, "retry_after": "2", "after": 3, "requests": 5, "ms": 2000}}
+// An outage answers every query request with its action (a status, "close" or
+// "delay:MS"; a status may carry a Retry-After header of the text given),
+// starting once "after" more requests have been answered normally, for
+// "requests" requests or "ms" milliseconds from its first one, whichever ends
+// first (either may be left out; without both it lasts until reset). Queued
+// "next" actions come before it.
 // An action is a status number (200: answer normally) or one of "ok", "close"
 // (close the connection without an answer), "html" (status 200 with an HTML
 // page), "empty" (status 200, empty body), "no_results" (status 200, an object
@@ -16,6 +23,8 @@
 // from WITH ROWS in pages of 500 (1 without it), is at least from_page.
 #pragma once
 
+#include <chrono>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <optional>
@@ -43,6 +52,17 @@ struct Action {
   } kind = Ok;
   int status = 200;
   int delayMs = 0;
+  std::string retryAfter;  // a Retry-After header for a status, when not empty
+};
+
+struct Outage {
+  Action action;
+  int64_t after = 0;      // requests still to answer normally before it starts
+  int64_t requests = -1;  // requests it lasts; -1: not counted
+  int64_t ms = -1;        // milliseconds it lasts from its first request; -1: not timed
+  int64_t served = 0;
+  bool started = false;
+  std::chrono::steady_clock::time_point start;
 };
 
 struct Rule {
@@ -65,6 +85,7 @@ class Faults {
   std::deque<Action> queue_;
   std::vector<Rule> rules_;
   int delayMs_ = 0;
+  std::optional<Outage> outage_;
 };
 
 }  // namespace swis_service

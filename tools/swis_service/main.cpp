@@ -179,6 +179,7 @@ class Service {
       case Action::Status:
         res.status = a.status;
         if (a.status >= 300 && a.status < 400) res.set_header("Location", "/redirected");
+        if (!a.retryAfter.empty()) res.set_header("Retry-After", a.retryAfter);
         res.set_content("{\"Message\":\"injected status\"}", "application/json");
         return answer(a.status);
       case Action::Html:

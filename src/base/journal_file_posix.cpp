@@ -1,0 +1,91 @@
+// The POSIX side of the journal file.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <utility>
+
+#include "base/files_errors.hpp"
+#include "base/journal_file.hpp"
+
+namespace base {
+
+JournalFile::JournalFile(JournalFile&& other) noexcept
+    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
+
+JournalFile& JournalFile::operator=(JournalFile&& other) noexcept {
+  if (this != &other) {
+    close();
+    path_ = std::move(other.path_);
+    handle_ = std::exchange(other.handle_, -1);
+  }
+  return *this;
+}
+
+JournalFile::~JournalFile() {
+  close();
+}
+
+void JournalFile::close() {
+  if (handle_ >= 0) ::close(int(handle_));
+  handle_ = -1;
+}
+
+Result<JournalFile> openJournal(const std::string& path) {
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+  struct stat st;
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = errno != 0 && !S_ISREG(st.st_mode) ? EINVAL : errno;
+    ::close(fd);
+    return std::unexpected(sysError("open", path, err));
+  }
+  // One left by another program, or made under a looser mask, is narrowed.
+  if ((st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+  JournalFile f;
+  f.path_ = path;
+  f.handle_ = fd;
+  return f;
+}
+
+Result<size_t> JournalFile::read(char* buf, size_t n) {
+  for (;;) {
+    ssize_t got = ::read(int(handle_), buf, n);
+    if (got >= 0) return size_t(got);
+    if (errno != EINTR) return std::unexpected(sysError("read", path_, errno));
+  }
+}
+
+Status JournalFile::truncate(uint64_t size) {
+  if (::ftruncate(int(handle_), off_t(size)) != 0)
+    return std::unexpected(sysError("truncate", path_, errno));
+  if (::lseek(int(handle_), off_t(size), SEEK_SET) < 0)
+    return std::unexpected(sysError("seek", path_, errno));
+  return {};
+}
+
+Status JournalFile::append(std::string_view data) {
+  while (!data.empty()) {
+    ssize_t n = ::write(int(handle_), data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(sysError("write", path_, errno));
+    }
+    data.remove_prefix(size_t(n));
+  }
+  return {};
+}
+
+Status JournalFile::sync() {
+  if (::fdatasync(int(handle_)) != 0) return std::unexpected(sysError("sync", path_, errno));
+  return {};
+}
+
+Status removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(sysError("remove", path, errno));
+  return {};
+}
+
+}  // namespace base

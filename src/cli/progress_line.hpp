@@ -1,0 +1,55 @@
+// The whole run's progress on one self-updating line of standard error, when
+// standard error is a terminal; nothing otherwise.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "extract/pages.hpp"
+#include "swis/client.hpp"
+
+namespace cli {
+
+class ProgressLine {
+ public:
+  ProgressLine();
+  ~ProgressLine() { clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  bool active() const { return active_; }
+
+  // What the extraction tells the line: its steps and pages.
+  estate::Progress progress();
+
+  // Told before a pause under a retry budget.
+  void waiting(const swis::WaitNotice& w);
+
+  // A pause that shows the time left on the line while it waits; the same as
+  // base::sleepFor otherwise.
+  swis::Sleeper sleeper();
+
+  // Removes the line (before an error line, and at the end).
+  void clear();
+
+ private:
+  void draw(const std::string& text);
+  std::string stepText() const;
+
+  bool active_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point started_;
+  int step_ = 0, steps_ = 0;
+  std::string stepName_;
+  int64_t rowsDone_ = 0, pagesDone_ = 0;  // of the entities read to the end
+  int64_t rows_ = 0, pages_ = 0;          // of the entity being read
+  std::string entity_;
+  swis::WaitNotice wait_;
+};
+
+// "1 row", "2 rows".
+std::string counted(int64_t n, std::string_view one, std::string_view many);
+
+}  // namespace cli

@@ -1,0 +1,309 @@
+#include "extract/checkpoint.hpp"
+
+#include <algorithm>
+#include <charconv>
+
+#include "json/mapping.hpp"
+#include "json/writer.hpp"
+
+namespace estate {
+namespace {
+
+constexpr std::string_view kMagic = "tarnwick checkpoint 1\n";
+constexpr auto kSyncEvery = std::chrono::seconds(2);
+constexpr size_t kReadChunk = size_t(1) << 20;
+
+struct Header {
+  std::string host;
+  int64_t port = 0;
+  std::string user;
+  std::string programVersion;
+  std::string orionVersion;
+  std::optional<std::vector<std::string>> modules;
+  std::string extractedAt;
+  bool redact = false;
+};
+
+}  // namespace
+}  // namespace estate
+
+template <>
+struct json::Fields<estate::Header> {
+  static std::span<const Field<estate::Header>> get() {
+    static constexpr Field<estate::Header> table[] = {
+        field<&estate::Header::host>("host"),
+        field<&estate::Header::port>("port"),
+        field<&estate::Header::user>("user"),
+        field<&estate::Header::programVersion>("program_version"),
+        field<&estate::Header::orionVersion>("orion_version"),
+        field<&estate::Header::modules>("modules"),
+        field<&estate::Header::extractedAt>("extracted_at"),
+        field<&estate::Header::redact>("redact"),
+    };
+    return table;
+  }
+};
+
+namespace estate {
+namespace {
+
+std::string hex16(uint64_t v) {
+  static constexpr char kDigits[] = "0123456789abcdef";
+  std::string s(16, '0');
+  for (int i = 15; i >= 0; --i, v >>= 4) s[size_t(i)] = kDigits[v & 15];
+  return s;
+}
+
+std::string recordLine(char kind, std::string_view first, std::string_view second) {
+  std::string line(1, kind);
+  line.append(" ")
+      .append(std::to_string(first.size()))
+      .append(" ")
+      .append(std::to_string(second.size()))
+      .append(" ")
+      .append(hex16(recordDigest(first, second)))
+      .append("\n");
+  return line;
+}
+
+base::Error refused(const std::string& path, const std::string& why, const std::string& todo) {
+  return base::Error::failed("checkpoint " + path + " " + why + ": " + todo);
+}
+
+std::string endpoint(const std::string& host, int64_t port) {
+  std::string h = host.find(':') != std::string::npos ? "[" + host + "]" : host;
+  return h + ":" + std::to_string(port);
+}
+
+}  // namespace
+
+uint64_t recordDigest(std::string_view first, std::string_view second) {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (std::string_view part : {first, second}) {
+    for (unsigned char c : part) {
+      h ^= c;
+      h *= 0x100000001b3ull;
+    }
+    h ^= 0xff;  // the boundary between the two texts counts
+    h *= 0x100000001b3ull;
+  }
+  return h;
+}
+
+std::string checkpointPath(const std::string& out) {
+  return out + ".checkpoint";
+}
+
+bool Checkpoint::fill(size_t need) {
+  while (buf_.size() - pos_ < need && !eof_) {
+    if (pos_ > 0) {
+      buf_.erase(0, pos_);
+      pos_ = 0;
+    }
+    size_t have = buf_.size();
+    size_t want = std::max(kReadChunk, need - have);
+    buf_.resize(have + want);
+    auto got = file_.read(buf_.data() + have, want);
+    if (!got || *got == 0) {
+      buf_.resize(have);
+      eof_ = true;
+      break;
+    }
+    buf_.resize(have + *got);
+  }
+  return buf_.size() - pos_ >= need;
+}
+
+bool Checkpoint::nextRecord(char& kind, std::string& first, std::string& second) {
+  // The record line: at most a kind, two lengths and a digest.
+  size_t nl;
+  for (;;) {
+    nl = buf_.find('\n', pos_);
+    if (nl != std::string::npos) break;
+    if (buf_.size() - pos_ > 64 || !fill(buf_.size() - pos_ + 1)) return false;
+  }
+  std::string_view line(buf_.data() + pos_, nl - pos_);
+  if (line.size() < 2 || line[1] != ' ') return false;
+  kind = line[0];
+  line.remove_prefix(2);
+  uint64_t len1 = 0, len2 = 0, digest = 0;
+  auto num = [&line](uint64_t& v, int base) {
+    auto r = std::from_chars(line.data(), line.data() + line.size(), v, base);
+    if (r.ec != std::errc() || r.ptr == line.data()) return false;
+    line.remove_prefix(size_t(r.ptr - line.data()));
+    if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
+    return true;
+  };
+  if (!num(len1, 10) || !num(len2, 10) || !num(digest, 16) || !line.empty()) return false;
+  if (len1 > (uint64_t(1) << 30) || len2 > (uint64_t(1) << 30)) return false;
+  size_t head = nl + 1 - pos_;
+  size_t total = head + size_t(len1) + size_t(len2) + 1;
+  if (!fill(total)) return false;
+  const char* p = buf_.data() + pos_ + head;
+  if (p[len1 + len2] != '\n') return false;
+  std::string_view a(p, size_t(len1)), b(p + len1, size_t(len2));
+  if (recordDigest(a, b) != digest) return false;
+  first.assign(a);
+  second.reserve(size_t(len2) + json::kPadding);
+  second.assign(b);
+  pos_ += total;
+  good_ += total;
+  return true;
+}
+
+base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& path,
+                                                           const RunIdentity& id, base::Time now) {
+  auto f = base::openJournal(path);
+  if (!f) return std::unexpected(base::wrap("open checkpoint", f.error()));
+  std::unique_ptr<Checkpoint> cp(new Checkpoint());
+  cp->file_ = std::move(*f);
+  cp->id_ = id;
+  cp->synced_ = std::chrono::steady_clock::now();
+
+  // Nothing yet, or not even a whole header (the first write was cut): a new
+  // checkpoint.
+  if (!cp->fill(kMagic.size())) return cp;
+  if (std::string_view(cp->buf_.data(), kMagic.size()) != kMagic) {
+    return std::unexpected(
+        refused(path, "is not a tarnwick checkpoint", "remove it, or choose another --out"));
+  }
+  cp->pos_ = kMagic.size();
+  cp->good_ = kMagic.size();
+  char kind = 0;
+  std::string text, none;
+  if (!cp->nextRecord(kind, none, text)) {
+    cp->good_ = 0;
+    return cp;
+  }
+  Header h;
+  {
+    json::Parser parser;
+    auto decoded = kind == 'H' ? json::decodeText<Header>(parser, text, json::Strictness::Document)
+                               : base::Result<Header>(base::fail("not a header"));
+    if (!decoded) {
+      return std::unexpected(
+          refused(path, "has no header that this program can read", "remove it to start again"));
+    }
+    h = std::move(*decoded);
+  }
+  auto at = base::parseRFC3339(h.extractedAt);
+  if (h.programVersion != id.programVersion) {
+    return std::unexpected(
+        refused(path, "was made by tarnwick " + h.programVersion + ", not " + id.programVersion,
+                "remove it to start again with this version"));
+  }
+  if (h.host != id.host || h.port != id.port) {
+    return std::unexpected(refused(
+        path, "was made for " + endpoint(h.host, h.port) + ", not " + endpoint(id.host, id.port),
+        "run with the host and port it was made for, or remove it to start again"));
+  }
+  if (h.user != id.user) {
+    return std::unexpected(refused(path, "was made for the user " + h.user + ", not " + id.user,
+                                   "run as " + h.user + ", or remove it to start again"));
+  }
+  if (!at) {
+    return std::unexpected(
+        refused(path, "has no start time that this program can read", "remove it to start again"));
+  }
+  int64_t age = base::subNanos(now, *at);
+  if (age > std::chrono::duration_cast<std::chrono::nanoseconds>(kCheckpointLifetime).count()) {
+    return std::unexpected(refused(path, "is older than 24 hours (started " + h.extractedAt + ")",
+                                   "remove it to start again"));
+  }
+  Origin o;
+  o.version = std::move(h.orionVersion);
+  o.modules = h.modules ? std::move(*h.modules) : std::vector<std::string>{};
+  std::sort(o.modules.begin(), o.modules.end());
+  o.extractedAt = *at;
+  cp->recorded_ = std::move(o);
+  cp->begun_ = true;
+  cp->replaying_ = true;
+  return cp;
+}
+
+base::Status Checkpoint::startAppending() {
+  if (appending_) return {};
+  replaying_ = false;
+  appending_ = true;
+  buf_.clear();
+  buf_.shrink_to_fit();
+  pos_ = 0;
+  // Whatever follows the last whole record read (a torn record, or records
+  // after a statement that differs) is dropped.
+  return file_.truncate(good_);
+}
+
+base::Status Checkpoint::begin(const Origin& origin, bool redact) {
+  json::Writer w(false);
+  w.beginObject();
+  w.key("host");
+  w.string(id_.host);
+  w.key("port");
+  w.integer(id_.port);
+  w.key("user");
+  w.string(id_.user);
+  w.key("program_version");
+  w.string(id_.programVersion);
+  w.key("orion_version");
+  w.string(origin.version);
+  w.key("modules");
+  w.beginArray();
+  for (const auto& m : origin.modules) w.string(m);
+  w.endArray();
+  w.key("extracted_at");
+  w.string(base::formatRFC3339(origin.extractedAt));
+  w.key("redact");
+  w.boolean(redact);
+  w.endObject();
+  std::string header = w.take();
+  good_ = 0;
+  if (auto st = startAppending(); !st) return st;
+  std::string out(kMagic);
+  out += recordLine('H', "", header);
+  out += header;
+  out += '\n';
+  if (auto st = file_.append(out); !st) return st;
+  begun_ = true;
+  return sync();
+}
+
+bool Checkpoint::replay(std::string_view statement, std::string& body) {
+  if (!replaying_) return false;
+  char kind = 0;
+  const uint64_t good = good_;
+  if (nextRecord(kind, statement_, body) && kind == 'P' && statement_ == statement) {
+    ++replayed_;
+    return true;
+  }
+  // Not the statement recorded next: from here on the server answers, and the
+  // journal goes on after the last record used.
+  good_ = good;
+  replaying_ = false;
+  return false;
+}
+
+base::Status Checkpoint::record(std::string_view statement, std::string_view body) {
+  if (!begun_) return {};  // the probe, before the header
+  if (auto st = startAppending(); !st) return st;
+  record_ = recordLine('P', statement, body);
+  record_.append(statement).append(body).push_back('\n');
+  if (auto st = file_.append(record_); !st) return st;
+  dirty_ = true;
+  if (std::chrono::steady_clock::now() - synced_ >= kSyncEvery) return sync();
+  return {};
+}
+
+base::Status Checkpoint::sync() {
+  if (!appending_) return {};
+  synced_ = std::chrono::steady_clock::now();
+  dirty_ = false;
+  return file_.sync();
+}
+
+base::Status Checkpoint::remove() {
+  std::string path = file_.path();
+  file_ = base::JournalFile();
+  return base::removeFile(path);
+}
+
+}  // namespace estate
