@@ -74,8 +74,8 @@ std::unique_ptr<Transport> newTransport(const TransportSettings& s);
 struct SendError {
   base::Error error;
   bool built = true;
-  bool transient = true;
   std::string reason;  // a short reason for a progress line ("connection refused")
+  bool transient = true;
 };
 std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
                                         const std::string& body);

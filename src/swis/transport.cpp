@@ -265,7 +265,7 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     long osErrno = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
     return std::unexpected(
-        SendError{transportError(t, detail), true, transient, shortReason(rc, osErrno)});
+        SendError{transportError(t, detail), true, shortReason(rc, osErrno), transient});
   }
   Response r;
   r.status = status;
