@@ -68,10 +68,10 @@ void appendAlertInventory(std::string& page, const Estate& e) {
     if (shown == kAlertRows) break;
     ++shown;
     page += "<tr data-ref=\"alert:" + std::to_string(a.ID) + "\"><td class=\"num\">" +
-            std::to_string(a.ID) + "</td><td>";
+            std::to_string(a.ID) + "</td><td class=\"name\">";
     appendCell(page, a.Name);
     page += std::string("</td><td>") + (a.Enabled ? "yes" : "no") + "</td><td class=\"num\">" +
-            std::to_string(a.Severity) + "</td><td>";
+            std::to_string(a.Severity) + "</td><td class=\"name\">";
     appendCell(page, a.ObjectKind);
     page += "</td><td class=\"when\">";
     appendCell(page, available(a.LastFired));

@@ -37,6 +37,7 @@ th[aria-sort=ascending] button::after{content:" \25B2"}
 th[aria-sort=descending] button::after{content:" \25BC"}
 td.num{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 td.when{white-space:nowrap}
+td.name{min-width:11em}
 .condition{min-width:260px}
 .condition+.condition{margin-top:6px}
 code.expr{font:13px/1.4 ui-monospace,Consolas,"DejaVu Sans Mono",monospace;white-space:pre-wrap;overflow-wrap:anywhere}
@@ -87,7 +88,7 @@ document.documentElement.setAttribute("data-ready","1");
 // above (the browser test recomputes them): after any change to either, put in
 // the new value, printf %s "$TEXT" | openssl dgst -sha256 -binary | base64.
 const std::string_view kPagePolicy =
-    "default-src 'none'; style-src 'sha256-alCo8v/NWpkMG2tf1HGVVf4uZ8VdqFq7LQjJxzSkIfE='; "
+    "default-src 'none'; style-src 'sha256-aRW5dYxrxSWMwK/5gjBuwA1QL8ftFDweTBVxJcm5q+w='; "
     "script-src 'sha256-T4W97/7ZYcgxLpHP9NBeogDdnYzb32gl3C82vSZ8KUE='; base-uri 'none'; "
     "form-action 'none'";
 

@@ -13,6 +13,9 @@ namespace assess {
 
 namespace {
 
+// An empty chain of AND or OR.
+constexpr std::string_view kNoCondition = "(no condition)";
+
 // Deeper markup is not a condition anyone wrote by hand or by Orion's editor.
 constexpr size_t kMaxDepth = 200;
 
@@ -197,7 +200,7 @@ std::string operand(const Expr& x, std::string_view junction) {
 std::optional<Expr> operatorExpr(std::string op, std::vector<Expr> args,
                                  const std::vector<const Element*>& raw) {
   if (op == "AND" || op == "OR") {
-    if (args.empty()) return Expr{"(no condition)", {}};
+    if (args.empty()) return Expr{std::string(kNoCondition), {}};
     if (args.size() == 1) return std::move(args[0]);
     Expr out{{}, op};
     for (size_t i = 0; i < args.size(); ++i) {
@@ -305,6 +308,13 @@ std::optional<std::string> dynamic(const Element& e, size_t depth) {
   if (tree == nullptr) return std::nullopt;
   auto x = expression(*tree, depth + 1);
   if (!x) return std::nullopt;
+  // The objects the condition is tested on, when narrowed down.
+  const Element* scope = e.child("Scope");
+  if (scope != nullptr && !scope->nil && !scope->children.empty()) {
+    auto within = expression(*scope, depth + 1);
+    if (!within) return std::nullopt;
+    if (within->text != kNoCondition) x->text += " (scope: " + within->text + ")";
+  }
   return std::move(x->text);
 }
 
@@ -327,7 +337,7 @@ std::optional<std::string> item(const Element& e, size_t depth) {
   } else {
     return std::nullopt;
   }
-  if (!condition::oneOf(type, {"", "Trigger", "Reset"})) *text = "(" + type + ") " + *text;
+  if (!condition::oneOf(type, {"", "Trigger"})) *text = "(" + type + ") " + *text;
   const Element* sustain = e.child("SustainTime");
   if (sustain != nullptr && !sustain->nil && !condition::isBlank(sustain->text))
     *text += " for at least " + duration(condition::trimSpace(sustain->text));

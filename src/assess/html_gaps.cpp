@@ -58,7 +58,7 @@ void appendGapTable(std::string& page, const Estate& e, const Subjects& subjects
     }
     page += "<td>";
     appendCell(page, g->SubjectRef);
-    page += "</td><td>";
+    page += "</td><td class=\"name\">";
     appendCell(page, subjectName(subjects, e, g->SubjectRef));
     page += "</td><td>";
     appendCell(page, g->Detail);

@@ -39,7 +39,7 @@ void appendNameCheck(std::string& page, const Estate& e) {
       if (shown == kListRows) break;
       ++shown;
       const Node& n = (*e.Nodes)[r.node];
-      page += "<tr><td class=\"num\">" + std::to_string(n.ID) + "</td><td>";
+      page += "<tr><td class=\"num\">" + std::to_string(n.ID) + "</td><td class=\"name\">";
       appendCell(page, n.Caption);
       page += "</td><td><code>";
       if (r.name.empty()) {

@@ -50,10 +50,10 @@ TEST(ZabbixNames, AllowedCharactersAndLength) {
       {"", false, ""},
       {"sw/01", false, "sw_01"},
       {"a:b@c#d", false, "a_b_c_d"},
-      {"caf\xc3\xa9", false, "caf_"},                     // one character, one underscore
-      {"\xf0\x9f\x94\xa5x", false, "_x"},                 // an emoji is one character
+      {"caf\xc3\xa9", false, "caf_"},                       // one character, one underscore
+      {"\xf0\x9f\x94\xa5x", false, "_x"},                   // an emoji is one character
       {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", false, "____"},  // right-to-left letters
-      {"bad\xff", false, "bad_"},                         // a byte that is not UTF-8
+      {"bad\xff", false, "bad_"},                           // a byte that is not UTF-8
       {"tab\there", false, "tab_here"},
       {std::string(128, 'a'), true, std::string(128, 'a')},
       {std::string(129, 'a'), false, std::string(128, 'a')},
@@ -88,8 +88,7 @@ TEST(ZabbixNames, ClashesAfterReplacementAndEqualCaptions) {
       {{"dup", "x", "dup", "dup"}, {{"dup", {0, 2, 3}, true}}, 0},
       {{"sw/01", "sw_01", "sw:01"}, {{"sw_01", {0, 1, 2}, false}}, 2},
       {{"r\xc3\xa9seau", "r\xc3\xa9seau"}, {{"r_seau", {0, 1}, true}}, 2},
-      {{std::string(129, 'a'), std::string(128, 'a')}, {{std::string(128, 'a'), {0, 1}, false}},
-       1},
+      {{std::string(129, 'a'), std::string(128, 'a')}, {{std::string(128, 'a'), {0, 1}, false}}, 1},
       {{"", ""}, {{"", {0, 1}, true}}, 2},
       {{"x/1", "y", "x_1", "y"}, {{"x_1", {0, 2}, false}, {"y", {1, 3}, true}}, 1},
   };
@@ -180,13 +179,14 @@ TEST(ConditionRenderer, OperatorsAndFieldKinds) {
       {"empty text", "", ""},
       {"equals", shelve(root("AND", {op("=", {status, constant("2")})})), "Nodes.Status = 2"},
       {"the issue's example",
-       shelve(root("AND", {op("=", {status, constant("2")}),
-                           op("LIKE", {caption, constant("sw-%")})})),
+       shelve(root("AND",
+                   {op("=", {status, constant("2")}), op("LIKE", {caption, constant("sw-%")})})),
        "Nodes.Status = 2 AND Nodes.Caption starts with \"sw-\""},
       {"comparisons",
-       shelve(root("OR", {op("&lt;&gt;", {status, constant("1")}), op("!=", {status, constant("3")}),
-                          op("&lt;", {status, constant("4")}), op("&gt;=", {status, constant("5")}),
-                          op("&lt;=", {status, constant("6")}), op("&gt;", {status, constant("7")})})),
+       shelve(
+           root("OR", {op("&lt;&gt;", {status, constant("1")}), op("!=", {status, constant("3")}),
+                       op("&lt;", {status, constant("4")}), op("&gt;=", {status, constant("5")}),
+                       op("&lt;=", {status, constant("6")}), op("&gt;", {status, constant("7")})})),
        "Nodes.Status <> 1 OR Nodes.Status != 3 OR Nodes.Status < 4 OR Nodes.Status >= 5 OR "
        "Nodes.Status <= 6 OR Nodes.Status > 7"},
       {"like forms",
@@ -198,8 +198,8 @@ TEST(ConditionRenderer, OperatorsAndFieldKinds) {
       {"in", shelve(root("AND", {op("IN", {status, constant("2"), constant("3")})})),
        "Nodes.Status IN (2, 3)"},
       {"null tests",
-       shelve(root("AND", {op("IS NULL", {caption}), op("ISNULL", {caption}),
-                           op("ISNOTNULL", {caption})})),
+       shelve(root(
+           "AND", {op("IS NULL", {caption}), op("ISNULL", {caption}), op("ISNOTNULL", {caption})})),
        "Nodes.Caption IS NULL AND Nodes.Caption IS NULL AND Nodes.Caption IS NOT NULL"},
       {"not and nesting",
        shelve(root("AND", {op("NOT", {op("=", {status, constant("9")})}),
@@ -217,11 +217,12 @@ TEST(ConditionRenderer, OperatorsAndFieldKinds) {
        "Application.Node.Status = 2 AND CustomProperties.City = \"Leeds\""},
       {"event",
        shelve(root("AND", {expr("Event", "[createEvent].Orion.DiscoveryLogs|event",
-                                {constant("True"), op("=", {field("Orion.DiscoveryLogs|Result"),
-                                                            constant("1")})})})),
+                                {constant("True"),
+                                 op("=", {field("Orion.DiscoveryLogs|Result"), constant("1")})})})),
        "event created DiscoveryLogs.event (\"True\", DiscoveryLogs.Result = 1)"},
-      {"sustained", shelve(root("AND", {op("=", {status, constant("2")})}),
-                           "<SustainTime>PT1H30M</SustainTime>"),
+      {"sustained",
+       shelve(root("AND", {op("=", {status, constant("2")})}),
+              "<SustainTime>PT1H30M</SustainTime>"),
        "Nodes.Status = 2 for at least 1 h 30 min"},
       {"empty tree", shelve(root("AND", {})), "(no condition)"},
       {"dynamic prefix", "Core.Dynamic " + shelve(root("AND", {op("=", {status, constant("2")})})),
@@ -236,8 +237,8 @@ TEST(ConditionRenderer, OperatorsAndFieldKinds) {
       {"unknown root", "<Foo><Bar>1</Bar></Foo>", std::nullopt},
       {"not well-formed", "<ArrayOfAlertConditionShelve><AlertConditionShelve>", std::nullopt},
       {"markup then text", shelve(root("AND", {})) + " AND Status = 1", std::nullopt},
-      {"document type",
-       "<!DOCTYPE x [<!ENTITY a \"b\">]><ArrayOfAlertConditionShelve/>", std::nullopt},
+      {"document type", "<!DOCTYPE x [<!ENTITY a \"b\">]><ArrayOfAlertConditionShelve/>",
+       std::nullopt},
       {"configuration that is not markup",
        "<ArrayOfAlertConditionShelve><AlertConditionShelve><ChainType>Trigger</ChainType>"
        "<Configuration>text</Configuration></AlertConditionShelve></ArrayOfAlertConditionShelve>",
@@ -258,9 +259,9 @@ TEST(ConditionRenderer, DeepNestingFallsBack) {
 // A redacted condition (rewritten by the redactor itself) keeps its structure:
 // it renders with its tokens where the values were.
 TEST(ConditionRenderer, RedactedConditionsShowTheirTokens) {
-  const std::string original = shelve(
-      root("AND", {op("LIKE", {field("Orion.Nodes|Caption"), constant("sw-%")})}),
-      "<SustainTime>PT2M</SustainTime>");
+  const std::string original =
+      shelve(root("AND", {op("LIKE", {field("Orion.Nodes|Caption"), constant("sw-%")})}),
+             "<SustainTime>PT2M</SustainTime>");
   auto token = [](std::string_view s) { return "redacted-" + std::to_string(s.size()); };
   auto redacted = condition::redactCondition(original, token);
   ASSERT_TRUE(redacted) << redacted.error().text;
@@ -287,7 +288,48 @@ TEST(ConditionRenderer, CorpusConditions) {
     std::string part;  // empty for the whole file, else "Trigger" or "Reset"
     std::string readable;
   } cases[] = {
-#include "html_corpus_cases.inc"
+      {"01.xml", "", "IPRequests.State = 2"},
+      {"02.xml", "", "(ResetCustom) IPRequests.State = 3"},
+      {"03.xml", "",
+       "event created DiscoveryLogs.event (\"True\", 0, 0, DiscoveryLogs.Result = 1 OR "
+       "DiscoveryLogs.Result = 3 OR DiscoveryLogs.Result = 4)"},
+      {"04.xml", "", "(ResetWhenTriggered)"},
+      {"05.xml", "", "Nodes.Status = 3 OR Nodes.Status = 14"},
+      {"06.xml", "", "(ResetInverseToTrigger)"},
+      {"07.xml", "",
+       "Nodes.Status = 2 AND CustomProperties.PrimaryContacts IS NOT NULL (scope: Nodes.Caption = "
+       "\"L1S-ASA-TRAINING\")"},
+      {"08.xml", "", "Transactions.Status = 3 OR Transactions.Status = 14"},
+      {"09.xml", "",
+       "(ResetCustom) Nodes.Status = 1 (scope: Nodes.Caption = \"L1S-ASA-TRAINING\")"},
+      {"10.xml", "",
+       "Nodes.Status = 2 (scope: CustomProperties.Infrastructure = \"Server\") for at least 1 min"},
+      {"11.xml", "Trigger", "Nodes.AvgResponseTime > 200"},
+      {"11.xml", "Reset", "(ResetCustom) Nodes.AvgResponseTime < 100"},
+      {"12.xml", "Trigger",
+       "Application.Node.Status != 2 AND ComponentAlert.ComponentAvailability = \"Down\""},
+      {"12.xml", "Reset", "(ResetInverseToTrigger)"},
+      {"13.xml", "Trigger",
+       "Application.Node.Status != 2 AND (ComponentAlert.ComponentAvailability = \"Critical\" OR "
+       "ComponentAlert.ComponentAvailability = \"Warning\")"},
+      {"13.xml", "Reset", "(ResetInverseToTrigger)"},
+      {"14.xml", "Trigger", "event updated Nodes.LastBoot (\"True\", 0, 0)"},
+      {"14.xml", "Reset", "(ResetAfterTimeout)"},
+      {"15.xml", "Trigger", "Nodes.Status = 2"},
+      {"15.xml", "Reset", "(ResetCustom) Nodes.Status = 1"},
+      {"16.xml", "Trigger",
+       "event updated Interfaces.Status (\"True\", 0, 0) AND Interfaces.Status = 2"},
+      {"16.xml", "Reset",
+       "(ResetCustom) event updated Interfaces.Status (\"True\", 0, 0) AND Interfaces.Status = 1"},
+      {"17.xml", "Trigger", "Volumes.VolumePercentAvailable < 5 AND Volumes.Type = \"Fixed Disk\""},
+      {"17.xml", "Reset", "(ResetInverseToTrigger)"},
+      {"18.xml", "Trigger", "Nodes.PercentLoss > 40"},
+      {"18.xml", "Reset", "(ResetCustom) Nodes.PercentLoss < 5"},
+      {"19.xml", "Trigger", "Nodes.Status = 2 (scope: Nodes.Caption = \"L1S-ASA-TRAINING\")"},
+      {"19.xml", "Reset",
+       "(ResetCustom) Nodes.Status = 1 (scope: Nodes.Caption = \"L1S-ASA-TRAINING\")"},
+      {"20.xml", "", "Component.Status IS NOT NULL"},
+      {"21.xml", "", "(NoReset)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.file + " " + c.part);

@@ -190,7 +190,9 @@ TEST(HtmlPage, SampleInTheBrowser) {
   EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")), support::readFile(kGolden + "gaps.json"));
   EXPECT_EQ(support::listDir(tmp.file("out")),
             (std::set<std::string>{"estate-report.html", "estate-report.md", "gaps.json"}));
-  if (!support::windowsTarget()) EXPECT_EQ(support::mode(tmp.file("out/estate-report.html")), 0600);
+  if (!support::windowsTarget()) {
+    EXPECT_EQ(support::mode(tmp.file("out/estate-report.html")), 0600);
+  }
 
   auto page = load(tmp.file("out/estate-report.html"), "sample.png");
   expectWholePage(page, md);
@@ -209,6 +211,11 @@ TEST(HtmlPage, ExtractedSampleInTheBrowser) {
   std::string doc = support::readFile(kExtracted);
   doc = std::regex_replace(doc, std::regex("\"\\(the extraction time\\)\""),
                            "\"2024-06-03T07:45:00Z\"");
+  // Fire counts for the chart, in place of what the extraction counts.
+  const std::string counted = "\"(counted from the extraction time)\"";
+  const int fires[] = {41, 17, 5, 0, 0, 9, 0};
+  for (int i = 0; doc.find(counted) != std::string::npos; ++i)
+    doc.replace(doc.find(counted), counted.size(), std::to_string(fires[i % 7]));
   support::writeFile(tmp.file("estate.json"), doc);
   auto r = analyzeHtml(tmp, tmp.file("estate.json"));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -216,6 +223,9 @@ TEST(HtmlPage, ExtractedSampleInTheBrowser) {
   auto page = load(tmp.file("out/estate-report.html"), "extracted-sample.png");
   expectWholePage(page, md);
   EXPECT_NE(page.dom.find("Nodes.Caption starts with \"core-sw-\" AND Nodes.CPULoad &gt; 90"),
+            std::string::npos);
+  // A chain of a trigger and a reset item, the reset one marked.
+  EXPECT_NE(page.dom.find(">Nodes.Status = 2 for at least 2 min; (Reset) Nodes.Status = 1<"),
             std::string::npos);
   // The caption with brackets and an ampersand is text, in the table and in the names check.
   EXPECT_NE(page.dom.find("printer-01 &lt;Hall A&gt; &amp; Co"), std::string::npos);
@@ -237,7 +247,11 @@ std::string hostileDocument() {
   node(1, tag, "<svg onload=alert(3)>", 1);
   node(2, "sw-01 " + img + " & 'quoted'", "Acme \\\"&\\\" Co", 1);
   node(3, "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d-\xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d", "", 1);  // RTL
-  node(4, "\xf0\x9f\x94\xa5core-\xf0\x9f\x94\xa5", "", 9);                              // emoji
+  node(4,
+       "\xf0\x9f\x94\xa5"
+       "core-"
+       "\xf0\x9f\x94\xa5",
+       "", 9);  // emoji
   node(5, std::string(10000, 'n'), "", 1);
   node(6, "dup", "", 1);
   node(7, "dup", "", 1);
@@ -299,9 +313,11 @@ TEST(HtmlPage, HostileEstateShowsOnlyText) {
   EXPECT_NE(dom.find("<code>" + std::string(128, 'n') + "</code>"), std::string::npos);
   EXPECT_NE(dom.find("<code>_core-_</code>"), std::string::npos);
   EXPECT_NE(dom.find("<td><code>dup</code></td>"), std::string::npos);
-  // 250 down nodes: 200 rows, then where the rest is.
-  EXPECT_EQ(count(dom, "and 50 more in gaps.json"), 2u);  // the gap group and the candidates
-  EXPECT_EQ(count(dom, ">down-"), 400u);
+  // 250 down nodes: 200 rows, then where the rest is; in the candidates they
+  // follow the unmanaged node and come before the unassigned poller.
+  EXPECT_EQ(count(dom, "and 50 more in gaps.json"), 1u);  // the down_node group
+  EXPECT_EQ(count(dom, "and 52 more in gaps.json"), 1u);  // the candidates
+  EXPECT_EQ(count(dom, ">down-"), 200u + 199u);
 }
 
 // The style and the script are allowed by their hashes; a change to either
