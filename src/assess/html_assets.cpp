@@ -45,7 +45,9 @@ details pre{white-space:pre-wrap;overflow-wrap:anywhere;font-size:12px;max-heigh
 details summary{cursor:pointer;color:var(--muted);font-size:12px}
 .unknown{color:var(--warn)}
 input.filter{margin:4px 0 6px;padding:4px 8px;width:280px;border:1px solid var(--line);border-radius:4px;font:inherit}
+#alerts,#gaps,#names,#candidates{content-visibility:auto;contain-intrinsic-size:auto 1500px}
 @media print{
+#alerts,#gaps,#names,#candidates{content-visibility:visible}
 body{background:#fff;font-size:11pt}
 main{max-width:none;padding:0}
 input.filter,details summary{display:none}
@@ -88,7 +90,7 @@ document.documentElement.setAttribute("data-ready","1");
 // above (the browser test recomputes them): after any change to either, put in
 // the new value, printf %s "$TEXT" | openssl dgst -sha256 -binary | base64.
 const std::string_view kPagePolicy =
-    "default-src 'none'; style-src 'sha256-aRW5dYxrxSWMwK/5gjBuwA1QL8ftFDweTBVxJcm5q+w='; "
+    "default-src 'none'; style-src 'sha256-QFOWHrHygq06rt237DiTzyiAxrIaxOYgmqAeLJOiJ3Q='; "
     "script-src 'sha256-T4W97/7ZYcgxLpHP9NBeogDdnYzb32gl3C82vSZ8KUE='; base-uri 'none'; "
     "form-action 'none'";
 

@@ -15,7 +15,7 @@ namespace assess {
 // Rows a long list shows before it says how many more there are.
 inline constexpr size_t kListRows = 200;
 // Alert definitions the inventory shows (each with its conditions).
-inline constexpr size_t kAlertRows = 500;
+inline constexpr size_t kAlertRows = 200;
 // Characters of an estate text shown in a table cell or a raw condition.
 inline constexpr size_t kCellChars = 300;
 inline constexpr size_t kRawChars = 20000;
