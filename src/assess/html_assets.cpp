@@ -38,7 +38,7 @@ th[aria-sort=descending] button::after{content:" \25BC"}
 td.num{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 td.when{white-space:nowrap}
 td.name{min-width:11em}
-.condition{min-width:260px}
+.condition{min-width:200px}
 .condition+.condition{margin-top:6px}
 code.expr{font:13px/1.4 ui-monospace,Consolas,"DejaVu Sans Mono",monospace;white-space:pre-wrap;overflow-wrap:anywhere}
 details pre{white-space:pre-wrap;overflow-wrap:anywhere;font-size:12px;max-height:240px;overflow:auto;background:var(--bg);padding:6px;margin:4px 0 0}
@@ -50,6 +50,7 @@ input.filter{margin:4px 0 6px;padding:4px 8px;width:280px;border:1px solid var(-
 #alerts,#gaps,#names,#candidates{content-visibility:visible}
 body{background:#fff;font-size:11pt}
 main{max-width:none;padding:0}
+.table-wrap{overflow:visible}
 input.filter,details summary{display:none}
 figure.chart,.tile,tr{break-inside:avoid}
 svg.chart{flex:none}
@@ -90,7 +91,7 @@ document.documentElement.setAttribute("data-ready","1");
 // above (the browser test recomputes them): after any change to either, put in
 // the new value, printf %s "$TEXT" | openssl dgst -sha256 -binary | base64.
 const std::string_view kPagePolicy =
-    "default-src 'none'; style-src 'sha256-QFOWHrHygq06rt237DiTzyiAxrIaxOYgmqAeLJOiJ3Q='; "
+    "default-src 'none'; style-src 'sha256-J9SGFI6CVZ1d+SbjXL/9IU9BMNIu50PtCsEDO76WxuQ='; "
     "script-src 'sha256-T4W97/7ZYcgxLpHP9NBeogDdnYzb32gl3C82vSZ8KUE='; base-uri 'none'; "
     "form-action 'none'";
 
