@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <tuple>
 
 #include "assess/html_condition.hpp"
 #include "assess/html_escape.hpp"

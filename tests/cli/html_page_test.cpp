@@ -320,6 +320,29 @@ TEST(HtmlPage, HostileEstateShowsOnlyText) {
   EXPECT_EQ(count(dom, ">down-"), 200u + 199u);
 }
 
+// A redacted estate shows its tokens as they are, and says that it is redacted.
+TEST(HtmlPage, RedactedEstateShowsItsTokens) {
+  REQUIRE_BROWSER();
+  TempDir tmp;
+  const std::string t1 = "redacted-0123456789abcdef", t2 = "redacted-fedcba9876543210";
+  support::writeFile(
+      tmp.file("estate.json"),
+      "{\"schema_version\": \"1.0\", \"source\": {\"product\": \"Orion\", \"version\": "
+      "\"2024.2\", \"modules\": [], \"redacted\": true}, \"nodes\": [{\"id\": 1, "
+      "\"caption\": \"" +
+          t1 + "\", \"status\": 2}], \"alert_definitions\": [{\"id\": 3, \"name\": \"" + t2 +
+          "\", \"trigger_conditions\": [\"Nodes.Caption LIKE '" + t1 + "'\"]}]}");
+  auto r = analyzeHtml(tmp, tmp.file("estate.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto page = load(tmp.file("out/estate-report.html"));
+  expectWholePage(page, support::readFile(tmp.file("out/estate-report.md")));
+  EXPECT_NE(page.dom.find("<dd data-key=\"redacted\">yes:"), std::string::npos);
+  EXPECT_NE(page.dom.find("<code class=\"expr\">Nodes.Caption LIKE '" + t1 + "'</code>"),
+            std::string::npos);
+  EXPECT_NE(page.dom.find(">" + t2 + "<"), std::string::npos);  // the alert's name
+  EXPECT_NE(page.dom.find(">" + t1 + "<"), std::string::npos);  // the down node's caption
+}
+
 // The style and the script are allowed by their hashes; a change to either
 // without a new hash would be refused by the browser.
 TEST(HtmlPage, PolicyNamesTheStyleAndTheScript) {
