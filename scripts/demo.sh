@@ -36,9 +36,10 @@ else
 fi
 
 echo "== analyze"
-"$bin" analyze --in "$input" --out "$out/report"
+"$bin" analyze --html --in "$input" --out "$out/report"
 echo
 echo "Estate document: $input"
 [ -f "$out/estate-redacted.json" ] && echo "Redacted document: $out/estate-redacted.json"
 echo "Report:          $out/report/estate-report.md"
 echo "Gaps:            $out/report/gaps.json"
+echo "Page:            $out/report/estate-report.html"

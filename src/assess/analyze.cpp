@@ -19,10 +19,10 @@ base::Result<Analysis> Analyze(const Estate& e) {
   Analysis a;
   if (e.Gaps) a.gaps = *e.Gaps;
   appendSummary(a.report, e);
-  NodeTally nodes = appendNodes(a.report, a.gaps, e);
+  appendNodes(a.report, a.gaps, e, a.tally);
   appendModules(a.report, e);
   appendAlerts(a.report, a.gaps, e);
-  appendCandidates(a.report, a.gaps, e, nodes);
+  appendCandidates(a.report, a.gaps, e, a.tally);
   return a;
 }
 

@@ -4,10 +4,9 @@ namespace assess {
 
 using namespace estate;
 
-void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e,
-                      const NodeTally& nodes) {
+void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e, Tally& nodes) {
   report += "\n## Do not migrate candidates\n";
-  int64_t unassigned = 0;
+  int64_t& unassigned = nodes.unassigned;
   if (e.CustomPollers) {
     for (const auto& p : *e.CustomPollers) {
       const std::string ref = "poller:" + p.ID;

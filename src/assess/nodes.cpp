@@ -23,10 +23,9 @@ std::string oneDecimal(double v) {
 
 }  // namespace
 
-NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate& e) {
-  NodeTally t;
-  std::map<std::string, int64_t> counts;  // ordered by byte value
-  int64_t covered = 0;
+void appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate& e, Tally& t) {
+  std::map<std::string, int64_t>& counts = t.deviceTypes;  // ordered by byte value
+  int64_t& covered = t.covered;
   std::string key;
   if (e.Nodes) {
     for (const auto& n : *e.Nodes) {
@@ -52,7 +51,8 @@ NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate&
   }
   int64_t total = countOf(e.Nodes);
   double percent = total == 0 ? 0 : 100 * double(covered) / double(total);
-  report += "\nSignal coverage: " + oneDecimal(percent) + "% (" + std::to_string(covered) + "/" +
+  t.coverage = oneDecimal(percent);
+  report += "\nSignal coverage: " + t.coverage + "% (" + std::to_string(covered) + "/" +
             std::to_string(total) + " nodes have vendor, machine type or sysObjectID)\n";
   report +=
       "Unmapped device types: template mapping is not available in the pilot; "
@@ -60,7 +60,6 @@ NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate&
   report += "\n## Device types (vendor / machine type / sysObjectID)\n";
   for (const auto& [k, n] : counts)
     report.append("- ").append(k).append(": ").append(std::to_string(n)).push_back('\n');
-  return t;
 }
 
 }  // namespace assess

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "assess/analyze.hpp"
 #include "estate/document.hpp"
 
 namespace assess {
@@ -21,12 +22,9 @@ int64_t countOf(const List<T>& l) {
 // Title, source line and the eight count lines.
 void appendSummary(std::string& report, const Estate& e);
 
-// Node pass: device types, signal coverage and the unmanaged and down nodes.
-struct NodeTally {
-  int64_t unmanaged = 0;
-  int64_t down = 0;
-};
-NodeTally appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate& e);
+// Node pass: device types, signal coverage and the unmanaged and down nodes;
+// fills those figures of `tally`.
+void appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate& e, Tally& tally);
 
 // Present modules, then the modules the document records as absent.
 void appendModules(std::string& report, const Estate& e);
@@ -34,8 +32,8 @@ void appendModules(std::string& report, const Estate& e);
 // Alert definitions with their trigger conditions; disabled and never-fired gaps.
 void appendAlerts(std::string& report, std::vector<Gap>& gaps, const Estate& e);
 
-// Custom poller gaps, the candidate counts and lines, and the never-fired summary.
-void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e,
-                      const NodeTally& nodes);
+// Custom poller gaps, the candidate counts and lines, and the never-fired summary;
+// counts the unassigned pollers into `tally`.
+void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e, Tally& tally);
 
 }  // namespace assess

@@ -1,6 +1,7 @@
 #include <CLI/CLI.hpp>
 
 #include "assess/analyze.hpp"
+#include "assess/html_page.hpp"
 #include "base/files.hpp"
 #include "cli/cli.hpp"
 #include "cli/memory.hpp"
@@ -12,6 +13,7 @@ namespace {
 struct AnalyzeOptions {
   std::string in = "estate.json";
   std::string out = "report";
+  bool html = false;  // also write the HTML page
 };
 
 std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
@@ -30,12 +32,13 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // Both texts are complete before a file is touched: running out of memory
   // never leaves one file new and the other old.
   struct Texts {
-    std::string report, gaps;
+    std::string report, gaps, page;
   };
   auto texts = guardMemory("analyzing the estate", [&]() -> base::Result<Texts> {
     auto result = assess::Analyze(*doc);
     if (!result) return std::unexpected(result.error());
-    return Texts{std::move(result->report), estate::encodeGaps(result->gaps)};
+    std::string page = o.html ? assess::htmlPage(*doc, *result) : std::string();
+    return Texts{std::move(result->report), estate::encodeGaps(result->gaps), std::move(page)};
   });
   if (!texts) return texts.error();
   if (auto st = base::makeDirs(o.out); !st) return st.error();
@@ -43,6 +46,13 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // for a device or a FIFO, written into directly).
   // The paths: the directory text as given, the system's separator, the name.
   const char sep = base::pathSeparator();
+  // The page goes first: when it cannot be written, the report and the gaps
+  // file it was made with are not written either, and all three stay as they
+  // were. After it, the report and the gaps file as without the page.
+  if (o.html) {
+    if (auto st = base::writeFileAtomic(o.out + sep + "estate-report.html", texts->page); !st)
+      return st.error();
+  }
   if (auto st = base::writeFileAtomic(o.out + sep + "estate-report.md", texts->report); !st)
     return st.error();
   if (auto st = base::writeFileAtomic(o.out + sep + "gaps.json", texts->gaps); !st)
@@ -57,6 +67,8 @@ std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome) {
   auto opts = std::make_shared<AnalyzeOptions>();
   cmd->add_option("--in", opts->in, "input estate JSON")->capture_default_str();
   cmd->add_option("--out", opts->out, "report directory")->capture_default_str();
+  cmd->add_flag("--html", opts->html,
+                "also write estate-report.html, a self-contained page with charts");
   cmd->callback([outcome, opts] { *outcome = runAnalyze(*opts); });
   return cmd;
 }
