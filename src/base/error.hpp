@@ -19,7 +19,10 @@ struct Error {
     kFailed,        // anything a caller only reports or wraps
     kCancelled,     // the context was cancelled before the work was done
     kNotSupported,  // a command this version does not offer yet (exit status 2)
-    kTrustSetting,  // a CA file or a pin that cannot be used (doctor's "TLS trust" line)
+    kTrustSetting,    // a CA file or a pin that cannot be used (doctor's "TLS trust" line)
+    kAuthentication,  // the server refused the credentials
+    kCertificate,     // the server's certificate was refused
+    kPinMismatch,     // the server's public key does not match the pin
   };
 
   Code code = kFailed;
@@ -36,6 +39,13 @@ struct Error {
   }
 
   bool is(Code c) const { return code == c; }
+  // True when this error or one it wraps, however deep, is of kind `c`.
+  bool has(Code c) const {
+    for (const Error* e = this; e != nullptr; e = e->cause.get()) {
+      if (e->code == c) return true;
+    }
+    return false;
+  }
 };
 
 template <class T>

@@ -44,11 +44,11 @@ constexpr std::string_view kCertificateHint =
 // A pin is not turned off by --insecure: the way on is to compare.
 constexpr std::string_view kPinHint = "compare the Orion TLS certificate with the --pin value";
 
-std::string_view probeHint(const std::string& text) {
-  if (text.find("authentication") != std::string::npos)
+std::string_view probeHint(const base::Error& e) {
+  if (e.has(base::Error::kAuthentication))
     return "check ORION_USER, ORION_PASSWORD and the SWIS read role";
-  if (text.find("pinned key") != std::string::npos) return kPinHint;
-  if (text.find("certificate") != std::string::npos) return kCertificateHint;
+  if (e.has(base::Error::kPinMismatch)) return kPinHint;
+  if (e.has(base::Error::kCertificate)) return kCertificateHint;
   return "check --host, --port and SWIS TCP reachability";
 }
 
@@ -106,7 +106,7 @@ bool runDoctor(const ConnectionOptions& o, TerminalOut& out) {
   base::Context ctx{};
   auto caps = (*client)->Probe(ctx);
   if (!caps) {
-    const std::string_view hint = probeHint(caps.error().text);
+    const std::string_view hint = probeHint(caps.error());
     out << "FAIL SWIS reachability/TLS/auth: " << caps.error().text << "; next step: " << hint
         << "\n";
     if (hint == kCertificateHint || hint == kPinHint) showCertificate(ctx, (*client)->url(), out);

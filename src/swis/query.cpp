@@ -65,8 +65,10 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
     } else {
       status = sent->status;
       if (status == 401 || status == 403) {
-        return base::fail(
-            "SWIS authentication failed: check ORION_USER, ORION_PASSWORD and read permissions");
+        return std::unexpected(base::Error{
+            base::Error::kAuthentication,
+            "SWIS authentication failed: check ORION_USER, ORION_PASSWORD and read permissions",
+            nullptr});
       }
       if (rejectedAtOnce(status, retry_)) {
         return base::fail("SWIS query rejected (HTTP " + std::to_string(status) +

@@ -264,8 +264,15 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
       detail = "SSL certificate problem: " + detail;
     long osErrno = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
-    return std::unexpected(
-        SendError{transportError(t, detail), true, shortReason(rc, osErrno), transient});
+    base::Error e = transportError(t, detail);
+    // What doctor advises depends on the kind: a key that does not match the
+    // pin, or a certificate that the TLS library refused in its own words.
+    if (!transient) {
+      e.code = base::Error::kPinMismatch;
+    } else if (detail.find("certificate") != std::string::npos) {
+      e.code = base::Error::kCertificate;
+    }
+    return std::unexpected(SendError{std::move(e), true, shortReason(rc, osErrno), transient});
   }
   Response r;
   r.status = status;
