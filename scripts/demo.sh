@@ -6,18 +6,21 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh
-bash scripts/build.sh build
-bin="$root/build/tarnwick"
+# Only what the demo runs: the program and the test service, in a folder of
+# their own (the test build keeps its own settings).
+cmake -S "$root" -B build-demo -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/dev/null
+cmake --build build-demo -j"$(nproc)" --target tarnwick swis_service
+bin="$root/build-demo/tarnwick"
 out="$root/out"
 mkdir -p "$out"
 
-if [ -x build/tools/swis_service/swis_service ] && [ -f tools/fixtures/sample.json ]; then
+if [ -x build-demo/tools/swis_service/swis_service ] && [ -f tools/fixtures/sample.json ]; then
   export ORION_USER=demo-reader
   ORION_PASSWORD="$(head -c 18 /dev/urandom | base64)"
   export ORION_PASSWORD
   portfile="$(mktemp)"
   SWIS_SERVICE_USER="$ORION_USER" SWIS_SERVICE_PASSWORD="$ORION_PASSWORD" \
-    build/tools/swis_service/swis_service --fixture tools/fixtures/sample.json --bind 127.0.0.1 --port 0 >"$portfile" &
+    build-demo/tools/swis_service/swis_service --fixture tools/fixtures/sample.json --bind 127.0.0.1 --port 0 >"$portfile" &
   svc=$!
   trap 'kill $svc 2>/dev/null || true; rm -f "$portfile"' EXIT
   for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done

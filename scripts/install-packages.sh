@@ -11,6 +11,23 @@ done
 [ ${#missing[@]} -gt 0 ] || exit 0
 sudo=""; [ "$(id -u)" -eq 0 ] || sudo="sudo"
 echo "== installing ${missing[*]}"
-$sudo apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
-  "${missing[@]}" >/dev/null
+# Another install running (an unattended upgrade, a second script) holds the
+# package manager's locks: wait for it, up to five minutes, instead of failing.
+lock_wait=(-o DPkg::Lock::Timeout=300)
+apt_get() {
+  local deadline=$((SECONDS + 300)) log
+  log="$(mktemp)"
+  until DEBIAN_FRONTEND=noninteractive $sudo apt-get "${lock_wait[@]}" "$@" >"$log" 2>&1; do
+    if ! grep -q "Could not get lock\|Unable to lock\|is held by process" "$log" ||
+      [ $SECONDS -ge $deadline ]; then
+      cat "$log" >&2
+      rm -f "$log"
+      return 1
+    fi
+    echo "== waiting for the package manager's lock"
+    sleep 5
+  done
+  rm -f "$log"
+}
+apt_get update -qq
+apt_get install -y -qq --no-install-recommends "${missing[@]}"
