@@ -204,17 +204,25 @@ Status readAll(int fd, const std::string& path, size_t limit, std::string& out, 
   return {};
 }
 
-}  // namespace
-
-Result<std::string> readFile(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+// Opens `path` for reading with `flags` added and tells what it is.
+Result<int> openToRead(const std::string& path, int flags, struct stat& st) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | flags);
   if (fd < 0) return std::unexpected(sysError("open", path, errno));
-  struct stat st;
   if (::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
     return std::unexpected(sysError("read", path, err));
   }
+  return fd;
+}
+
+}  // namespace
+
+Result<std::string> readFile(const std::string& path) {
+  struct stat st;
+  auto opened = openToRead(path, 0, st);
+  if (!opened) return std::unexpected(opened.error());
+  int fd = *opened;
   if (S_ISDIR(st.st_mode)) {
     ::close(fd);
     return std::unexpected(sysError("read", path, EISDIR));
@@ -229,14 +237,10 @@ Result<std::string> readFile(const std::string& path) {
 
 Result<std::string> readRegularFile(const std::string& path, size_t limit) {
   // Not blocking: a FIFO without a writer is opened at once, and refused.
-  int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return std::unexpected(sysError("open", path, errno));
   struct stat st;
-  if (::fstat(fd, &st) != 0) {
-    int err = errno;
-    ::close(fd);
-    return std::unexpected(sysError("read", path, err));
-  }
+  auto opened = openToRead(path, O_NONBLOCK, st);
+  if (!opened) return std::unexpected(opened.error());
+  int fd = *opened;
   if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     return std::unexpected(S_ISDIR(st.st_mode) ? sysError("read", path, EISDIR) : notRegular(path));
