@@ -540,7 +540,10 @@ TEST(Resume, AFailedRunKeepsItsCheckpointAndTheNextGoesOn) {
   ASSERT_EQ(failed.status, 1);
   std::string cp = dir.file("estate.json.checkpoint");
   ASSERT_TRUE(support::exists(cp));
-  EXPECT_EQ(support::mode(cp), 0600);
+  // Windows has no POSIX permission bits: the checkpoint takes the folder's ACL.
+  if (!support::windowsTarget()) {
+    EXPECT_EQ(support::mode(cp), 0600);
+  }
   svc.control(R"({"reset":true,"clear_log":true})");
   auto r = support::tarnwick(args, withEnv(svc.env()));
   ASSERT_EQ(r.status, 0) << r.err;
@@ -553,11 +556,13 @@ TEST(Resume, AFailedRunKeepsItsCheckpointAndTheNextGoesOn) {
 
 TEST(Resume, NeedsAnOutputFile) {
   support::SwisService svc(serving(estate()));
-  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", "/dev/null", "--resume"},
+  // A device: /dev/null, or NUL on Windows.
+  const std::string device = support::windowsTarget() ? "NUL" : "/dev/null";
+  auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", device, "--resume"},
                              withEnv(svc.env()));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "--resume needs an output file, not /dev/null: a checkpoint is kept beside it\n");
+  EXPECT_EQ(r.err, "--resume needs an output file, not " + device +
+                       ": a checkpoint is kept beside it\n");
   EXPECT_TRUE(svc.queries().empty());
 }
 
