@@ -93,7 +93,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     cfg->Replay = [&](std::string_view statement, std::string& body) {
       return checkpoint->replay(statement, body);
     };
-    cfg->Record = [&](std::string_view statement, std::string_view body) {
+    cfg->Record = [&](std::string_view statement, std::string& body) {
       return checkpoint->record(statement, body);
     };
     client = swis::New(*cfg);
