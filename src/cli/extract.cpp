@@ -128,10 +128,11 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   base::Context ctx;  // never cancelled, no deadline
   estate::Progress progress = line.progress();
   if (checkpoint) {
-    // What is recorded goes to the disk at the end of every step.
+    // What is recorded goes to the disk at the end of every step (on the
+    // checkpoint's own thread: the next step does not wait for the disk).
     progress.step = [&, shown = std::move(progress.step)](int step, int steps,
                                                           std::string_view name) {
-      if (auto st = checkpoint->sync(); !st && synced) synced = st;
+      if (auto st = checkpoint->syncSoon(); !st && synced) synced = st;
       if (shown) shown(step, steps, name);
     };
   }

@@ -226,13 +226,10 @@ base::Status Checkpoint::begin(const Origin& origin, bool redact) {
   std::string header = w.take();
   good_ = 0;
   if (auto st = startAppending(); !st) return st;
-  std::string out(kMagic);
-  out += recordLine('H', "", header);
-  out += header;
-  out += '\n';
-  if (auto st = file_.append(out); !st) return st;
+  if (auto st = file_.append(kMagic); !st) return st;
+  if (auto st = writer_->push('H', "", header); !st) return st;
   begun_ = true;
-  return file_.sync();
+  return writer_->syncSoon();
 }
 
 bool Checkpoint::replay(std::string_view statement, std::string& body) {
@@ -253,7 +250,12 @@ bool Checkpoint::replay(std::string_view statement, std::string& body) {
 base::Status Checkpoint::record(std::string_view statement, std::string& body) {
   if (!begun_) return {};  // the probe, before the header
   if (auto st = startAppending(); !st) return st;
-  return writer_->push(statement, body);
+  return writer_->push('P', statement, body);
+}
+
+base::Status Checkpoint::syncSoon() {
+  if (!writer_) return {};
+  return writer_->syncSoon();
 }
 
 base::Status Checkpoint::sync() {

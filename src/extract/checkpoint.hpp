@@ -71,8 +71,11 @@ class Checkpoint {
   // Sent to the disk every few seconds, and by sync().
   base::Status record(std::string_view statement, std::string& body);
 
-  // Waits until every response handed over is written, and sends them to the
-  // disk.
+  // Has every response handed over so far sent to the disk once written,
+  // without waiting; gives back the first error in writing so far.
+  base::Status syncSoon();
+
+  // Waits until every response handed over is written and sent to the disk.
   base::Status sync();
 
   // Removes the checkpoint (the run is over and its document in place).

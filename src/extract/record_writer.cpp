@@ -1,5 +1,6 @@
 #include "extract/record_writer.hpp"
 
+#include <algorithm>
 #include <system_error>
 
 #include "extract/journal_record.hpp"
@@ -20,8 +21,8 @@ RecordWriter::~RecordWriter() {
   stop();
 }
 
-base::Status RecordWriter::write(std::string_view statement, std::string_view body) {
-  const std::string line = recordLine('P', statement, body);
+base::Status RecordWriter::write(char kind, std::string_view statement, std::string_view body) {
+  const std::string line = recordLine(kind, statement, body);
   const std::string_view parts[] = {line, statement, body, "\n"};
   dirty_ = true;
   return file_.append(parts);
@@ -33,7 +34,7 @@ base::Status RecordWriter::syncNow() {
   return file_.sync();
 }
 
-base::Status RecordWriter::push(std::string_view statement, std::string& body) {
+base::Status RecordWriter::push(char kind, std::string_view statement, std::string& body) {
   if (!thread_.joinable() && !threadless_) {
     try {
       thread_ = std::thread([this] { run(); });
@@ -44,7 +45,7 @@ base::Status RecordWriter::push(std::string_view statement, std::string& body) {
   if (threadless_) {
     // Written here and now; the body stays with the caller.
     if (!failed_) return failed_;
-    auto st = write(statement, body);
+    auto st = write(kind, statement, body);
     if (st && std::chrono::steady_clock::now() - synced_ >= kSyncEvery) st = syncNow();
     if (!st) failed_ = st;
     return st;
@@ -56,7 +57,8 @@ base::Status RecordWriter::push(std::string_view statement, std::string& body) {
   });
   if (!failed_) return failed_;
   queuedBytes_ += statement.size() + body.size();
-  queue_.push_back(Record{std::string(statement), std::move(body)});
+  queue_.push_back(Record{kind, std::string(statement), std::move(body)});
+  ++pushed_;
   if (spare_.empty()) {
     body = std::string();
   } else {
@@ -68,6 +70,19 @@ base::Status RecordWriter::push(std::string_view statement, std::string& body) {
   return {};
 }
 
+uint64_t RecordWriter::askSync() {
+  syncAfter_ = pushed_;
+  return ++syncAsked_;
+}
+
+base::Status RecordWriter::syncSoon() {
+  if (!thread_.joinable()) return flush();
+  std::lock_guard lock(mu_);
+  askSync();
+  cv_.notify_all();
+  return failed_;
+}
+
 base::Status RecordWriter::flush() {
   if (!thread_.joinable()) {
     if (failed_ && dirty_) {
@@ -76,7 +91,7 @@ base::Status RecordWriter::flush() {
     return failed_;
   }
   std::unique_lock lock(mu_);
-  const uint64_t ticket = ++syncAsked_;
+  const uint64_t ticket = askSync();
   cv_.notify_all();
   cv_.wait(lock, [&] { return syncDone_ >= ticket; });
   return failed_;
@@ -92,11 +107,28 @@ void RecordWriter::stop() {
   thread_.join();
 }
 
-// The thread: records in the order given, then asked syncs, then a sync when
-// one is due; dirty_ and synced_ are its own while it runs.
+// The thread: the records in the order given, a sync as soon as the records
+// it was asked after are written, and one whenever one is due. dirty_ and
+// synced_ are its own while it runs.
 void RecordWriter::run() {
   std::unique_lock lock(mu_);
+  auto sync = [&] {
+    base::Status st;
+    if (dirty_) {
+      lock.unlock();
+      st = syncNow();
+      lock.lock();
+    }
+    if (!st && failed_) failed_ = st;
+  };
   for (;;) {
+    if (syncDone_ < syncAsked_ && written_ >= syncAfter_) {
+      const uint64_t upTo = syncAsked_;
+      sync();
+      syncDone_ = std::max(syncDone_, upTo);
+      cv_.notify_all();
+      continue;
+    }
     if (!queue_.empty()) {
       Record r = std::move(queue_.front());
       queue_.pop_front();
@@ -105,27 +137,17 @@ void RecordWriter::run() {
       lock.unlock();
       cv_.notify_all();  // room for the next record
       base::Status st;
-      if (ok) st = write(r.statement, r.body);
+      if (ok) st = write(r.kind, r.statement, r.body);
       if (st && std::chrono::steady_clock::now() - synced_ >= kSyncEvery) st = syncNow();
       r.body.clear();
       lock.lock();
+      ++written_;
       if (!st && failed_) failed_ = st;
       if (spare_.size() < kSpares) spare_.push_back(std::move(r.body));
       continue;
     }
-    const bool asked = syncDone_ < syncAsked_;
-    const bool due = dirty_ && std::chrono::steady_clock::now() - synced_ >= kSyncEvery;
-    if (asked || due) {
-      const uint64_t upTo = syncAsked_;
-      base::Status st;
-      if (dirty_) {
-        lock.unlock();
-        st = syncNow();
-        lock.lock();
-      }
-      if (!st && failed_) failed_ = st;
-      syncDone_ = upTo;
-      cv_.notify_all();
+    if (dirty_ && std::chrono::steady_clock::now() - synced_ >= kSyncEvery) {
+      sync();
       continue;
     }
     if (stopping_) return;
