@@ -140,8 +140,10 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     return estate::Extract(ctx, **client, o.redact, progress, leading, start);
   });
   line.clear();
+  // The last pages go to the disk while the document is written; the
+  // checkpoint is whole and on the disk before the document is put in place.
   if (doc && checkpoint) {
-    if (auto st = checkpoint->sync(); !st && synced) synced = st;
+    if (auto st = checkpoint->syncSoon(); !st && synced) synced = st;
   }
   if (doc && !synced) return synced.error();
   if (!doc) return doc.error();
@@ -152,6 +154,9 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     if (!written) return written;
     writer.rest(*doc);
     if (!written) return written;
+    if (checkpoint) {
+      if (auto recorded = checkpoint->sync(); !recorded) return recorded;
+    }
     return out->commit();
   });
   if (!st) return st.error();
