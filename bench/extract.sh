@@ -98,14 +98,18 @@ python=$(median <"$work/pythons.txt")
 
 # The cost of --resume on a run that is never interrupted: the checkpoint is
 # written as the run goes and removed at its end. Plain and checkpointed runs
-# in turn; the ratio is the median of the pairs' ratios (target <= 1.10).
-: >"$work/plains.txt"; : >"$work/resumes.txt"; : >"$work/resume_ratios.txt"
+# in turn; the ratio is the median of the pairs' ratios (target <= 1.10). The
+# processor time of the program (user and system, all its threads) is compared
+# as well: on a machine whose cores are all busy it is what the wall time follows.
+cpu_time() { awk -F': ' '/User time|System time/ { s += $2 } END { print s }' "$work/time.txt"; }
+: >"$work/plains.txt"; : >"$work/resumes.txt"; : >"$work/resume_ratios.txt"; : >"$work/resume_cpu_ratios.txt"
 for _ in $(seq 1 "$runs"); do
   t0=$(now); run_extract; t1=$(now)
-  p=$(calc "$t1 - $t0")
+  p=$(calc "$t1 - $t0"); pc=$(cpu_time)
   t0=$(now); run_extract --resume; t1=$(now)
-  r=$(calc "$t1 - $t0")
+  r=$(calc "$t1 - $t0"); rc=$(cpu_time)
   echo "$p" >>"$work/plains.txt"; echo "$r" >>"$work/resumes.txt"; calc "$r / $p" >>"$work/resume_ratios.txt"
+  calc "$rc / $pc" >>"$work/resume_cpu_ratios.txt"
 done
 
 rss_kb=$(sort -g "$work/rss.txt" | tail -1)
@@ -116,6 +120,8 @@ printf 'time ratio:         %.2f (median of the pairs; target <= 2.00)\n' "$rati
 printf 'with --resume:      %.2f s (median of %d; runs: %s)\n' "$(median <"$work/resumes.txt")" "$runs" "$(tr '\n' ' ' <"$work/resumes.txt" | xargs printf '%.2f ')"
 printf 'without --resume:   %.2f s (median of %d; runs: %s)\n' "$(median <"$work/plains.txt")" "$runs" "$(tr '\n' ' ' <"$work/plains.txt" | xargs printf '%.2f ')"
 printf 'resume cost ratio:  %.2f (median of the pairs; target <= 1.10)\n' "$(median <"$work/resume_ratios.txt")"
+printf 'resume pair ratios: %s\n' "$(tr '\n' ' ' <"$work/resume_ratios.txt" | xargs printf '%.2f ')"
+printf 'resume CPU ratio:   %.2f (median of the pairs; pairs: %s)\n' "$(median <"$work/resume_cpu_ratios.txt")" "$(tr '\n' ' ' <"$work/resume_cpu_ratios.txt" | xargs printf '%.2f ')"
 printf 'python export:      %.2f s (median of %d)\n' "$python" "${PYTHON_RUNS:-3}"
 printf 'python / extract:   %.1f (target >= 10)\n' "$(calc "$python / $extract")"
 printf 'peak RSS:           %.1f MiB (largest of the runs)\n' "$(calc "$rss_kb / 1024")"

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,10 @@ class JournalFile {
 
   // Appends `data` at the end.
   Status append(std::string_view data);
+
+  // Appends `parts` at the end, one after the other, with as few calls to the
+  // system as it takes.
+  Status append(std::span<const std::string_view> parts);
 
   // Sends what is appended to the disk.
   Status sync();

@@ -1,8 +1,10 @@
 // The POSIX side of the journal file.
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <utility>
 
@@ -73,6 +75,33 @@ Status JournalFile::append(std::string_view data) {
       return std::unexpected(sysError("write", path_, errno));
     }
     data.remove_prefix(size_t(n));
+  }
+  return {};
+}
+
+Status JournalFile::append(std::span<const std::string_view> parts) {
+  constexpr size_t kMost = 16;
+  while (!parts.empty()) {
+    struct iovec iov[kMost];
+    size_t n = std::min(parts.size(), kMost);
+    for (size_t i = 0; i < n; ++i) {
+      iov[i].iov_base = const_cast<char*>(parts[i].data());
+      iov[i].iov_len = parts[i].size();
+    }
+    ssize_t put = ::writev(int(handle_), iov, int(n));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      return std::unexpected(sysError("write", path_, errno));
+    }
+    // What a short write left of the part it stopped in goes out on its own.
+    size_t done = size_t(put);
+    size_t i = 0;
+    while (i < n && done >= parts[i].size()) done -= parts[i++].size();
+    if (i < n && done > 0) {
+      if (auto st = append(parts[i].substr(done)); !st) return st;
+      ++i;
+    }
+    parts = parts.subspan(i);
   }
   return {};
 }

@@ -114,6 +114,13 @@ Status JournalFile::append(std::string_view data) {
   return {};
 }
 
+Status JournalFile::append(std::span<const std::string_view> parts) {
+  for (std::string_view part : parts) {
+    if (auto st = append(part); !st) return st;
+  }
+  return {};
+}
+
 Status JournalFile::sync() {
   if (!FlushFileBuffers(asHandle(handle_)))
     return std::unexpected(sysError("sync", path_, errnoNow()));

@@ -93,7 +93,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     cfg->Replay = [&](std::string_view statement, std::string& body) {
       return checkpoint->replay(statement, body);
     };
-    cfg->Record = [&](std::string_view statement, std::string_view body) {
+    cfg->Record = [&](std::string_view statement, std::string& body) {
       return checkpoint->record(statement, body);
     };
     client = swis::New(*cfg);
@@ -128,10 +128,11 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   base::Context ctx;  // never cancelled, no deadline
   estate::Progress progress = line.progress();
   if (checkpoint) {
-    // What is recorded goes to the disk at the end of every step.
+    // What is recorded goes to the disk at the end of every step (on the
+    // checkpoint's own thread: the next step does not wait for the disk).
     progress.step = [&, shown = std::move(progress.step)](int step, int steps,
                                                           std::string_view name) {
-      if (auto st = checkpoint->sync(); !st && synced) synced = st;
+      if (auto st = checkpoint->syncSoon(); !st && synced) synced = st;
       if (shown) shown(step, steps, name);
     };
   }
@@ -139,8 +140,10 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     return estate::Extract(ctx, **client, o.redact, progress, leading, start);
   });
   line.clear();
+  // The last pages go to the disk while the document is written; the
+  // checkpoint is whole and on the disk before the document is put in place.
   if (doc && checkpoint) {
-    if (auto st = checkpoint->sync(); !st && synced) synced = st;
+    if (auto st = checkpoint->syncSoon(); !st && synced) synced = st;
   }
   if (doc && !synced) return synced.error();
   if (!doc) return doc.error();
@@ -151,6 +154,9 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     if (!written) return written;
     writer.rest(*doc);
     if (!written) return written;
+    if (checkpoint) {
+      if (auto recorded = checkpoint->sync(); !recorded) return recorded;
+    }
     return out->commit();
   });
   if (!st) return st.error();

@@ -10,7 +10,6 @@ namespace estate {
 namespace {
 
 constexpr std::string_view kMagic = "tarnwick checkpoint 1\n";
-constexpr auto kSyncEvery = std::chrono::seconds(2);
 constexpr size_t kReadChunk = size_t(1) << 20;
 
 struct Header {
@@ -47,25 +46,6 @@ struct json::Fields<estate::Header> {
 namespace estate {
 namespace {
 
-std::string hex16(uint64_t v) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string s(16, '0');
-  for (int i = 15; i >= 0; --i, v >>= 4) s[size_t(i)] = kDigits[v & 15];
-  return s;
-}
-
-std::string recordLine(char kind, std::string_view first, std::string_view second) {
-  std::string line(1, kind);
-  line.append(" ")
-      .append(std::to_string(first.size()))
-      .append(" ")
-      .append(std::to_string(second.size()))
-      .append(" ")
-      .append(hex16(recordDigest(first, second)))
-      .append("\n");
-  return line;
-}
-
 base::Error refused(const std::string& path, const std::string& why, const std::string& todo) {
   return base::Error::failed("checkpoint " + path + " " + why + ": " + todo);
 }
@@ -76,19 +56,6 @@ std::string endpoint(const std::string& host, int64_t port) {
 }
 
 }  // namespace
-
-uint64_t recordDigest(std::string_view first, std::string_view second) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (std::string_view part : {first, second}) {
-    for (unsigned char c : part) {
-      h ^= c;
-      h *= 0x100000001b3ull;
-    }
-    h ^= 0xff;  // the boundary between the two texts counts
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
 
 std::string checkpointPath(const std::string& out) {
   return out + ".checkpoint";
@@ -158,7 +125,6 @@ base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& pa
   std::unique_ptr<Checkpoint> cp(new Checkpoint());
   cp->file_ = std::move(*f);
   cp->id_ = id;
-  cp->synced_ = std::chrono::steady_clock::now();
 
   // Nothing yet, or not even a whole header (the first write was cut): a new
   // checkpoint.
@@ -230,7 +196,9 @@ base::Status Checkpoint::startAppending() {
   pos_ = 0;
   // Whatever follows the last whole record read (a torn record, or records
   // after a statement that differs) is dropped.
-  return file_.truncate(good_);
+  if (auto st = file_.truncate(good_); !st) return st;
+  writer_ = std::make_unique<RecordWriter>(file_);
+  return {};
 }
 
 base::Status Checkpoint::begin(const Origin& origin, bool redact) {
@@ -258,13 +226,10 @@ base::Status Checkpoint::begin(const Origin& origin, bool redact) {
   std::string header = w.take();
   good_ = 0;
   if (auto st = startAppending(); !st) return st;
-  std::string out(kMagic);
-  out += recordLine('H', "", header);
-  out += header;
-  out += '\n';
-  if (auto st = file_.append(out); !st) return st;
+  if (auto st = file_.append(kMagic); !st) return st;
+  if (auto st = writer_->push('H', "", header); !st) return st;
   begun_ = true;
-  return sync();
+  return writer_->syncSoon();
 }
 
 bool Checkpoint::replay(std::string_view statement, std::string& body) {
@@ -282,26 +247,25 @@ bool Checkpoint::replay(std::string_view statement, std::string& body) {
   return false;
 }
 
-base::Status Checkpoint::record(std::string_view statement, std::string_view body) {
+base::Status Checkpoint::record(std::string_view statement, std::string& body) {
   if (!begun_) return {};  // the probe, before the header
   if (auto st = startAppending(); !st) return st;
-  record_ = recordLine('P', statement, body);
-  record_.append(statement).append(body).push_back('\n');
-  if (auto st = file_.append(record_); !st) return st;
-  dirty_ = true;
-  if (std::chrono::steady_clock::now() - synced_ >= kSyncEvery) return sync();
-  return {};
+  return writer_->push('P', statement, body);
+}
+
+base::Status Checkpoint::syncSoon() {
+  if (!writer_) return {};
+  return writer_->syncSoon();
 }
 
 base::Status Checkpoint::sync() {
-  if (!appending_) return {};
-  synced_ = std::chrono::steady_clock::now();
-  dirty_ = false;
-  return file_.sync();
+  if (!writer_) return {};
+  return writer_->flush();
 }
 
 base::Status Checkpoint::remove() {
   std::string path = file_.path();
+  writer_.reset();
   file_ = base::JournalFile();
   return base::removeFile(path);
 }

@@ -22,6 +22,8 @@
 #include "base/error.hpp"
 #include "base/journal_file.hpp"
 #include "base/time.hpp"
+#include "extract/journal_record.hpp"
+#include "extract/record_writer.hpp"
 
 namespace estate {
 
@@ -64,11 +66,16 @@ class Checkpoint {
   // statement is not, replay is over and the rest of the journal is dropped.
   bool replay(std::string_view statement, std::string& body);
 
-  // Appends a response (nothing before the header is written). Sent to the
-  // disk every few seconds, and by sync().
-  base::Status record(std::string_view statement, std::string_view body);
+  // Appends a response (nothing before the header is written) on the
+  // writer's thread; the body is taken, and `body` left with an empty buffer.
+  // Sent to the disk every few seconds, and by sync().
+  base::Status record(std::string_view statement, std::string& body);
 
-  // Sends what is recorded to the disk.
+  // Has every response handed over so far sent to the disk once written,
+  // without waiting; gives back the first error in writing so far.
+  base::Status syncSoon();
+
+  // Waits until every response handed over is written and sent to the disk.
   base::Status sync();
 
   // Removes the checkpoint (the run is over and its document in place).
@@ -94,13 +101,10 @@ class Checkpoint {
   std::string buf_;    // read ahead of the records
   size_t pos_ = 0;
   bool eof_ = false;
-  std::string statement_, record_;
+  std::string statement_;
   int64_t replayed_ = 0;
-  std::chrono::steady_clock::time_point synced_;
-  bool dirty_ = false;
+  // Declared after the file it appends to, so that it ends first.
+  std::unique_ptr<RecordWriter> writer_;
 };
-
-// The digest of a record: 64-bit FNV-1a over its two texts.
-uint64_t recordDigest(std::string_view first, std::string_view second);
 
 }  // namespace estate

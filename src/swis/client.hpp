@@ -47,8 +47,9 @@ struct RetryPolicy {
 using ResponseSource = std::function<bool(std::string_view statement, std::string& body)>;
 
 // Told of every response body from the server that decoded, with its
-// statement; an error ends the query with it.
-using Recorder = std::function<base::Status(std::string_view statement, std::string_view body)>;
+// statement; it may take the body, leaving another buffer (empty) in its place
+// for the next response. An error ends the query with it.
+using Recorder = std::function<base::Status(std::string_view statement, std::string& body)>;
 
 struct Config {
   std::string Host;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <random>
 #include <regex>
 #include <set>
@@ -442,6 +443,76 @@ TEST(Resume, ACheckpointCutAnywhereResumesToTheSameDocument) {
       withEnv(svc.env()));
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(support::readFile(dir.file("estate.json")), full);
+}
+
+// An estate whose document mostly comes after the extraction: few nodes (their
+// part is written while the rest is read) and long alert definitions, written
+// once the last page is in.
+std::string longAlerts() {
+  const std::string name(20000, 'n');
+  return Fixture()
+      .withHistory()
+      .set("Orion.Nodes", rows(10, R"({"NodeID":%d,"Caption":"node-%d"})"))
+      .set("Orion.AlertConfigurations",
+           rows(2500, R"({"AlertID":%d,"Name":"alert %d )" + name +
+                          R"(","Enabled":true,"Trigger":"Node.Status = %d"})"))
+      .json();
+}
+
+// The size of the temporary file of a run in `dir` (".tw-" ... ".tmp"), or -1.
+int64_t temporarySize(const support::TempDir& dir) {
+  for (const auto& name : support::listDir(dir.path())) {
+    if (name.starts_with(".tw-") && name.ends_with(".tmp")) {
+      std::error_code ec;
+      auto size = std::filesystem::file_size(dir.file(name), ec);
+      return ec ? -1 : int64_t(size);
+    }
+  }
+  return -1;
+}
+
+TEST(Resume, KilledDuringTheFinalWriteResumesToTheSameDocument) {
+  if (support::windowsTarget()) GTEST_SKIP() << "SIGKILL of a program under Wine";
+  support::SwisService svc(serving(longAlerts()));
+  support::TempDir dir;
+  std::string out = dir.file("estate.json"), cp = dir.file("estate.json.checkpoint");
+  std::vector<std::string> args{"extract", "--host", svc.host(), "--out", out, "--resume"};
+
+  // A first run tells how many requests make the extraction; its document and
+  // checkpoint go.
+  auto first = support::tarnwick(args, withEnv(svc.env()));
+  ASSERT_EQ(first.status, 0) << first.err;
+  const size_t requests = svc.queries().size();
+  std::filesystem::remove(out);
+  svc.clearLog();
+
+  // Once every request is answered the extraction is over; the temporary file
+  // growing after that is the rest of the document going out.
+  auto p = support::startTarnwick(args, withEnv(svc.env()));
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  while (svc.queries().size() < requests && p->running() &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  const int64_t before = temporarySize(dir);
+  while (temporarySize(dir) <= before && p->running() &&
+         std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(1ms);
+  ::kill(p->pid(), SIGKILL);
+  auto killed = p->wait();
+  ASSERT_EQ(killed.status, 128 + SIGKILL) << "the run ended before the kill: " << killed.err;
+  ASSERT_FALSE(support::exists(out));
+  ASSERT_TRUE(support::exists(cp));
+  std::string journal = support::readFile(cp);
+
+  svc.clearLog();
+  auto r = support::tarnwick(args, withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  // The pages written to the checkpoint before the kill are not asked again
+  // (the last few handed to its writer may not have been).
+  EXPECT_LT(svc.queries().size(), requests - 2);
+  EXPECT_FALSE(support::exists(cp));
+  EXPECT_EQ(support::readFile(out), uninterrupted(svc, splitJournal(journal).head));
 }
 
 struct RefusedCase {

@@ -1,0 +1,17 @@
+// One record of the checkpoint journal: the line "<kind> <length> <length>
+// <digest>" that stands before its two texts, and the digest over them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace estate {
+
+// The digest of a record: 64-bit FNV-1a over its two texts.
+uint64_t recordDigest(std::string_view first, std::string_view second);
+
+// The line before a record's texts, line feed included.
+std::string recordLine(char kind, std::string_view first, std::string_view second);
+
+}  // namespace estate

@@ -1,0 +1,162 @@
+#include "extract/record_writer.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "extract/journal_record.hpp"
+
+namespace estate {
+namespace {
+
+constexpr auto kSyncEvery = std::chrono::seconds(2);
+// A few pages wait at most: little to ask again after a kill, little memory.
+constexpr size_t kQueueRecords = 8;
+constexpr size_t kQueueBytes = size_t(64) << 20;
+constexpr size_t kSpares = 4;
+
+}  // namespace
+
+RecordWriter::~RecordWriter() {
+  (void)flush();
+  stop();
+}
+
+base::Status RecordWriter::write(char kind, std::string_view statement, std::string_view body) {
+  const std::string line = recordLine(kind, statement, body);
+  const std::string_view parts[] = {line, statement, body, "\n"};
+  dirty_ = true;
+  return file_.append(parts);
+}
+
+base::Status RecordWriter::syncNow() {
+  dirty_ = false;
+  synced_ = std::chrono::steady_clock::now();
+  return file_.sync();
+}
+
+base::Status RecordWriter::push(char kind, std::string_view statement, std::string& body) {
+  if (!thread_.joinable() && !threadless_) {
+    try {
+      thread_ = std::thread([this] { run(); });
+    } catch (const std::system_error&) {
+      threadless_ = true;
+    }
+  }
+  if (threadless_) {
+    // Written here and now; the body stays with the caller.
+    if (!failed_) return failed_;
+    auto st = write(kind, statement, body);
+    if (st && std::chrono::steady_clock::now() - synced_ >= kSyncEvery) st = syncNow();
+    if (!st) failed_ = st;
+    return st;
+  }
+  std::unique_lock lock(mu_);
+  cv_.wait(lock, [this] {
+    return !failed_ || queue_.empty() ||
+           (queue_.size() < kQueueRecords && queuedBytes_ < kQueueBytes);
+  });
+  if (!failed_) return failed_;
+  queuedBytes_ += statement.size() + body.size();
+  queue_.push_back(Record{kind, std::string(statement), std::move(body)});
+  ++pushed_;
+  if (spare_.empty()) {
+    body = std::string();
+  } else {
+    body = std::move(spare_.back());
+    spare_.pop_back();
+  }
+  lock.unlock();
+  cv_.notify_all();
+  return {};
+}
+
+uint64_t RecordWriter::askSync() {
+  syncAfter_ = pushed_;
+  return ++syncAsked_;
+}
+
+base::Status RecordWriter::syncSoon() {
+  if (!thread_.joinable()) return flush();
+  std::lock_guard lock(mu_);
+  askSync();
+  cv_.notify_all();
+  return failed_;
+}
+
+base::Status RecordWriter::flush() {
+  if (!thread_.joinable()) {
+    if (failed_ && dirty_) {
+      if (auto st = syncNow(); !st) failed_ = st;
+    }
+    return failed_;
+  }
+  std::unique_lock lock(mu_);
+  const uint64_t ticket = askSync();
+  cv_.notify_all();
+  cv_.wait(lock, [&] { return syncDone_ >= ticket; });
+  return failed_;
+}
+
+void RecordWriter::stop() {
+  if (!thread_.joinable()) return;
+  {
+    std::lock_guard lock(mu_);
+    stopping_ = true;
+  }
+  cv_.notify_all();
+  thread_.join();
+}
+
+// The thread: the records in the order given, a sync as soon as the records
+// it was asked after are written, and one whenever one is due. dirty_ and
+// synced_ are its own while it runs.
+void RecordWriter::run() {
+  std::unique_lock lock(mu_);
+  auto sync = [&] {
+    base::Status st;
+    if (dirty_) {
+      lock.unlock();
+      st = syncNow();
+      lock.lock();
+    }
+    if (!st && failed_) failed_ = st;
+  };
+  for (;;) {
+    if (syncDone_ < syncAsked_ && written_ >= syncAfter_) {
+      const uint64_t upTo = syncAsked_;
+      sync();
+      syncDone_ = std::max(syncDone_, upTo);
+      cv_.notify_all();
+      continue;
+    }
+    if (!queue_.empty()) {
+      Record r = std::move(queue_.front());
+      queue_.pop_front();
+      queuedBytes_ -= r.statement.size() + r.body.size();
+      const bool ok = bool(failed_);
+      lock.unlock();
+      cv_.notify_all();  // room for the next record
+      base::Status st;
+      if (ok) st = write(r.kind, r.statement, r.body);
+      if (st && std::chrono::steady_clock::now() - synced_ >= kSyncEvery) st = syncNow();
+      r.body.clear();
+      lock.lock();
+      ++written_;
+      if (!st && failed_) failed_ = st;
+      if (spare_.size() < kSpares) spare_.push_back(std::move(r.body));
+      continue;
+    }
+    if (dirty_ && std::chrono::steady_clock::now() - synced_ >= kSyncEvery) {
+      sync();
+      continue;
+    }
+    if (stopping_) return;
+    if (dirty_) {
+      cv_.wait_until(lock, synced_ + kSyncEvery);
+    } else {
+      cv_.wait(lock);
+    }
+  }
+}
+
+}  // namespace estate
