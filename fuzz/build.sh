@@ -40,7 +40,9 @@ linux_srcs() {
     case "$f" in *_win.cpp) ;; *) echo "$f" ;; esac
   done
 }
-mapfile -t condition_srcs < <(linux_srcs "$root"/src/condition/*.cpp)
+# The condition redactors and keyed tokens: the redaction folder without the pass
+# over the document (which needs the document's sources).
+mapfile -t condition_srcs < <(linux_srcs "$root"/src/redact/*.cpp | grep -v '/redact\.cpp$')
 mapfile -t base_srcs < <(linux_srcs "$root"/src/base/*.cpp "$root"/src/json/*.cpp)
 estate_srcs=("${base_srcs[@]}" "$root/src/estate/fields.cpp"
              "$root/src/estate/document_json.cpp" "$root/src/redact/redact.cpp" "${condition_srcs[@]}")

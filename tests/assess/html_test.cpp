@@ -9,7 +9,7 @@
 #include "assess/html_condition.hpp"
 #include "assess/html_escape.hpp"
 #include "assess/html_names.hpp"
-#include "condition/text.hpp"
+#include "redact/text.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -264,7 +264,7 @@ TEST(ConditionRenderer, RedactedConditionsShowTheirTokens) {
       shelve(root("AND", {op("LIKE", {field("Orion.Nodes|Caption"), constant("sw-%")})}),
              "<SustainTime>PT2M</SustainTime>");
   auto token = [](std::string_view s) { return "redacted-" + std::to_string(s.size()); };
-  auto redacted = condition::redactCondition(original, token);
+  auto redacted = redact::redactCondition(original, token);
   ASSERT_TRUE(redacted) << redacted.error().text;
   EXPECT_EQ(assess::renderCondition(*redacted),
             "Nodes.Caption LIKE \"redacted-4\" for at least redacted-4");

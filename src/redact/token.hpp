@@ -8,7 +8,7 @@
 
 #include "base/error.hpp"
 
-namespace condition {
+namespace redact {
 
 // The function from a text to its replacement that the redactors receive. Its
 // results hold only lower-case letters, digits and one hyphen; "" maps to "".
@@ -43,4 +43,4 @@ std::string token(const Key& key, std::string_view value);
 // True for "redacted-" followed by 16 lower-case hexadecimal digits.
 bool isToken(std::string_view text);
 
-}  // namespace condition
+}  // namespace redact

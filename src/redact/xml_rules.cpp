@@ -1,8 +1,8 @@
-#include "condition/xml_rules.hpp"
+#include "redact/xml_rules.hpp"
 
-#include "condition/unicode.hpp"
+#include "redact/unicode.hpp"
 
-namespace condition {
+namespace redact {
 
 namespace {
 
@@ -95,4 +95,4 @@ base::Result<TextRuleResult> rewriteText(std::string_view text, std::string_view
   return tokenise();
 }
 
-}  // namespace condition
+}  // namespace redact

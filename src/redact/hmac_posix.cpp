@@ -7,9 +7,9 @@
 #include <climits>
 #include <string>
 
-#include "condition/hmac.hpp"
+#include "redact/hmac.hpp"
 
-namespace condition {
+namespace redact {
 namespace {
 
 std::string opensslError(const char* what) {
@@ -47,4 +47,4 @@ void wipe(void* p, size_t n) {
   OPENSSL_cleanse(p, n);
 }
 
-}  // namespace condition
+}  // namespace redact

@@ -9,36 +9,34 @@
 #include <string_view>
 #include <vector>
 
-#include "condition/text.hpp"
-#include "condition/token.hpp"
-#include "condition/unicode.hpp"
-#include "condition/xml.hpp"
-#include "condition/xml_rules.hpp"
+#include "redact/text.hpp"
+#include "redact/token.hpp"
+#include "redact/unicode.hpp"
+#include "redact/xml.hpp"
+#include "redact/xml_rules.hpp"
 
 namespace checks {
 
 inline bool structural(std::string_view name) {
   static const std::string probe = "\x01";
   // structuralName returns the name itself only for the structural vocabulary.
-  return condition::structuralName(name, [](std::string_view) { return probe; }) != probe;
+  return redact::structuralName(name, [](std::string_view) { return probe; }) != probe;
 }
 
 inline bool keptValue(std::string_view text) {
-  auto upper = condition::asciiUpper(text);
-  if (upper && condition::oneOf(*upper, {"AND", "OR", "NOT", "=", "<>", "<", ">", "<=", ">=",
-                                         "LIKE", "IN", "IS NULL", "!=", "ISNULL", "ISNOTNULL"})) {
+  auto upper = redact::asciiUpper(text);
+  if (upper && redact::oneOf(*upper, {"AND", "OR", "NOT", "=", "<>", "<", ">", "<=", ">=", "LIKE",
+                                      "IN", "IS NULL", "!=", "ISNULL", "ISNOTNULL"})) {
     return true;
   }
-  if (condition::fieldReference(text)) return true;
+  if (redact::fieldReference(text)) return true;
   for (std::string_view prefix :
        {std::string_view("[createEvent]."), std::string_view("[updateEvent].")}) {
-    if (text.starts_with(prefix) && condition::fieldReference(text.substr(prefix.size())))
-      return true;
+    if (text.starts_with(prefix) && redact::fieldReference(text.substr(prefix.size()))) return true;
   }
-  return condition::oneOf(
-      text, {"Field", "Constant", "Operator", "Event", "Trigger", "Reset", "ResetCustom",
-             "ResetWhenTriggered", "ResetInverseToTrigger", "ResetAfterTimeout", "NoReset",
-             "Core.Dynamic", "None", "And", "Or"});
+  return redact::oneOf(text, {"Field", "Constant", "Operator", "Event", "Trigger", "Reset",
+                              "ResetCustom", "ResetWhenTriggered", "ResetInverseToTrigger",
+                              "ResetAfterTimeout", "NoReset", "Core.Dynamic", "None", "And", "Or"});
 }
 
 // Returns an empty text when `markup` is clean, else a description of the first leak.
@@ -54,14 +52,14 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
     void flush() {
       std::string run;
       run.swap(text);
-      if (!leak.empty() || condition::isBlank(run)) return;
-      std::string_view trimmed = condition::trimSpace(run);
+      if (!leak.empty() || redact::isBlank(run)) return;
+      std::string_view trimmed = redact::trimSpace(run);
       if (!names.empty() && names.back() == "Configuration" && trimmed.starts_with('<')) {
         std::string inner = xmlLeak(trimmed, strictText);
         if (!inner.empty()) leak = "embedded: " + inner;
         return;
       }
-      if (strictText && !condition::isToken(run) && !keptValue(run)) leak = "text in clear: " + run;
+      if (strictText && !redact::isToken(run) && !keptValue(run)) leak = "text in clear: " + run;
     }
   } st{XML_ParserCreate("UTF-8"), {}, {}, {}, strictText};
   XML_SetUserData(st.p, &st);
@@ -72,20 +70,20 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
         s->flush();
         std::string_view n(name);
         if (n.find(':') != std::string_view::npos) s->leak = "prefixed element " + std::string(n);
-        if (!structural(n) && !condition::isToken(n))
+        if (!structural(n) && !redact::isToken(n))
           s->leak = "element name in clear: " + std::string(n);
         for (size_t i = 0; atts[i] != nullptr && s->leak.empty(); i += 2) {
           std::string_view a(atts[i]), v(atts[i + 1]);
           if (a == "xmlns" || a.starts_with("xmlns:")) {
-            if (!condition::knownXMLNamespace(v)) s->leak = "namespace " + std::string(v);
+            if (!redact::knownXMLNamespace(v)) s->leak = "namespace " + std::string(v);
             continue;
           }
           std::string_view local =
               a.substr(a.find(':') == std::string_view::npos ? 0 : a.find(':') + 1);
-          if (!structural(local) && !condition::isToken(local))
+          if (!structural(local) && !redact::isToken(local))
             s->leak = "attribute name in clear: " + std::string(a);
           bool nil = local == "nil" && (v == "true" || v == "false");
-          if (!nil && !condition::isToken(v) && !v.empty())
+          if (!nil && !redact::isToken(v) && !v.empty())
             s->leak = "attribute value in clear: " + std::string(v);
         }
         s->names.emplace_back(n);
@@ -113,7 +111,7 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
 
 // The same for text conditions: every word and literal is kept or a token.
 inline std::string textLeak(std::string_view out) {
-  auto seen = condition::redactTextCondition(out, [](std::string_view v) {
+  auto seen = redact::redactTextCondition(out, [](std::string_view v) {
     return std::string("\x02") + std::string(v) + "\x02";  // marks what the scanner would replace
   });
   if (!seen) return "output does not scan: " + seen.error().text;
@@ -121,7 +119,7 @@ inline std::string textLeak(std::string_view out) {
   for (size_t i = s.find('\x02'); i != std::string::npos; i = s.find('\x02', i + 1)) {
     size_t j = s.find('\x02', i + 1);
     std::string_view piece(s.data() + i + 1, j - i - 1);
-    if (!piece.empty() && !condition::isToken(piece)) return "in clear: " + std::string(piece);
+    if (!piece.empty() && !redact::isToken(piece)) return "in clear: " + std::string(piece);
     i = j;
   }
   return "";

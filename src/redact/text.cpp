@@ -1,11 +1,11 @@
-#include "condition/text.hpp"
+#include "redact/text.hpp"
 
 #include <array>
 
-#include "condition/unicode.hpp"
-#include "condition/xml.hpp"
+#include "redact/unicode.hpp"
+#include "redact/xml.hpp"
 
-namespace condition {
+namespace redact {
 
 namespace {
 
@@ -126,4 +126,4 @@ base::Result<std::string> redactCondition(std::string_view value, const TokenFn&
   return out;
 }
 
-}  // namespace condition
+}  // namespace redact

@@ -1,8 +1,8 @@
-#include "condition/unicode.hpp"
+#include "redact/unicode.hpp"
 
 #include "base/text.hpp"
 
-namespace condition {
+namespace redact {
 
 Rune decodeRune(std::string_view s, size_t i) {
   base::Rune r = base::decodeUTF8(s, i);
@@ -80,4 +80,4 @@ std::string_view trimSpace(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-}  // namespace condition
+}  // namespace redact

@@ -1,4 +1,4 @@
-#include "condition/xml.hpp"
+#include "redact/xml.hpp"
 
 #include <expat.h>
 
@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "condition/unicode.hpp"
-#include "condition/xml_rules.hpp"
-#include "condition/xml_writer.hpp"
+#include "redact/unicode.hpp"
+#include "redact/xml_rules.hpp"
+#include "redact/xml_writer.hpp"
 
-namespace condition {
+namespace redact {
 
 namespace {
 
@@ -385,4 +385,4 @@ base::Result<XMLRedaction> redactXMLCondition(std::string_view value, const Toke
   return walk.run();
 }
 
-}  // namespace condition
+}  // namespace redact

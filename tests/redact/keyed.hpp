@@ -5,17 +5,17 @@
 
 #include <memory>
 
-#include "condition/token.hpp"
+#include "redact/token.hpp"
 
 namespace keyed {
 
 struct Tokens {
-  std::unique_ptr<condition::Key> key = std::make_unique<condition::Key>();
-  condition::TokenFn fn;
+  std::unique_ptr<redact::Key> key = std::make_unique<redact::Key>();
+  redact::TokenFn fn;
   Tokens() {
-    auto drawn = condition::drawKey(*key);
+    auto drawn = redact::drawKey(*key);
     EXPECT_TRUE(drawn.has_value());
-    fn = [k = key.get()](std::string_view v) { return condition::token(*k, v); };
+    fn = [k = key.get()](std::string_view v) { return redact::token(*k, v); };
   }
   std::string operator()(std::string_view v) const { return fn(v); }
 };

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "condition/token.hpp"
+#include "redact/token.hpp"
 
-namespace condition {
+namespace redact {
 
 // Rewrites one alert condition so that every literal value becomes its token:
 // markup (after leading blanks and an optional "Core.Dynamic ") goes to the XML
@@ -21,4 +21,4 @@ base::Result<std::string> redactTextCondition(std::string_view value, const Toke
 // True for a word the scanner keeps: a keyword in any case or one of the field names.
 bool keptWord(std::string_view word);
 
-}  // namespace condition
+}  // namespace redact

@@ -10,7 +10,7 @@
 
 #include "base/error.hpp"
 
-namespace condition {
+namespace redact {
 
 using Mac = std::array<unsigned char, 32>;
 
@@ -25,4 +25,4 @@ base::Status secureRandom(std::span<unsigned char> out);
 // Overwrites `n` bytes at `p` with zeros in a way the compiler cannot drop.
 void wipe(void* p, size_t n);
 
-}  // namespace condition
+}  // namespace redact

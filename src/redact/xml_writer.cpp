@@ -1,8 +1,8 @@
-#include "condition/xml_writer.hpp"
+#include "redact/xml_writer.hpp"
 
-#include "condition/unicode.hpp"
+#include "redact/unicode.hpp"
 
-namespace condition {
+namespace redact {
 
 namespace {
 
@@ -150,4 +150,4 @@ void XMLWriter::end(std::string_view local) {
   }
 }
 
-}  // namespace condition
+}  // namespace redact

@@ -1,11 +1,11 @@
-#include "condition/token.hpp"
+#include "redact/token.hpp"
 
 #include <cstdlib>
 #include <new>
 
-#include "condition/hmac.hpp"
+#include "redact/hmac.hpp"
 
-namespace condition {
+namespace redact {
 
 namespace {
 
@@ -54,4 +54,4 @@ bool isToken(std::string_view text) {
   return true;
 }
 
-}  // namespace condition
+}  // namespace redact

@@ -6,9 +6,9 @@
 #include <cstdio>
 #include <string>
 
-#include "condition/hmac.hpp"
+#include "redact/hmac.hpp"
 
-namespace condition {
+namespace redact {
 namespace {
 
 std::string statusText(const char* what, NTSTATUS status) {
@@ -56,4 +56,4 @@ void wipe(void* p, size_t n) {
   SecureZeroMemory(p, n);
 }
 
-}  // namespace condition
+}  // namespace redact

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "condition/hmac.hpp"
+#include "redact/hmac.hpp"
 
 namespace {
 
@@ -62,8 +62,8 @@ std::vector<Vector> rfc4231() {
 TEST(Hmac, Rfc4231TestVectors) {
   for (const auto& v : rfc4231()) {
     SCOPED_TRACE(v.name);
-    condition::Mac mac{};
-    ASSERT_TRUE(condition::hmacSha256(v.key, v.data, mac));
+    redact::Mac mac{};
+    ASSERT_TRUE(redact::hmacSha256(v.key, v.data, mac));
     EXPECT_EQ(hex(mac.data(), v.mac.size() / 2), v.mac);
   }
 }
@@ -71,18 +71,18 @@ TEST(Hmac, Rfc4231TestVectors) {
 // The key of a pass is 32 bytes, the data may be empty or hold any byte.
 TEST(Hmac, EmptyDataAndZeroBytes) {
   std::vector<unsigned char> key = repeated(0x5a, 32);
-  condition::Mac empty{}, zero{}, zeroAgain{};
-  ASSERT_TRUE(condition::hmacSha256(key, "", empty));
-  ASSERT_TRUE(condition::hmacSha256(key, std::string_view("\0", 1), zero));
-  ASSERT_TRUE(condition::hmacSha256(key, std::string_view("\0", 1), zeroAgain));
+  redact::Mac empty{}, zero{}, zeroAgain{};
+  ASSERT_TRUE(redact::hmacSha256(key, "", empty));
+  ASSERT_TRUE(redact::hmacSha256(key, std::string_view("\0", 1), zero));
+  ASSERT_TRUE(redact::hmacSha256(key, std::string_view("\0", 1), zeroAgain));
   EXPECT_NE(empty, zero);
   EXPECT_EQ(zero, zeroAgain);
 }
 
 TEST(SecureRandom, FillsEveryRequestAfresh) {
   std::vector<unsigned char> a(32), b(32);
-  ASSERT_TRUE(condition::secureRandom(a).has_value());
-  ASSERT_TRUE(condition::secureRandom(b).has_value());
+  ASSERT_TRUE(redact::secureRandom(a).has_value());
+  ASSERT_TRUE(redact::secureRandom(b).has_value());
   EXPECT_NE(a, b);
   EXPECT_NE(a, std::vector<unsigned char>(32, 0));
 }

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace condition {
+namespace redact {
 
 // Decodes one UTF-8 sequence at `s[i]`: its code point and length. Invalid,
 // overlong, surrogate and truncated sequences give U+FFFD with length 1.
@@ -30,4 +30,4 @@ bool isBlank(std::string_view s);
 // `s` without leading and trailing white space.
 std::string_view trimSpace(std::string_view s);
 
-}  // namespace condition
+}  // namespace redact
