@@ -57,6 +57,6 @@ link() {
 link text_scanner "$root/fuzz/text_scanner.cpp" "${condition_srcs[@]}"
 link xml_walk "$root/fuzz/xml_walk.cpp" "${condition_srcs[@]}"
 link estate_reader "$root/fuzz/estate_reader.cpp" "${estate_srcs[@]}"
-link html_condition "$root/fuzz/html_condition.cpp" "$root/src/assess/html_condition.cpp" \
-  "$root/src/assess/html_escape.cpp" "${condition_srcs[@]}" "${base_srcs[@]}"
+link html_condition "$root/fuzz/html_condition.cpp" "$root/src/analyze/html_condition.cpp" \
+  "$root/src/analyze/html_escape.cpp" "${condition_srcs[@]}" "${base_srcs[@]}"
 echo "fuzz targets in $out"

@@ -1,5 +1,5 @@
 // The analyze command end to end: files, modes, and how a refused input ends the
-// run. What the assessment says of a document is tested in process in tests/assess.
+// run. What the assessment says of a document is tested in process in tests/analyze.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -16,7 +16,7 @@ using support::TempDir;
 namespace {
 
 const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-sample.json";
-const std::string kGolden = std::string(SOURCE_DIR) + "/tests/assess/golden/";
+const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";
 
 // A document of schema 1.0 with the given members after schema_version.
 std::string doc(const std::string& members) {

@@ -12,7 +12,7 @@
 #include <regex>
 #include <string_view>
 
-#include "assess/html_assets.hpp"
+#include "analyze/html_assets.hpp"
 #include "support/run.hpp"
 
 using support::tarnwick;
@@ -21,7 +21,7 @@ using support::TempDir;
 namespace {
 
 const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-sample.json";
-const std::string kGolden = std::string(SOURCE_DIR) + "/tests/assess/golden/";
+const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";
 const std::string kExtracted = std::string(SOURCE_DIR) + "/tests/extract/golden/sample-estate.json";
 const std::string kShots = std::string(BUILD_DIR) + "/html-page/";
 
@@ -354,11 +354,11 @@ TEST(HtmlPage, PolicyNamesTheStyleAndTheScript) {
     int len = EVP_EncodeBlock(b64, md, int(n));
     return "'sha256-" + std::string(reinterpret_cast<char*>(b64), size_t(len)) + "'";
   };
-  const std::string policy(assess::kPagePolicy);
-  EXPECT_NE(policy.find("style-src " + digest(assess::kPageStyle)), std::string::npos)
-      << "style hash: " << digest(assess::kPageStyle);
-  EXPECT_NE(policy.find("script-src " + digest(assess::kPageScript)), std::string::npos)
-      << "script hash: " << digest(assess::kPageScript);
+  const std::string policy(analyze::kPagePolicy);
+  EXPECT_NE(policy.find("style-src " + digest(analyze::kPageStyle)), std::string::npos)
+      << "style hash: " << digest(analyze::kPageStyle);
+  EXPECT_NE(policy.find("script-src " + digest(analyze::kPageScript)), std::string::npos)
+      << "script hash: " << digest(analyze::kPageScript);
   EXPECT_TRUE(policy.starts_with("default-src 'none';"));
 }
 
