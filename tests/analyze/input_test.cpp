@@ -10,7 +10,7 @@ using analyze_test::doc;
 
 namespace {
 
-const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-sample.json";
+const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-document.json";
 const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";
 
 TEST(Assessment, SampleMatchesReviewedReportAndGaps) {

@@ -15,7 +15,7 @@ using support::TempDir;
 
 namespace {
 
-const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-sample.json";
+const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-document.json";
 const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";
 
 // A document of schema 1.0 with the given members after schema_version.

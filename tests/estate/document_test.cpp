@@ -17,7 +17,7 @@ Estate decoded(const std::string& text) {
 
 TEST(EstateDocument, SampleReadsAndWritesBackIdentically) {
   const std::string text =
-      support::readFile(std::string(SOURCE_DIR) + "/samples/estate-sample.json");
+      support::readFile(std::string(SOURCE_DIR) + "/samples/estate-document.json");
   ASSERT_FALSE(text.empty());
   EXPECT_EQ(estate::encodeEstate(decoded(text)), text);
 }

@@ -27,8 +27,8 @@ int64_t intOf(simdjson::dom::element row, const char* column) {
   return v;
 }
 
-const std::string kSample = SOURCE_DIR "/tools/fixtures/sample.json";
-const std::string kGolden = SOURCE_DIR "/tests/extract/golden/sample-estate.json";
+const std::string kSample = SOURCE_DIR "/tools/fixtures/swis-fixture.json";
+const std::string kGolden = SOURCE_DIR "/tests/extract/golden/expected-estate.json";
 
 // The two things that depend on the clock are set aside: the extraction time,
 // and the fire counts of the twelve months before it (checked on their own).

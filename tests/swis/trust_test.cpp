@@ -283,7 +283,7 @@ TEST(Trust, LargeCABundle) {
 TEST(Trust, ExtractWithCAFileOrPin) {
   auto o = withoutAltNames();
   o.fixture.clear();
-  o.fixturePath = SOURCE_DIR "/tools/fixtures/sample.json";
+  o.fixturePath = SOURCE_DIR "/tools/fixtures/swis-fixture.json";
   support::SwisService svc(o);
   const std::string pin = pinOf(svc.certPath());
   struct Case {
