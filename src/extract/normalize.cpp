@@ -64,6 +64,7 @@ std::vector<Landing> landings(const Binding& b, std::string_view column) {
 }
 
 std::span<const std::string_view> derivedInputs(Derived d) {
+  // In the order of SubnetInput and AlertInput.
   static constexpr std::string_view subnet[] = {"Address", "CIDR"};
   static constexpr std::string_view alert[] = {"Trigger", "Reset", "NotificationSettings"};
   switch (d) {

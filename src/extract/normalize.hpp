@@ -8,6 +8,7 @@
 // out as keys and JSON texts, for tests and diagnostics.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
@@ -65,8 +66,13 @@ struct Landing {
 // Every key the value of `column` is stored under, in the order of the steps.
 std::vector<Landing> landings(const Binding& b, std::string_view column);
 
-// The raw columns that derived values are computed from, by exact name.
+// The raw columns that derived values are computed from, by exact name, in the
+// order of the inputs of their kind below.
 std::span<const std::string_view> derivedInputs(Derived d);
+
+// The inputs of each kind of derived value, by their position among derivedInputs().
+enum class SubnetInput : size_t { Address, CIDR };
+enum class AlertInput : size_t { Trigger, Reset, NotificationSettings };
 
 // The binding of an entity by its exact name, or null.
 const Binding* bindingFor(std::string_view entity);

@@ -44,10 +44,9 @@ base::Status readCapture(json::Reader& r, json::Value& v, Capture& c) {
       c.integer = true;
       return json::skip(r, v);
     case json::Kind::Number: {
-      auto earlier = json::takeRefusal(r);
-      auto st = json::decode(r, v, c.number);
-      c.integer = !json::takeRefusal(r).has_value();
-      json::putRefusal(r, std::move(earlier));
+      std::optional<base::Error> refused;
+      auto st = json::decodeApart(r, refused, [&] { return json::decode(r, v, c.number); });
+      c.integer = !refused;
       return st;
     }
     default:
@@ -121,8 +120,8 @@ std::optional<base::Error> RowState::first(std::span<const std::string_view> key
 
 void derive(Subnet& s, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys) {
-  const Capture& address = captures[0];
-  const Capture& prefix = captures[1];
+  const Capture& address = input(captures, SubnetInput::Address);
+  const Capture& prefix = input(captures, SubnetInput::CIDR);
   const int field = fieldIndex(keys, "cidr");
   if (auto cidr = subnetCIDR(address, prefix)) {
     s.CIDR = std::move(*cidr);
@@ -144,15 +143,15 @@ void derive(Subnet& s, RowState& st, std::span<Capture> captures,
 
 void derive(Alert& a, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys) {
-  if (const std::string* t = derivedText(captures[0])) {
+  if (const std::string* t = derivedText(input(captures, AlertInput::Trigger))) {
     a.TriggerConditions = std::vector<std::string>{*t};
     st.set(fieldIndex(keys, "trigger_conditions"), kRankDerived, std::nullopt);
   }
-  if (const std::string* t = derivedText(captures[1])) {
+  if (const std::string* t = derivedText(input(captures, AlertInput::Reset))) {
     a.ResetConditions = std::vector<std::string>{*t};
     st.set(fieldIndex(keys, "reset_conditions"), kRankDerived, std::nullopt);
   }
-  if (const std::string* t = derivedText(captures[2])) {
+  if (const std::string* t = derivedText(input(captures, AlertInput::NotificationSettings))) {
     a.NotificationActions = std::vector<Action>{Action{"settings", *t}};
     st.set(fieldIndex(keys, "notification_actions"), kRankDerived, std::nullopt);
   }

@@ -599,6 +599,8 @@ void refuseKind(Reader& r, Kind k, std::string_view want) {
   refuse(r, "json: cannot unmarshal " + std::string(kindName(k)) + " into " + std::string(want));
 }
 
+namespace detail {
+
 std::optional<base::Error> takeRefusal(Reader& r) {
   std::optional<base::Error> e = std::move(r.refused);
   r.refused.reset();
@@ -612,6 +614,8 @@ bool hasRefusal(const Reader& r) {
 void putRefusal(Reader& r, std::optional<base::Error> e) {
   r.refused = std::move(e);
 }
+
+}  // namespace detail
 
 void pushKey(Reader& r, std::string_view key) {
   if (r.keys < r.path.size()) r.path[r.keys] = key;

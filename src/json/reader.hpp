@@ -158,13 +158,31 @@ Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, Eleme
                 void* ctx, bool& none);
 
 // Refusals. `refuse` notes one (naming the keys it lies under) unless one is
-// noted already; `takeRefusal` hands the noted one back and clears it, for
-// callers that rank refusals themselves.
+// noted already.
 void refuse(Reader& r, std::string text);
+void refuseKind(Reader& r, Kind k, std::string_view want);
+
+namespace detail {
+// The one noted refusal, for decodeApart alone.
 std::optional<base::Error> takeRefusal(Reader& r);
 bool hasRefusal(const Reader& r);
 void putRefusal(Reader& r, std::optional<base::Error> e);
-void refuseKind(Reader& r, Kind k, std::string_view want);
+}  // namespace detail
+
+// Runs `decode()` (which decodes one value) with a refusal of its own, for
+// callers that rank refusals themselves: one noted before (another value's)
+// stays noted, and the one this value gives, if any, is handed back in `own`
+// instead of being noted. The status is decode()'s.
+template <class Decode>
+Status decodeApart(Reader& r, std::optional<base::Error>& own, Decode&& decode) {
+  std::optional<base::Error> earlier;
+  if (detail::hasRefusal(r)) earlier = detail::takeRefusal(r);
+  auto st = decode();
+  own.reset();
+  if (detail::hasRefusal(r)) own = detail::takeRefusal(r);
+  if (earlier) detail::putRefusal(r, std::move(earlier));
+  return st;
+}
 
 // The keys of the fields being decoded, named in refusals.
 void pushKey(Reader& r, std::string_view key);
