@@ -13,19 +13,23 @@ int fieldIndex(std::span<const std::string_view> keys, std::string_view key) {
   return -1;
 }
 
-}  // namespace
-
+// The text of a condition or notification column: a string that is not empty.
 const std::string* derivedText(const Capture& c) {
   if (!c.present || c.kind != json::Kind::String || c.text.empty()) return nullptr;
   return &c.text;
 }
 
+// The CIDR text of a subnet: "%s/%d" of its address (a string, or null for
+// none) and its prefix length (an integer, or null for 0); none when either is
+// of another kind or missing.
 std::optional<std::string> subnetCIDR(const Capture& address, const Capture& prefix) {
   bool addressOK =
       address.present && (address.kind == json::Kind::String || address.kind == json::Kind::Null);
   if (!addressOK || !prefix.present || !prefix.integer) return std::nullopt;
   return address.text + "/" + std::to_string(prefix.number);
 }
+
+}  // namespace
 
 base::Status readCapture(json::Reader& r, json::Value& v, Capture& c) {
   c.present = true;

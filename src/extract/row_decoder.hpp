@@ -31,14 +31,6 @@ struct Capture {
 // Reads a value into `c` (the value's kind, and its text or integer when it has one).
 base::Status readCapture(json::Reader& r, json::Value& v, Capture& c);
 
-// The CIDR text of a subnet: "%s/%d" of its address (a string, or null for
-// none) and its prefix length (an integer, or null for 0); none when either is
-// of another kind or missing.
-std::optional<std::string> subnetCIDR(const Capture& address, const Capture& prefix);
-
-// The text of a condition or notification column: a string that is not empty.
-const std::string* derivedText(const Capture& c);
-
 // Where each column of a row goes, resolved once per column name.
 struct Target {
   int field = -1;    // position in the record's field table

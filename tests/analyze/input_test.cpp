@@ -5,10 +5,10 @@
 #include "fixture.hpp"
 #include "support/run.hpp"
 
+namespace {
+
 using analyze_test::analyze;
 using analyze_test::doc;
-
-namespace {
 
 const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-document.json";
 const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";

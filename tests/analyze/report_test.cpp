@@ -3,11 +3,11 @@
 
 #include "fixture.hpp"
 
+namespace {
+
 using analyze_test::analyze;
 using analyze_test::doc;
 using analyze_test::hasLine;
-
-namespace {
 
 // `total` nodes of which the first `covered` carry a vendor.
 std::string nodes(int covered, int total) {
