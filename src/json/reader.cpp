@@ -601,18 +601,18 @@ void refuseKind(Reader& r, Kind k, std::string_view want) {
 
 namespace detail {
 
-std::optional<base::Error> takeRefusal(Reader& r) {
-  std::optional<base::Error> e = std::move(r.refused);
-  r.refused.reset();
-  return e;
-}
-
 bool hasRefusal(const Reader& r) {
   return r.refused.has_value();
 }
 
-void putRefusal(Reader& r, std::optional<base::Error> e) {
-  r.refused = std::move(e);
+void setAside(Reader& r, std::optional<base::Error>& earlier) {
+  earlier = std::move(r.refused);
+  r.refused.reset();
+}
+
+void restore(Reader& r, std::optional<base::Error>& earlier, std::optional<base::Error>& own) {
+  own = std::move(r.refused);
+  r.refused = std::move(earlier);
 }
 
 }  // namespace detail
