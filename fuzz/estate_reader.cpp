@@ -7,6 +7,7 @@
 #include <string>
 
 #include "estate/document_json.hpp"
+#include "redact/redact.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string text;
@@ -23,6 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!again) std::abort();  // the writer produced a document the reader refuses
   if (estate::encodeEstate(*again) != once) std::abort();  // not stable across a round trip
 
-  (void)doc->redact();
+  (void)redact::redact(*doc);
   return 0;
 }

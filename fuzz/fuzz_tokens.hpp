@@ -3,15 +3,15 @@
 
 #include <cstdlib>
 
-#include "condition/token.hpp"
+#include "redact/token.hpp"
 
 namespace fuzzing {
 
-inline const condition::TokenFn& tokens() {
-  static condition::Key key;
-  static const condition::TokenFn fn = [] {
-    if (!condition::drawKey(key)) std::abort();
-    return condition::TokenFn([](std::string_view v) { return condition::token(key, v); });
+inline const redact::TokenFn& tokens() {
+  static redact::Key key;
+  static const redact::TokenFn fn = [] {
+    if (!redact::drawKey(key)) std::abort();
+    return redact::TokenFn([](std::string_view v) { return redact::token(key, v); });
   }();
   return fn;
 }

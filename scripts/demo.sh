@@ -14,13 +14,13 @@ bin="$root/build-demo/tarnwick"
 out="$root/out"
 mkdir -p "$out"
 
-if [ -x build-demo/tools/swis_service/swis_service ] && [ -f tools/fixtures/sample.json ]; then
+if [ -x build-demo/tools/swis_service/swis_service ] && [ -f tools/fixtures/swis-fixture.json ]; then
   export ORION_USER=demo-reader
   ORION_PASSWORD="$(head -c 18 /dev/urandom | base64)"
   export ORION_PASSWORD
   portfile="$(mktemp)"
   SWIS_SERVICE_USER="$ORION_USER" SWIS_SERVICE_PASSWORD="$ORION_PASSWORD" \
-    build-demo/tools/swis_service/swis_service --fixture tools/fixtures/sample.json --bind 127.0.0.1 --port 0 >"$portfile" &
+    build-demo/tools/swis_service/swis_service --fixture tools/fixtures/swis-fixture.json --bind 127.0.0.1 --port 0 >"$portfile" &
   svc=$!
   trap 'kill $svc 2>/dev/null || true; rm -f "$portfile"' EXIT
   for _ in $(seq 50); do [ -s "$portfile" ] && break; sleep 0.1; done
@@ -35,7 +35,7 @@ if [ -x build-demo/tools/swis_service/swis_service ] && [ -f tools/fixtures/samp
   input="$out/estate.json"
 else
   echo "(SWIS test service not built yet: analysing the bundled sample document)"
-  input="$root/samples/estate-sample.json"
+  input="$root/samples/estate-document.json"
 fi
 
 echo "== analyze"

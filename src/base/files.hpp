@@ -42,7 +42,7 @@ class OutputFile {
   // Sends what is written so far to the disk, so that commit() has little
   // left to do; for a writer that is still busy with more content. Nothing for
   // a special target. An error is a write error: the content cannot be trusted.
-  Status settle();
+  Status sync();
 
   // Puts the written content in place and closes the file. After an error the
   // temporary file is gone and the target untouched.

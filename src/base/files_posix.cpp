@@ -148,7 +148,7 @@ Status OutputFile::write(std::string_view data) {
   return {};
 }
 
-Status OutputFile::settle() {
+Status OutputFile::sync() {
   if (fd_ < 0 || temp_.empty()) return {};
   if (::fdatasync(fd_) != 0) return std::unexpected(sysError("sync", path_, errno));
   return {};

@@ -235,7 +235,7 @@ Status OutputFile::write(std::string_view data) {
   return {};
 }
 
-Status OutputFile::settle() {
+Status OutputFile::sync() {
   // commit() flushes the whole file; the replace costs little here.
   return {};
 }

@@ -1,7 +1,7 @@
 #include <CLI/CLI.hpp>
 
-#include "assess/analyze.hpp"
-#include "assess/html_page.hpp"
+#include "analyze/analyze.hpp"
+#include "analyze/html_page.hpp"
 #include "base/files.hpp"
 #include "cli/cli.hpp"
 #include "cli/memory.hpp"
@@ -35,9 +35,9 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
     std::string report, gaps, page;
   };
   auto texts = guardMemory("analyzing the estate", [&]() -> base::Result<Texts> {
-    auto result = assess::Analyze(*doc);
+    auto result = analyze::Analyze(*doc);
     if (!result) return std::unexpected(result.error());
-    std::string page = o.html ? assess::htmlPage(*doc, *result) : std::string();
+    std::string page = o.html ? analyze::htmlPage(*doc, *result) : std::string();
     return Texts{std::move(result->report), estate::encodeGaps(result->gaps), std::move(page)};
   });
   if (!texts) return texts.error();

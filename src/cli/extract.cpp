@@ -118,7 +118,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     leading = [&](estate::Estate lead) {
       try {
         writer.leading(lead);
-        if (written) written = out->settle();
+        if (written) written = out->sync();
         // The records written are let go here, on this thread, as well.
       } catch (const std::bad_alloc&) {
         leadingOutOfMemory = true;

@@ -189,9 +189,6 @@ struct Estate {
   List<Subnet> Subnets;
   List<Inventory> DeviceInventory;
   List<Gap> Gaps;
-
-  // Replaces identifying texts by keyed tokens, in place.
-  base::Status redact();
 };
 
 // The one schema version this system writes and reads.

@@ -9,25 +9,17 @@
 
 namespace json {
 
-#define TARNWICK_FIELDS(T)                          \
-  template <>                                       \
-  struct Fields<estate::T> {                        \
-    static std::span<const Field<estate::T>> get(); \
-  };
-
-TARNWICK_FIELDS(Source)
-TARNWICK_FIELDS(Node)
-TARNWICK_FIELDS(Interface)
-TARNWICK_FIELDS(Volume)
-TARNWICK_FIELDS(Group)
-TARNWICK_FIELDS(CustomPoller)
-TARNWICK_FIELDS(Action)
-TARNWICK_FIELDS(Alert)
-TARNWICK_FIELDS(Subnet)
-TARNWICK_FIELDS(Inventory)
-TARNWICK_FIELDS(Gap)
-TARNWICK_FIELDS(Estate)
-
-#undef TARNWICK_FIELDS
+JSON_FIELDS(estate, Source)
+JSON_FIELDS(estate, Node)
+JSON_FIELDS(estate, Interface)
+JSON_FIELDS(estate, Volume)
+JSON_FIELDS(estate, Group)
+JSON_FIELDS(estate, CustomPoller)
+JSON_FIELDS(estate, Action)
+JSON_FIELDS(estate, Alert)
+JSON_FIELDS(estate, Subnet)
+JSON_FIELDS(estate, Inventory)
+JSON_FIELDS(estate, Gap)
+JSON_FIELDS(estate, Estate)
 
 }  // namespace json

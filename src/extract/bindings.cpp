@@ -82,13 +82,4 @@ const Binding kAlertHistory{"Orion.AlertHistory",
                             "EventType = 0",
                             {}};
 
-std::span<const Binding* const> all() {
-  static const Binding* const list[] = {
-      &kNodes,       &kInterfaces, &kCustomPollers,    &kPollerAssignments,
-      &kVolumes,     &kGroups,     &kGroupMembers,     &kAlerts,
-      &kSubnets,     &kNCMNodes,   &kPhysicalEntities, &kAlertObjects,
-      &kAlertHistory};
-  return list;
-}
-
 }  // namespace estate::bindings

@@ -22,9 +22,6 @@ extern const Binding kPhysicalEntities;
 extern const Binding kAlertObjects;
 extern const Binding kAlertHistory;
 
-// Every binding above, for lookups by entity.
-std::span<const Binding* const> all();
-
 // Custom property values: the ordering column and the property names as columns.
 inline constexpr std::string_view kPropertyEntity = "Orion.NodesCustomProperties";
 inline constexpr std::string_view kPropertyID = "NodeID";

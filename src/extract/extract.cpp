@@ -9,6 +9,7 @@
 #include "base/text.hpp"
 #include "estate/document_write.hpp"
 #include "extract/extract_steps.hpp"
+#include "redact/redact.hpp"
 
 namespace estate {
 
@@ -109,7 +110,7 @@ base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redac
   }
   announce(p, 9);
   if (auto st = readAlertHistory(r); !st) return st;
-  if (redact) return r.e.redact();
+  if (redact) return redact::redact(r.e);
   return {};
 }
 

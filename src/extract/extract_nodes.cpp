@@ -91,11 +91,7 @@ struct PropertyPage {
     if (c.nodeID) {
       row.hasID = true;
       row.nodeID = 0;
-      auto earlier = json::takeRefusal(r);
-      auto st = json::decode(r, v, row.nodeID);
-      row.idError = json::takeRefusal(r);
-      json::putRefusal(r, std::move(earlier));
-      return st;
+      return json::decodeApart(r, row.idError, [&] { return json::decode(r, v, row.nodeID); });
     }
     if (c.names.empty()) return json::skip(r, v);
     json::Kind kind;

@@ -3,16 +3,15 @@
 // a few entity-specific columns are copied to the keys their records expect, and
 // subnets and alert definitions get values derived from their raw columns.
 //
-// The rows are decoded straight into records (rows.hpp): each column goes to
-// the field of the key it lands under. normalizeRow spells the normalised row
-// out as keys and JSON texts, for tests and diagnostics.
+// The rows are decoded straight into records (row_decoder.hpp): each column
+// goes to the field of the key it lands under.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace estate {
@@ -65,16 +64,12 @@ struct Landing {
 // Every key the value of `column` is stored under, in the order of the steps.
 std::vector<Landing> landings(const Binding& b, std::string_view column);
 
-// The raw columns that derived values are computed from, by exact name.
+// The raw columns that derived values are computed from, by exact name, in the
+// order of the inputs of their kind below.
 std::span<const std::string_view> derivedInputs(Derived d);
 
-// The binding of an entity by its exact name, or null.
-const Binding* bindingFor(std::string_view entity);
-
-// The normalised form of one raw row (a JSON object, or null for a row without
-// columns) as keys and JSON texts, in key order. Empty when `row` is not JSON.
-std::vector<std::pair<std::string, std::string>> normalizeRow(std::string_view entity,
-                                                              std::string_view id,
-                                                              std::string_view row);
+// The inputs of each kind of derived value, by their position among derivedInputs().
+enum class SubnetInput : size_t { Address, CIDR };
+enum class AlertInput : size_t { Trigger, Reset, NotificationSettings };
 
 }  // namespace estate

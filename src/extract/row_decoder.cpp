@@ -13,19 +13,23 @@ int fieldIndex(std::span<const std::string_view> keys, std::string_view key) {
   return -1;
 }
 
-}  // namespace
-
+// The text of a condition or notification column: a string that is not empty.
 const std::string* derivedText(const Capture& c) {
   if (!c.present || c.kind != json::Kind::String || c.text.empty()) return nullptr;
   return &c.text;
 }
 
+// The CIDR text of a subnet: "%s/%d" of its address (a string, or null for
+// none) and its prefix length (an integer, or null for 0); none when either is
+// of another kind or missing.
 std::optional<std::string> subnetCIDR(const Capture& address, const Capture& prefix) {
   bool addressOK =
       address.present && (address.kind == json::Kind::String || address.kind == json::Kind::Null);
   if (!addressOK || !prefix.present || !prefix.integer) return std::nullopt;
   return address.text + "/" + std::to_string(prefix.number);
 }
+
+}  // namespace
 
 base::Status readCapture(json::Reader& r, json::Value& v, Capture& c) {
   c.present = true;
@@ -44,10 +48,9 @@ base::Status readCapture(json::Reader& r, json::Value& v, Capture& c) {
       c.integer = true;
       return json::skip(r, v);
     case json::Kind::Number: {
-      auto earlier = json::takeRefusal(r);
-      auto st = json::decode(r, v, c.number);
-      c.integer = !json::takeRefusal(r).has_value();
-      json::putRefusal(r, std::move(earlier));
+      std::optional<base::Error> refused;
+      auto st = json::decodeApart(r, refused, [&] { return json::decode(r, v, c.number); });
+      c.integer = !refused;
       return st;
     }
     default:
@@ -121,8 +124,8 @@ std::optional<base::Error> RowState::first(std::span<const std::string_view> key
 
 void derive(Subnet& s, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys) {
-  const Capture& address = captures[0];
-  const Capture& prefix = captures[1];
+  const Capture& address = input(captures, SubnetInput::Address);
+  const Capture& prefix = input(captures, SubnetInput::CIDR);
   const int field = fieldIndex(keys, "cidr");
   if (auto cidr = subnetCIDR(address, prefix)) {
     s.CIDR = std::move(*cidr);
@@ -144,15 +147,15 @@ void derive(Subnet& s, RowState& st, std::span<Capture> captures,
 
 void derive(Alert& a, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys) {
-  if (const std::string* t = derivedText(captures[0])) {
+  if (const std::string* t = derivedText(input(captures, AlertInput::Trigger))) {
     a.TriggerConditions = std::vector<std::string>{*t};
     st.set(fieldIndex(keys, "trigger_conditions"), kRankDerived, std::nullopt);
   }
-  if (const std::string* t = derivedText(captures[1])) {
+  if (const std::string* t = derivedText(input(captures, AlertInput::Reset))) {
     a.ResetConditions = std::vector<std::string>{*t};
     st.set(fieldIndex(keys, "reset_conditions"), kRankDerived, std::nullopt);
   }
-  if (const std::string* t = derivedText(captures[2])) {
+  if (const std::string* t = derivedText(input(captures, AlertInput::NotificationSettings))) {
     a.NotificationActions = std::vector<Action>{Action{"settings", *t}};
     st.set(fieldIndex(keys, "notification_actions"), kRankDerived, std::nullopt);
   }

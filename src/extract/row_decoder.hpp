@@ -31,14 +31,6 @@ struct Capture {
 // Reads a value into `c` (the value's kind, and its text or integer when it has one).
 base::Status readCapture(json::Reader& r, json::Value& v, Capture& c);
 
-// The CIDR text of a subnet: "%s/%d" of its address (a string, or null for
-// none) and its prefix length (an integer, or null for 0); none when either is
-// of another kind or missing.
-std::optional<std::string> subnetCIDR(const Capture& address, const Capture& prefix);
-
-// The text of a condition or notification column: a string that is not empty.
-const std::string* derivedText(const Capture& c);
-
 // Where each column of a row goes, resolved once per column name.
 struct Target {
   int field = -1;    // position in the record's field table
@@ -88,6 +80,12 @@ struct RowState {
   std::optional<base::Error> first(std::span<const std::string_view> keys) const;
 };
 
+// The captured input of a derived value, by name.
+template <class Input>
+const Capture& input(std::span<const Capture> captures, Input which) {
+  return captures[size_t(which)];
+}
+
 // The derived values of the rows that have them.
 void derive(Subnet& s, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys);
@@ -95,6 +93,16 @@ void derive(Alert& a, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys);
 template <class T>
 void derive(T&, RowState&, std::span<Capture>, std::span<const std::string_view>) {}
+
+// The error of a row whose values do not all fit their fields: that of the
+// field whose key comes first in byte order. The row is kept, and the rows
+// after it are still read (so that malformed text anywhere is reported first).
+using RowError = std::optional<base::Error>;
+
+// What decoding one row gives: an error that ends the read (the text is
+// malformed, or the row is neither an object nor null), else the row's error,
+// if any.
+using RowOutcome = base::Result<RowError>;
 
 template <json::Record T>
 class RowDecoder {
@@ -105,7 +113,7 @@ class RowDecoder {
   // Decodes one row (an object, or null for a row without columns) over `out`.
   // A row that is neither is refused through the reader; a value that does not
   // fit its field gives the row's error, which is returned.
-  base::Result<std::optional<base::Error>> row(json::Reader& r, json::Value& v, T& out) {
+  RowOutcome row(json::Reader& r, json::Value& v, T& out) {
     state_.reset(keys_.size());
     for (auto& c : captures_) c.present = false;
     identity_.present = false;
@@ -114,7 +122,7 @@ class RowDecoder {
     if (auto st = json::walkObject(r, v, "map", member, this, none); !st)
       return std::unexpected(st.error());
     derive(out, state_, captures_, keys_);
-    if (state_.refused == 0) return std::optional<base::Error>{};
+    if (state_.refused == 0) return RowError{};
     return state_.first(keys_);
   }
 
@@ -147,18 +155,12 @@ class RowDecoder {
     if (t.identity) return readCapture(r, v, self.identity_);
     if (t.field < 0 || t.rank < self.state_.ranks[size_t(t.field)]) return json::skip(r, v);
     const auto& f = json::Fields<T>::get()[size_t(t.field)];
-    // A refusal noted before this value (another row's) is kept aside, so that
-    // this value's own is seen. The row is the outermost level, so the field's
-    // key is the one a refusal names, added only when there is one.
-    std::optional<base::Error> earlier;
-    if (json::hasRefusal(r)) earlier = json::takeRefusal(r);
-    auto st = f.decode(*self.out_, r, v);
+    // The value's own refusal is seen apart from another row's. The row is the
+    // outermost level, so the field's key is the one a refusal names, added
+    // only when there is one.
     std::optional<base::Error> mine;
-    if (json::hasRefusal(r)) {
-      mine = json::takeRefusal(r);
-      mine->text.append(" (field ").append(f.key).append(")");
-    }
-    if (earlier) json::putRefusal(r, std::move(earlier));
+    auto st = json::decodeApart(r, mine, [&] { return f.decode(*self.out_, r, v); });
+    if (mine) mine->text.append(" (field ").append(f.key).append(")");
     if (!st) return st;
     self.state_.set(t.field, t.rank, std::move(mine));
     return {};

@@ -63,21 +63,13 @@ struct PhysicalEntityRow {
 
 namespace json {
 
-#define TARNWICK_ROW_FIELDS(T)                      \
-  template <>                                       \
-  struct Fields<estate::T> {                        \
-    static std::span<const Field<estate::T>> get(); \
-  };
-
-TARNWICK_ROW_FIELDS(PropertyNameRow)
-TARNWICK_ROW_FIELDS(PollerAssignmentRow)
-TARNWICK_ROW_FIELDS(ContainerMemberRow)
-TARNWICK_ROW_FIELDS(HistoryEntityRow)
-TARNWICK_ROW_FIELDS(AlertObjectRow)
-TARNWICK_ROW_FIELDS(AlertHistoryRow)
-TARNWICK_ROW_FIELDS(NCMNodeRow)
-TARNWICK_ROW_FIELDS(PhysicalEntityRow)
-
-#undef TARNWICK_ROW_FIELDS
+JSON_FIELDS(estate, PropertyNameRow)
+JSON_FIELDS(estate, PollerAssignmentRow)
+JSON_FIELDS(estate, ContainerMemberRow)
+JSON_FIELDS(estate, HistoryEntityRow)
+JSON_FIELDS(estate, AlertObjectRow)
+JSON_FIELDS(estate, AlertHistoryRow)
+JSON_FIELDS(estate, NCMNodeRow)
+JSON_FIELDS(estate, PhysicalEntityRow)
 
 }  // namespace json

@@ -52,8 +52,16 @@ void encode(Writer& w, const std::optional<std::vector<T>>& v) {
   w.endArray();
 }
 
+// Declares the field table of the record NS::T, in namespace json, in a header;
+// a JSON_FIELD_TABLE in one source file defines it.
+#define JSON_FIELDS(NS, T)                      \
+  template <>                                   \
+  struct Fields<NS::T> {                        \
+    static std::span<const Field<NS::T>> get(); \
+  };
+
 // Defines Fields<T>::get() from a list of field<...>() entries, for records
-// whose Fields specialisation is declared in a header.
+// whose Fields specialisation is declared in a header (JSON_FIELDS).
 #define JSON_FIELD_TABLE(T, ...)                       \
   std::span<const Field<T>> Fields<T>::get() {         \
     static constexpr Field<T> table[] = {__VA_ARGS__}; \

@@ -599,19 +599,23 @@ void refuseKind(Reader& r, Kind k, std::string_view want) {
   refuse(r, "json: cannot unmarshal " + std::string(kindName(k)) + " into " + std::string(want));
 }
 
-std::optional<base::Error> takeRefusal(Reader& r) {
-  std::optional<base::Error> e = std::move(r.refused);
-  r.refused.reset();
-  return e;
-}
+namespace detail {
 
 bool hasRefusal(const Reader& r) {
   return r.refused.has_value();
 }
 
-void putRefusal(Reader& r, std::optional<base::Error> e) {
-  r.refused = std::move(e);
+void setAside(Reader& r, std::optional<base::Error>& earlier) {
+  earlier = std::move(r.refused);
+  r.refused.reset();
 }
+
+void restore(Reader& r, std::optional<base::Error>& earlier, std::optional<base::Error>& own) {
+  own = std::move(r.refused);
+  r.refused = std::move(earlier);
+}
+
+}  // namespace detail
 
 void pushKey(Reader& r, std::string_view key) {
   if (r.keys < r.path.size()) r.path[r.keys] = key;

@@ -158,13 +158,32 @@ Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, Eleme
                 void* ctx, bool& none);
 
 // Refusals. `refuse` notes one (naming the keys it lies under) unless one is
-// noted already; `takeRefusal` hands the noted one back and clears it, for
-// callers that rank refusals themselves.
+// noted already.
 void refuse(Reader& r, std::string text);
-std::optional<base::Error> takeRefusal(Reader& r);
-bool hasRefusal(const Reader& r);
-void putRefusal(Reader& r, std::optional<base::Error> e);
 void refuseKind(Reader& r, Kind k, std::string_view want);
+
+namespace detail {
+// The noted refusal, for decodeApart alone: whether there is one, setting it
+// aside, and taking the value's own while noting the earlier one again.
+bool hasRefusal(const Reader& r);
+void setAside(Reader& r, std::optional<base::Error>& earlier);
+void restore(Reader& r, std::optional<base::Error>& earlier, std::optional<base::Error>& own);
+}  // namespace detail
+
+// Runs `decode()` (which decodes one value) with a refusal of its own, for
+// callers that rank refusals themselves: one noted before (another value's)
+// stays noted, and the one this value gives, if any, is handed back in `own`
+// instead of being noted. The status is decode()'s. (Small, so that it is
+// inlined where rows are decoded; the rare work is out of line.)
+template <class Decode>
+Status decodeApart(Reader& r, std::optional<base::Error>& own, Decode&& decode) {
+  std::optional<base::Error> earlier;
+  if (detail::hasRefusal(r)) detail::setAside(r, earlier);
+  auto st = decode();
+  own.reset();
+  if (earlier || detail::hasRefusal(r)) detail::restore(r, earlier, own);
+  return st;
+}
 
 // The keys of the fields being decoded, named in refusals.
 void pushKey(Reader& r, std::string_view key);

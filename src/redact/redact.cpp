@@ -1,12 +1,23 @@
 // The redaction pass: identifying texts become keyed tokens, alert conditions are
 // rewritten literal by literal, in one fixed order over the document.
+#include "redact/redact.hpp"
+
 #include <string>
 
-#include "condition/text.hpp"
-#include "condition/token.hpp"
-#include "estate/document.hpp"
+#include "redact/text.hpp"
+#include "redact/token.hpp"
 
-namespace estate {
+namespace redact {
+
+using estate::Action;
+using estate::CustomPoller;
+using estate::Group;
+using estate::Interface;
+using estate::Inventory;
+using estate::List;
+using estate::Node;
+using estate::Subnet;
+using estate::Volume;
 
 namespace {
 
@@ -18,17 +29,15 @@ void eachOf(List<T>& list, F&& f) {
 
 }  // namespace
 
-base::Status Estate::redact() {
-  condition::Key key;  // wiped when the pass ends, however it ends
-  if (auto drawn = condition::drawKey(key); !drawn) {
+base::Status redact(estate::Estate& e) {
+  Key key;  // wiped when the pass ends, however it ends
+  if (auto drawn = drawKey(key); !drawn) {
     return base::failWrap("initialize redaction", std::move(drawn.error()));
   }
-  const condition::TokenFn token = [&key](std::string_view value) {
-    return condition::token(key, value);
-  };
+  const TokenFn token = [&key](std::string_view value) { return redact::token(key, value); };
   auto replace = [&token](std::string& field) { field = token(field); };
 
-  eachOf(Nodes, [&](Node& n) {
+  eachOf(e.Nodes, [&](Node& n) {
     replace(n.Caption);
     replace(n.IPAddress);
     replace(n.DNS);
@@ -37,17 +46,17 @@ base::Status Estate::redact() {
       for (auto& [name, value] : *n.CustomProperties) replace(value);
     }
   });
-  eachOf(Interfaces, [&](Interface& i) {
+  eachOf(e.Interfaces, [&](Interface& i) {
     replace(i.IfName);
     replace(i.IfAlias);
     replace(i.MAC);
   });
-  eachOf(Volumes, [&](Volume& v) { replace(v.Name); });
-  eachOf(Groups, [&](Group& g) { replace(g.Name); });
-  eachOf(CustomPollers, [&](CustomPoller& p) { replace(p.Name); });
+  eachOf(e.Volumes, [&](Volume& v) { replace(v.Name); });
+  eachOf(e.Groups, [&](Group& g) { replace(g.Name); });
+  eachOf(e.CustomPollers, [&](CustomPoller& p) { replace(p.Name); });
 
-  if (AlertDefinitions) {
-    for (auto& alert : *AlertDefinitions) {
+  if (e.AlertDefinitions) {
+    for (auto& alert : *e.AlertDefinitions) {
       replace(alert.Name);
       struct Conditions {
         List<std::string>& list;
@@ -57,7 +66,7 @@ base::Status Estate::redact() {
                            Conditions{alert.ResetConditions, "reset"}}) {
         if (!c.list) continue;
         for (auto& entry : *c.list) {
-          auto rewritten = condition::redactCondition(entry, token);
+          auto rewritten = redactCondition(entry, token);
           if (!rewritten) {
             return base::failWrap("alert " + std::to_string(alert.ID) + " " + c.which,
                                   std::move(rewritten.error()));
@@ -69,13 +78,13 @@ base::Status Estate::redact() {
     }
   }
 
-  eachOf(Subnets, [&](Subnet& s) {
+  eachOf(e.Subnets, [&](Subnet& s) {
     replace(s.CIDR);
     replace(s.Name);
     replace(s.Site);
   });
-  eachOf(DeviceInventory, [&](Inventory& i) { replace(i.Serial); });
+  eachOf(e.DeviceInventory, [&](Inventory& i) { replace(i.Serial); });
   return {};
 }
 
-}  // namespace estate
+}  // namespace redact

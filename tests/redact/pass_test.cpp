@@ -3,9 +3,10 @@
 #include <map>
 #include <set>
 
-#include "condition/token.hpp"
 #include "estate/document.hpp"
 #include "estate/document_json.hpp"
+#include "redact/redact.hpp"
+#include "redact/token.hpp"
 
 namespace {
 
@@ -107,14 +108,14 @@ std::vector<std::pair<std::string, std::string>> replaced(const Estate& before,
 TEST(RedactionPass, ReplacesListedFieldsByTokens) {
   const Estate before = sample();
   Estate e = before;
-  ASSERT_TRUE(e.redact().has_value());
+  ASSERT_TRUE(redact::redact(e).has_value());
   std::map<std::string, std::string> tokenOf;
   for (const auto& [was, now] : replaced(before, e)) {
     if (was.empty()) {
       EXPECT_EQ(now, "");
       continue;
     }
-    EXPECT_TRUE(condition::isToken(now)) << was << " -> " << now;
+    EXPECT_TRUE(redact::isToken(now)) << was << " -> " << now;
     auto [it, fresh] = tokenOf.emplace(was, now);
     EXPECT_EQ(it->second, now) << "equal values must give equal tokens: " << was;
   }
@@ -128,7 +129,7 @@ TEST(RedactionPass, ReplacesListedFieldsByTokens) {
   const std::string head = "Nodes.Caption = '" + tokenOf.at("core-sw-01") + "' AND Status = ";
   const std::string& trigger = (*alert.TriggerConditions)[0];
   ASSERT_TRUE(trigger.starts_with(head)) << trigger;
-  EXPECT_TRUE(condition::isToken(trigger.substr(head.size()))) << trigger;
+  EXPECT_TRUE(redact::isToken(trigger.substr(head.size()))) << trigger;
   EXPECT_EQ((*alert.ResetConditions)[0], "<Expr><NodeType>Constant</NodeType><Value>" +
                                              tokenOf.at("core-sw-01") + "</Value></Expr>");
 }
@@ -136,7 +137,7 @@ TEST(RedactionPass, ReplacesListedFieldsByTokens) {
 TEST(RedactionPass, LeavesEverythingElseAlone) {
   const Estate before = sample();
   Estate e = before;
-  ASSERT_TRUE(e.redact().has_value());
+  ASSERT_TRUE(redact::redact(e).has_value());
   // Put the replaced fields back: what remains must equal the input exactly.
   Estate back = e;
   for (size_t i = 0; i < back.Nodes->size(); ++i) {
@@ -179,18 +180,18 @@ TEST(RedactionPass, LeavesEverythingElseAlone) {
 
 TEST(RedactionPass, TwoPassesDrawDifferentKeys) {
   Estate a = sample(), b = sample();
-  ASSERT_TRUE(a.redact().has_value());
-  ASSERT_TRUE(b.redact().has_value());
+  ASSERT_TRUE(redact::redact(a).has_value());
+  ASSERT_TRUE(redact::redact(b).has_value());
   EXPECT_NE((*a.Nodes)[0].Caption, (*b.Nodes)[0].Caption);
 }
 
 TEST(RedactionPass, EmptyDocumentAndUnsetListsPass) {
   Estate e;
-  ASSERT_TRUE(e.redact().has_value());
+  ASSERT_TRUE(redact::redact(e).has_value());
   EXPECT_FALSE(e.Nodes.has_value());
   e.Nodes = std::vector<estate::Node>{};
   e.AlertDefinitions = std::vector<estate::Alert>{estate::Alert{}};
-  ASSERT_TRUE(e.redact().has_value());
+  ASSERT_TRUE(redact::redact(e).has_value());
   EXPECT_TRUE(e.Nodes->empty());
   EXPECT_FALSE((*e.AlertDefinitions)[0].TriggerConditions.has_value());
 }
@@ -212,7 +213,7 @@ TEST(RedactionPass, ConditionFailureNamesAlertAndList) {
     Estate e = sample();
     (*e.AlertDefinitions)[0].TriggerConditions = c.trigger;
     (*e.AlertDefinitions)[0].ResetConditions = c.reset;
-    auto got = e.redact();
+    auto got = redact::redact(e);
     ASSERT_FALSE(got.has_value()) << c.message;
     EXPECT_EQ(got.error().text, c.message);
     // The pass stopped at the failing condition: later records were not visited.

@@ -1,0 +1,39 @@
+// The migration assessment of an estate document: the Markdown report and the gap list.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/error.hpp"
+#include "estate/document.hpp"
+
+namespace analyze {
+
+using namespace estate;
+
+// The figures the report states, for writers other than the Markdown one.
+struct Tally {
+  int64_t covered = 0;     // nodes with a vendor, machine type or sysObjectID
+  std::string coverage;    // the signal coverage in percent, as the report writes it
+  int64_t unmanaged = 0;   // nodes found unmanaged
+  int64_t down = 0;        // nodes found down
+  int64_t unassigned = 0;  // custom pollers assigned to no node
+  // Nodes per device-type key (vendor / machine type / sysObjectID), in byte order.
+  std::map<std::string, int64_t> deviceTypes;
+};
+
+struct Analysis {
+  std::string report;
+  std::vector<Gap> gaps;  // always set; the document's gaps first
+  Tally tally;
+};
+
+// Fails only when the schema version is not "1.0". Reads no clock.
+base::Result<Analysis> Analyze(const Estate& e);
+
+// `s` unchanged when not empty, else "unknown".
+std::string available(const std::string& s);
+
+}  // namespace analyze

@@ -1,0 +1,48 @@
+#include "analyze/sections.hpp"
+
+namespace analyze {
+
+using namespace estate;
+
+void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e, Tally& nodes) {
+  report += "\n## Do not migrate candidates\n";
+  int64_t& unassigned = nodes.unassigned;
+  if (e.CustomPollers) {
+    for (const auto& p : *e.CustomPollers) {
+      const std::string ref = "poller:" + p.ID;
+      gaps.push_back(makeGap(GapKind::PollerNotEmitted, ref,
+                             "custom pollers are inventoried, not emitted in the pilot"));
+      if (!p.AssignedNodeIDs || p.AssignedNodeIDs->empty()) {
+        gaps.push_back(makeGap(GapKind::UnassignedPoller, ref, "assigned to no node"));
+        ++unassigned;
+      }
+    }
+  }
+  report += "Unmanaged nodes: " + std::to_string(nodes.unmanaged) +
+            "\nDown nodes: " + std::to_string(nodes.down) +
+            "\nUnassigned custom pollers: " + std::to_string(unassigned) + "\n";
+  for (const auto& g : gaps) {
+    if (is(g, GapKind::UnmanagedNode) || is(g, GapKind::DownNode) ||
+        is(g, GapKind::UnassignedPoller)) {
+      report.append("- ")
+          .append(g.Kind)
+          .append(" ")
+          .append(g.SubjectRef)
+          .append(": ")
+          .append(g.Detail)
+          .push_back('\n');
+    }
+  }
+  if (e.AlertHistoryAvailable) {
+    int64_t never = 0;
+    if (e.AlertDefinitions) {
+      for (const auto& a : *e.AlertDefinitions) never += a.FireCount12Months == 0 ? 1 : 0;
+    }
+    report += "No trigger events observed (last 12 months): " + std::to_string(never) +
+              "; retention unknown, so never-fired status is unproven.\n";
+  } else {
+    report += "Never fired alerts: unknown (history unavailable)\n";
+  }
+}
+
+}  // namespace analyze

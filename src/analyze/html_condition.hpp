@@ -1,0 +1,21 @@
+// Alert conditions as readable expressions, for the HTML assessment page:
+// "Nodes.Status = 2 AND Nodes.Caption starts with "sw-"" in place of kilobytes
+// of serialised condition objects.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace analyze {
+
+// The readable form of one trigger or reset condition text (not escaped).
+// A text condition is its own readable form, with its blanks trimmed. Markup
+// (after leading blanks and an optional "Core.Dynamic ") is read as a chain of
+// condition items whose expression trees are written infix: fields as
+// Entity.Field, constants quoted unless numeric, LIKE patterns as starts
+// with / ends with / contains where they are that simple. nullopt when the
+// markup holds anything this does not know (the caller shows the raw text).
+std::optional<std::string> renderCondition(std::string_view condition);
+
+}  // namespace analyze

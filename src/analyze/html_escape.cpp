@@ -1,0 +1,89 @@
+#include "analyze/html_escape.hpp"
+
+#include "base/text.hpp"
+
+namespace analyze {
+
+namespace {
+
+constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
+
+// Bytes taken by the character at s[i]; an invalid byte is one.
+size_t charLen(std::string_view s, size_t i) {
+  size_t n = base::decodeUTF8(s, i).len;
+  return n == 0 ? 1 : n;
+}
+
+}  // namespace
+
+void appendEscaped(std::string& out, std::string_view s) {
+  size_t i = 0;
+  while (i < s.size()) {
+    const auto c = static_cast<unsigned char>(s[i]);
+    if (c >= 0x80) {
+      base::Rune r = base::decodeUTF8(s, i);
+      // C1 controls are as out of place in a page as C0 ones.
+      if (r.len == 0 || (r.cp >= 0x80 && r.cp < 0xA0)) {
+        out.append(kReplacement);
+        i += r.len == 0 ? 1 : r.len;
+      } else {
+        out.append(s.substr(i, r.len));
+        i += r.len;
+      }
+      continue;
+    }
+    switch (c) {
+      case '&':
+        out.append("&amp;");
+        break;
+      case '<':
+        out.append("&lt;");
+        break;
+      case '>':
+        out.append("&gt;");
+        break;
+      case '"':
+        out.append("&quot;");
+        break;
+      case '\'':
+        out.append("&#39;");
+        break;
+      case '\t':
+      case '\n':
+      case '\r':
+        out.push_back(char(c));
+        break;
+      default:
+        if (c < 0x20 || c == 0x7F) {
+          out.append(kReplacement);
+        } else {
+          out.push_back(char(c));
+        }
+    }
+    ++i;
+  }
+}
+
+std::string escapeHTML(std::string_view s) {
+  std::string out;
+  out.reserve(s.size() + s.size() / 8);
+  appendEscaped(out, s);
+  return out;
+}
+
+std::string cutText(std::string_view s, size_t maxChars) {
+  size_t i = 0;
+  for (size_t n = 0; n < maxChars && i < s.size(); ++n) i += charLen(s, i);
+  if (i >= s.size()) return std::string(s);
+  std::string out(s.substr(0, i));
+  out.append("\xe2\x80\xa6");  // …
+  return out;
+}
+
+size_t charCount(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); i += charLen(s, i)) ++n;
+  return n;
+}
+
+}  // namespace analyze

@@ -1,0 +1,27 @@
+// Estate texts made safe for an HTML page: every text that comes from the
+// monitored network passes through here before it reaches the page.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace analyze {
+
+// Appends `s` as HTML text, usable in element content and in double- or
+// single-quoted attribute values alike: & < > " ' become character references;
+// bytes that are not valid UTF-8 and control characters other than tab, line
+// feed and carriage return become U+FFFD.
+void appendEscaped(std::string& out, std::string_view s);
+
+// `s` escaped as above.
+std::string escapeHTML(std::string_view s);
+
+// The first `maxChars` characters of `s` (whole UTF-8 sequences; an invalid
+// byte counts as one), followed by "…" when anything was cut. Not escaped.
+std::string cutText(std::string_view s, size_t maxChars);
+
+// The number of characters of `s` (an invalid byte counts as one).
+size_t charCount(std::string_view s);
+
+}  // namespace analyze

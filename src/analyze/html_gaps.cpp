@@ -1,0 +1,167 @@
+#include <map>
+
+#include "analyze/html_escape.hpp"
+#include "analyze/html_sections.hpp"
+#include "analyze/sections.hpp"
+
+namespace analyze {
+
+using namespace estate;
+
+namespace {
+
+// What each kind of gap means for the migration.
+std::string_view explanation(std::string_view kind) {
+  static const std::pair<std::string_view, std::string_view> kTexts[] = {
+      {"unsupported_module", "Modules the Orion server lacks: their data could not be extracted."},
+      {"missing_chassis_inventory",
+       "NCM nodes without a physical chassis entry: the node-level model is kept."},
+      {"ambiguous_chassis_inventory",
+       "NCM nodes with more than one physical chassis: the node-level model is kept."},
+      {"no_template",
+       "Nodes without vendor, machine type or sysObjectID: nothing to choose a template by."},
+      {"unmanaged_node", "Nodes unmanaged in Orion: candidates not to migrate."},
+      {"down_node", "Nodes down when the estate was extracted: check them before migrating."},
+      {"poller_not_emitted",
+       "Custom pollers are inventoried; the pilot does not turn them into Zabbix items."},
+      {"unassigned_poller", "Custom pollers assigned to no node: candidates not to migrate."},
+      {"disabled_alert", "Disabled alert definitions: candidates not to migrate."},
+      {"never_fired_alert",
+       "Alerts with no trigger event in the last 12 months; the history's retention is unknown, "
+       "so this is no proof that they never fire."},
+  };
+  for (const auto& [k, text] : kTexts) {
+    if (k == kind) return text;
+  }
+  return "Recorded in the estate document.";
+}
+
+std::string num(size_t v) {
+  return std::to_string(v);
+}
+
+// A table of gaps (at most kListRows), then how many more there are.
+void appendGapTable(std::string& page, const Estate& e, const Subjects& subjects,
+                    const std::vector<const Gap*>& gaps, bool withKind) {
+  page += "<div class=\"table-wrap\"><table class=\"sortable\"><thead><tr>";
+  if (withKind) page += "<th>Kind</th>";
+  page += "<th>Subject</th><th>Name</th><th>Detail</th></tr></thead><tbody>\n";
+  size_t shown = 0;
+  for (const Gap* g : gaps) {
+    if (shown == kListRows) break;
+    ++shown;
+    page += "<tr>";
+    if (withKind) {
+      page += "<td>";
+      appendCell(page, g->Kind);
+      page += "</td>";
+    }
+    page += "<td>";
+    appendCell(page, g->SubjectRef);
+    page += "</td><td class=\"name\">";
+    appendCell(page, subjectName(subjects, e, g->SubjectRef));
+    page += "</td><td>";
+    appendCell(page, g->Detail);
+    page += "</td></tr>\n";
+  }
+  page += "</tbody></table></div>";
+  if (shown < gaps.size())
+    page += "<p class=\"more\">and " + num(gaps.size() - shown) + " more in gaps.json</p>";
+  page += "\n";
+}
+
+bool parseID(std::string_view s, int64_t& out) {
+  if (s.empty() || s.size() > 18) return false;
+  int64_t v = 0;
+  for (char c : s) {
+    if (c < '0' || c > '9') return false;
+    v = v * 10 + (c - '0');
+  }
+  out = v;
+  return true;
+}
+
+}  // namespace
+
+Subjects indexSubjects(const Estate& e) {
+  Subjects s;
+  if (e.Nodes) {
+    s.nodes.reserve(e.Nodes->size());
+    for (size_t i = 0; i < e.Nodes->size(); ++i) s.nodes.try_emplace((*e.Nodes)[i].ID, i);
+  }
+  if (e.AlertDefinitions) {
+    for (size_t i = 0; i < e.AlertDefinitions->size(); ++i)
+      s.alerts.try_emplace((*e.AlertDefinitions)[i].ID, i);
+  }
+  if (e.CustomPollers) {
+    for (size_t i = 0; i < e.CustomPollers->size(); ++i)
+      s.pollers.try_emplace((*e.CustomPollers)[i].ID, i);
+  }
+  return s;
+}
+
+std::string_view subjectName(const Subjects& s, const Estate& e, std::string_view ref) {
+  int64_t id = 0;
+  if (ref.starts_with("node:") && parseID(ref.substr(5), id)) {
+    auto it = s.nodes.find(id);
+    if (it != s.nodes.end()) return (*e.Nodes)[it->second].Caption;
+  } else if (ref.starts_with("alert:") && parseID(ref.substr(6), id)) {
+    auto it = s.alerts.find(id);
+    if (it != s.alerts.end()) return (*e.AlertDefinitions)[it->second].Name;
+  } else if (ref.starts_with("poller:")) {
+    auto it = s.pollers.find(ref.substr(7));
+    if (it != s.pollers.end()) return (*e.CustomPollers)[it->second].Name;
+  }
+  return {};
+}
+
+void appendGapGroups(std::string& page, const Estate& e, const Analysis& a,
+                     const Subjects& subjects) {
+  // Kinds in the order they first appear in the gap list.
+  std::vector<std::vector<const Gap*>> groups;
+  std::map<std::string_view, size_t> at;
+  for (const auto& g : a.gaps) {
+    auto [it, fresh] = at.try_emplace(g.Kind, groups.size());
+    if (fresh) groups.emplace_back();
+    groups[it->second].push_back(&g);
+  }
+  page += "<section id=\"gaps\"><h2>Gaps by kind</h2>";
+  if (groups.empty()) page += "<p class=\"note\">No gaps.</p>";
+  for (const auto& group : groups) {
+    const std::string& kind = group.front()->Kind;
+    page += "<div class=\"gap-group\" data-kind=\"";
+    appendEscaped(page, kind);
+    page += "\" data-count=\"" + num(group.size()) + "\"><h3>";
+    appendCell(page, kind);
+    page += " <span class=\"count\">(" + num(group.size()) + ")</span></h3><p class=\"note\">";
+    appendEscaped(page, explanation(kind));
+    page += "</p>\n";
+    appendGapTable(page, e, subjects, group, false);
+    page += "</div>\n";
+  }
+  page += "</section>\n";
+}
+
+void appendCandidateList(std::string& page, const Estate& e, const Analysis& a,
+                         const Subjects& subjects) {
+  std::vector<const Gap*> listed;
+  for (const auto& g : a.gaps) {
+    if (is(g, GapKind::UnmanagedNode) || is(g, GapKind::DownNode) ||
+        is(g, GapKind::UnassignedPoller))
+      listed.push_back(&g);
+  }
+  const Tally& t = a.tally;
+  page +=
+      "<section id=\"candidates\"><h2>Do not migrate candidates</h2><p class=\"note\">"
+      "Unmanaged nodes: " +
+      std::to_string(t.unmanaged) + "; down nodes: " + std::to_string(t.down) +
+      "; unassigned custom pollers: " + std::to_string(t.unassigned) + ".</p>\n";
+  if (listed.empty()) {
+    page += "<p class=\"note\">No candidates.</p>";
+  } else {
+    appendGapTable(page, e, subjects, listed, true);
+  }
+  page += "</section>\n";
+}
+
+}  // namespace analyze

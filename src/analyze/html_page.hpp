@@ -1,0 +1,17 @@
+// The HTML assessment page: one self-contained file built from an analysed
+// estate document, beside the Markdown report and the gap list.
+#pragma once
+
+#include <string>
+
+#include "analyze/analyze.hpp"
+#include "estate/document.hpp"
+
+namespace analyze {
+
+// The page for `e`, whose analysis is `a`. Every text from the document is
+// escaped; the page loads nothing from anywhere and reads the same without
+// script. Long lists are cut (see html_sections.hpp) and say where the rest is.
+std::string htmlPage(const Estate& e, const Analysis& a);
+
+}  // namespace analyze

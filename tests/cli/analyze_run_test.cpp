@@ -1,0 +1,287 @@
+// The analyze command end to end: files, modes, and how a refused input ends the
+// run. What the assessment says of a document is tested in process in tests/analyze.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <set>
+
+#include "support/run.hpp"
+
+using support::tarnwick;
+using support::TempDir;
+
+namespace {
+
+const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-document.json";
+const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";
+
+// A document of schema 1.0 with the given members after schema_version.
+std::string doc(const std::string& members) {
+  return "{\"schema_version\": \"1.0\"" + (members.empty() ? std::string() : ", " + members) + "}";
+}
+
+// Runs analyze on `document` written to a file, with --out <tmp>/out.
+support::RunResult analyze(const TempDir& tmp, const std::string& document) {
+  support::writeFile(tmp.file("estate.json"), document);
+  return tarnwick({"analyze", "--in", tmp.file("estate.json"), "--out", tmp.file("out")});
+}
+
+// A refused document: the one error line and status 1, and no output directory.
+TEST(AnalyzeCommand, RefusedDocumentsGiveOneLineAndNoOutput) {
+  struct Case {
+    std::string document;
+    std::string error;  // the whole line, or its start when it ends in ": "
+  } cases[] = {
+      {R"({"schema_version": "0.9"})", R"(unsupported schema_version "0.9" (expected 1.0))"},
+      {R"({"schema_version": "1.0\n\"x\"\u0007\u00a0é"})",
+       "unsupported schema_version \"1.0\\n\\\"x\\\"\\a\\u00a0\xc3\xa9\" (expected 1.0)"},
+      {"", "invalid estate JSON: "},
+      {doc("\"x\": " + std::string(100000, '[') + std::string(100000, ']')),
+       "invalid estate JSON: "},
+      {doc("\"nodes\": [{\"caption\": \"a\xff\xfe\"}]"), "invalid estate JSON: "},
+      {doc(R"("nodes": [{"id": "7"}])"), "invalid estate JSON: "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    TempDir tmp;
+    auto r = analyze(tmp, c.document);
+    EXPECT_EQ(r.status, 1);
+    if (c.error.ends_with(": ")) {
+      EXPECT_TRUE(r.err.starts_with(c.error)) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    } else {
+      EXPECT_EQ(r.err, c.error + "\n");
+    }
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(support::exists(tmp.file("out")));
+  }
+}
+
+TEST(AnalyzeCommand, SampleMatchesReviewedReportAndGaps) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
+            support::readFile(kGolden + "estate-report.md"));
+  EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")), support::readFile(kGolden + "gaps.json"));
+}
+
+TEST(AnalyzeCommand, TwoRunsGiveIdenticalFilesAndReplaceOldOnes) {
+  TempDir tmp;
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("a")}).status, 0);
+  // A second run over existing, longer files replaces them entirely.
+  support::writeFile(tmp.file("b-stale"), std::string(100000, 'x'));
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("b")}).status, 0);
+  support::writeFile(tmp.file("b/estate-report.md"), std::string(100000, 'x'));
+  support::writeFile(tmp.file("b/gaps.json"), std::string(100000, 'x'));
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("b")}).status, 0);
+  for (const char* f : {"/estate-report.md", "/gaps.json"}) {
+    EXPECT_EQ(support::readFile(tmp.file("a") + f), support::readFile(tmp.file("b") + f)) << f;
+  }
+}
+
+TEST(AnalyzeCommand, CreatesMissingDirectoriesAndLeavesNoTemporaryFiles) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("x/y/z")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_TRUE(support::exists(tmp.file("x/y/z/estate-report.md")));
+  // Nothing else is left in the directory (no temporary files).
+  int entries = 0;
+  for (const auto& e : std::filesystem::directory_iterator(tmp.file("x/y/z")))
+    entries += e.is_regular_file();
+  EXPECT_EQ(entries, 2);
+}
+
+TEST(AnalyzeCommand, CreatesMissingDirectoriesPrivateAndFilesOwnerOnly) {
+  if (support::windowsTarget()) GTEST_SKIP() << "Windows has no POSIX permission bits";
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("x/y/z")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  for (const char* d : {"x", "x/y", "x/y/z"}) EXPECT_EQ(support::mode(tmp.file(d)), 0700) << d;
+  EXPECT_EQ(support::mode(tmp.file("x/y/z/estate-report.md")), 0600);
+  EXPECT_EQ(support::mode(tmp.file("x/y/z/gaps.json")), 0600);
+}
+
+// Paths are used as the bytes given (UTF-8), on Windows as on Linux.
+TEST(AnalyzeCommand, NonAsciiPathsAreKept) {
+  TempDir tmp;
+  const std::string in = tmp.file("\xc3\xa9tat.json");
+  const std::string out = tmp.file("Berichte-\xc3\x9c-\xe2\x82\xac");
+  support::writeFile(in, support::readFile(kSample));
+  auto r = tarnwick({"analyze", "--in", in, "--out", out});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::readFile(out + "/gaps.json"), support::readFile(kGolden + "gaps.json"));
+  auto missing = tarnwick({"analyze", "--in", tmp.file("\xe2\x82\xac.json"), "--out", out});
+  EXPECT_EQ(missing.err,
+            "read estate: open " + tmp.file("\xe2\x82\xac.json") + ": no such file or directory\n");
+}
+
+TEST(AnalyzeCommand, ExistingDirectoryIsAcceptedUnchanged) {
+  TempDir tmp;
+  std::filesystem::create_directory(tmp.file("out"));
+  std::filesystem::permissions(tmp.file("out"), std::filesystem::perms(0755));
+  support::writeFile(tmp.file("out/keep.txt"), "keep");
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::mode(tmp.file("out")), 0755);
+  EXPECT_EQ(support::readFile(tmp.file("out/keep.txt")), "keep");
+}
+
+TEST(AnalyzeCommand, DefaultsReadEstateJsonAndWriteReportDirectory) {
+  TempDir tmp;
+  support::writeFile(tmp.file("estate.json"), support::readFile(kSample));
+  support::RunOptions opts;
+  opts.cwd = tmp.path();
+  auto r = tarnwick({"analyze"}, opts);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::readFile(tmp.file("report/estate-report.md")),
+            support::readFile(kGolden + "estate-report.md"));
+  EXPECT_EQ(support::readFile(tmp.file("report/gaps.json")),
+            support::readFile(kGolden + "gaps.json"));
+}
+
+TEST(AnalyzeCommand, MissingInputIsAReadError) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", tmp.file("nope.json"), "--out", tmp.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "read estate: open " + tmp.file("nope.json") + ": no such file or directory\n");
+  EXPECT_FALSE(support::exists(tmp.file("out")));
+}
+
+TEST(AnalyzeCommand, DirectoryAsInputIsAReadError) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", tmp.path(), "--out", tmp.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err.rfind("read estate: ", 0), 0u) << r.err;
+  EXPECT_FALSE(support::exists(tmp.file("out")));
+}
+
+TEST(AnalyzeCommand, PositionalArgumentsFailBeforeAnythingIsRead) {
+  TempDir tmp;
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"analyze", "extra", "--in", kSample, "--out", tmp.file("out")},
+        std::vector<std::string>{"analyze", "--in", kSample, "--out", tmp.file("out"), "extra"}}) {
+    auto r = tarnwick(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err, "");
+    EXPECT_EQ(r.err.find("read estate"), std::string::npos) << r.err;
+    EXPECT_FALSE(support::exists(tmp.file("out")));
+  }
+}
+
+TEST(AnalyzeCommand, OutputThatIsAFileFailsWithThePlatformError) {
+  TempDir tmp;
+  support::writeFile(tmp.file("taken"), "x");
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("taken")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mkdir " + tmp.file("taken") + ": not a directory\n");
+  EXPECT_EQ(support::readFile(tmp.file("taken")), "x");
+
+  r = tarnwick({"analyze", "--in", kSample, "--out", ""});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "mkdir : no such file or directory\n");
+}
+
+TEST(AnalyzeCommand, UnwritableDirectoryKeepsTheOldReport) {
+  if (geteuid() == 0) GTEST_SKIP() << "permission bits do not stop root";
+  TempDir tmp;
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")}).status, 0);
+  std::string before = support::readFile(tmp.file("out/estate-report.md"));
+  std::filesystem::permissions(tmp.file("out"), std::filesystem::perms(0500));
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  std::filesystem::permissions(tmp.file("out"), std::filesystem::perms(0700));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_NE(r.err.find("permission denied"), std::string::npos) << r.err;
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")), before);
+}
+
+TEST(AnalyzeCommand, GapsFileThatCannotBeWrittenLeavesTheNewReport) {
+  TempDir tmp;
+  std::filesystem::create_directories(tmp.file("out/gaps.json"));
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  EXPECT_EQ(r.status, 1);
+  // The path as the program forms it: the directory text, the system's separator, the name.
+  EXPECT_EQ(r.err,
+            "open " + tmp.file("out") + support::separator() + "gaps.json: is a directory\n");
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
+            support::readFile(kGolden + "estate-report.md"));
+}
+
+TEST(AnalyzeCommand, WriteCutShortLeavesThePreviousReportWhole) {
+  if (support::windowsTarget())
+    GTEST_SKIP() << "a file size limit (ulimit -f) is a POSIX resource limit; under it Wine "
+                    "itself is ended by SIGXFSZ";
+  // A file size limit of one 512-byte block stops the report write partway.
+  TempDir tmp;
+  std::filesystem::create_directories(tmp.file("out"));
+  const std::string old = "previous report\n";
+  support::writeFile(tmp.file("out/estate-report.md"), old);
+  auto r =
+      support::run("/bin/sh", {"-c", "ulimit -f 1; exec \"$0\" analyze --in \"$1\" --out \"$2\"",
+                               support::programUnderTest(), kSample, tmp.file("out")});
+  EXPECT_NE(r.status, 0);
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")), old);
+  EXPECT_FALSE(support::exists(tmp.file("out/gaps.json")));
+  // The write fails as an error (the size limit signal is ignored): one line,
+  // status 1, and the temporary file is gone.
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "write " + tmp.file("out/estate-report.md") + ": file too large\n");
+  EXPECT_EQ(support::listDir(tmp.file("out")), std::set<std::string>{"estate-report.md"});
+}
+
+// A report file that is a FIFO receives the report and stays a FIFO; a gaps
+// file that is a link to a device is written to the device, and the link stays.
+TEST(AnalyzeCommand, SpecialFilesAreWrittenInPlace) {
+  if (support::windowsTarget())
+    GTEST_SKIP() << "FIFOs and symbolic links to /dev/null are POSIX special files";
+  TempDir tmp;
+  std::filesystem::create_directories(tmp.file("out"));
+  std::string fifo = tmp.file("out/estate-report.md");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/null", tmp.file("out/gaps.json"));
+  support::FifoReader reader(fifo);
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out")});
+  std::string report = reader.text();
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(report, support::readFile(kGolden + "estate-report.md"));
+  EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(fifo)));
+  EXPECT_TRUE(std::filesystem::is_symlink(tmp.file("out/gaps.json")));
+  EXPECT_EQ(support::listDir(tmp.file("out")),
+            (std::set<std::string>{"estate-report.md", "gaps.json"}));
+}
+
+// Running out of memory: one line saying so and what was being done, status
+// 1, no output written. (Address space limits do not work under ASan.)
+TEST(AnalyzeCommand, OutOfMemoryIsOneErrorLine) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits do not work with ASan";
+#endif
+  if (support::windowsTarget())
+    GTEST_SKIP() << "an address space limit (ulimit -v) is a POSIX resource limit; Wine needs "
+                    "more than it to start";
+  TempDir tmp;
+  // 20 MB of document, several times that once decoded; 80 MB of address space
+  // leave ~50 MB beyond what the program itself needs.
+  std::string nodes;
+  for (int i = 0; i < 10000; ++i) {
+    nodes += (i > 0 ? ",\n" : "") + std::string(R"({"id": )") + std::to_string(i) +
+             R"(, "caption": ")" + std::string(2000, 'c') + "\"}";
+  }
+  support::writeFile(tmp.file("estate.json"), doc("\"nodes\": [" + nodes + "]"));
+  auto r = support::run("/bin/sh",
+                        {"-c", "ulimit -v 80000; exec \"$0\" analyze --in \"$1\" --out \"$2\"",
+                         support::programUnderTest(), tmp.file("estate.json"), tmp.file("out")});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err == "out of memory while reading the estate\n" ||
+              r.err == "out of memory while decoding the estate\n")
+      << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_FALSE(support::exists(tmp.file("out")));
+}
+
+}  // namespace
