@@ -33,17 +33,10 @@ echo "fixture: $(du -h "$fixture" | cut -f1)"
 
 user=bench password=bench-password
 rm -f "$work/requests.log"
-SWIS_SERVICE_USER=$user SWIS_SERVICE_PASSWORD=$password \
-  "$build/tools/swis_service/swis_service" --fixture "$fixture" --port 0 --log "$work/requests.log" \
-  >"$work/service.out" 2>"$work/service.err" &
-svc=$!
+. "$root/bench/service.sh"
+start_service "$build" "$fixture" "$work" "$work/requests.log"
 trap 'kill $svc 2>/dev/null || true' EXIT
-for _ in $(seq 1 600); do
-  [ -s "$work/service.out" ] && break
-  sleep 0.5
-done
-port="$(head -1 "$work/service.out")"
-host="http://127.0.0.1:$port"
+port="${host##*:}"
 url="$host/SolarWinds/InformationService/v3/Json/Query"
 echo "service on port $port"
 

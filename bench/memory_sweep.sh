@@ -29,16 +29,9 @@ if [ ! -s "$fixture" ]; then
 fi
 
 user=bench password=bench-password
-SWIS_SERVICE_USER=$user SWIS_SERVICE_PASSWORD=$password \
-  "$build/tools/swis_service/swis_service" --fixture "$fixture" --port 0 \
-  >"$work/service.out" 2>"$work/service.err" &
-svc=$!
+. "$root/bench/service.sh"
+start_service "$build" "$fixture" "$work"
 trap 'kill $svc 2>/dev/null || true' EXIT
-for _ in $(seq 1 600); do
-  [ -s "$work/service.out" ] && break
-  sleep 0.5
-done
-host="http://127.0.0.1:$(head -1 "$work/service.out")"
 echo "program: $program"
 echo "estate: $nodes nodes"
 

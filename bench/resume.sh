@@ -33,18 +33,11 @@ echo "fixture: $(du -h "$fixture" | cut -f1)"
 
 user=bench password=bench-password
 log="$work/requests.log"
-rm -f "$log" "$work/service.out"
-SWIS_SERVICE_USER=$user SWIS_SERVICE_PASSWORD=$password \
-  "$build/tools/swis_service/swis_service" --fixture "$fixture" --port 0 --log "$log" \
-  >"$work/service.out" 2>"$work/service.err" &
-svc=$!
+rm -f "$log"
+. "$root/bench/service.sh"
 pid=
+start_service "$build" "$fixture" "$work" "$log"
 trap 'kill $svc 2>/dev/null || true; [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true' EXIT
-for _ in $(seq 1 600); do
-  [ -s "$work/service.out" ] && break
-  sleep 0.5
-done
-host="http://127.0.0.1:$(head -1 "$work/service.out")"
 
 requests() { if [ -f "$log" ]; then wc -l <"$log"; else echo 0; fi; }
 now() { date +%s.%N; }

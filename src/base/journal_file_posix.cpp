@@ -13,22 +13,6 @@
 
 namespace base {
 
-JournalFile::JournalFile(JournalFile&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
-
-JournalFile& JournalFile::operator=(JournalFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-JournalFile::~JournalFile() {
-  close();
-}
-
 void JournalFile::close() {
   if (handle_ >= 0) ::close(int(handle_));
   handle_ = -1;

@@ -51,22 +51,6 @@ HANDLE asHandle(intptr_t h) {
 
 }  // namespace
 
-JournalFile::JournalFile(JournalFile&& other) noexcept
-    : path_(std::move(other.path_)), handle_(std::exchange(other.handle_, -1)) {}
-
-JournalFile& JournalFile::operator=(JournalFile&& other) noexcept {
-  if (this != &other) {
-    close();
-    path_ = std::move(other.path_);
-    handle_ = std::exchange(other.handle_, -1);
-  }
-  return *this;
-}
-
-JournalFile::~JournalFile() {
-  close();
-}
-
 void JournalFile::close() {
   if (handle_ != -1) CloseHandle(asHandle(handle_));
   handle_ = -1;

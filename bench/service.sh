@@ -1,0 +1,21 @@
+# Sourced by the benchmark scripts: starts the SWIS test service of a build on
+# a free loopback port and waits until it listens.
+#
+#   start_service BUILD FIXTURE WORK [LOG]   sets svc (its pid) and host
+#                                            (http://127.0.0.1:PORT); the
+#                                            credentials are $user / $password
+start_service() {
+  local build="$1" fixture="$2" work="$3" log="${4:-}"
+  local args=(--fixture "$fixture" --port 0)
+  [ -z "$log" ] || args+=(--log "$log")
+  rm -f "$work/service.out"
+  SWIS_SERVICE_USER=$user SWIS_SERVICE_PASSWORD=$password \
+    "$build/tools/swis_service/swis_service" "${args[@]}" \
+    >"$work/service.out" 2>"$work/service.err" &
+  svc=$!
+  for _ in $(seq 1 600); do
+    [ -s "$work/service.out" ] && break
+    sleep 0.5
+  done
+  host="http://127.0.0.1:$(head -1 "$work/service.out")"
+}
