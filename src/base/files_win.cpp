@@ -19,13 +19,11 @@
 
 #include "base/files.hpp"
 #include "base/files_errors.hpp"
+#include "base/files_win.hpp"
 #include "base/interrupt.hpp"
 #include "base/interrupt_win.hpp"
 
 namespace base {
-namespace {
-
-constexpr std::string_view kSeparators = "/\\";
 
 // The C library's error number for a Windows error.
 int errnoFor(DWORD code) {
@@ -88,6 +86,10 @@ bool wide(std::string_view path, std::wstring& out) {
   return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), int(path.size()),
                              out.data(), n) == n;
 }
+
+namespace {
+
+constexpr std::string_view kSeparators = "/\\";
 
 // The attributes of `path`, or INVALID_FILE_ATTRIBUTES with errno set.
 DWORD attributesOf(std::string_view path) {

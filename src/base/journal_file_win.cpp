@@ -7,43 +7,11 @@
 #include <utility>
 
 #include "base/files_errors.hpp"
+#include "base/files_win.hpp"
 #include "base/journal_file.hpp"
 
 namespace base {
 namespace {
-
-int errnoNow() {
-  switch (GetLastError()) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-      return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-    case ERROR_WRITE_PROTECT:
-      return EACCES;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-      return ENOSPC;
-    case ERROR_FILENAME_EXCED_RANGE:
-      return ENAMETOOLONG;
-    case ERROR_INVALID_NAME:
-      return EINVAL;
-    default:
-      return EIO;
-  }
-}
-
-bool wide(std::string_view path, std::wstring& out) {
-  out.clear();
-  if (path.empty()) return false;
-  int n =
-      MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), int(path.size()), nullptr, 0);
-  if (n <= 0) return false;
-  out.assign(size_t(n), L'\0');
-  return MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, path.data(), int(path.size()),
-                             out.data(), n) == n;
-}
 
 HANDLE asHandle(intptr_t h) {
   return reinterpret_cast<HANDLE>(h);
@@ -58,10 +26,10 @@ void JournalFile::close() {
 
 Result<JournalFile> openJournal(const std::string& path) {
   std::wstring w;
-  if (!wide(path, w)) return std::unexpected(sysError("open", path, EINVAL));
+  if (path.empty() || !wide(path, w)) return std::unexpected(sysError("open", path, EINVAL));
   HANDLE h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
                          OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return std::unexpected(sysError("open", path, errnoNow()));
+  if (h == INVALID_HANDLE_VALUE) return std::unexpected(sysError("open", path, lastErrno()));
   JournalFile f;
   f.path_ = path;
   f.handle_ = reinterpret_cast<intptr_t>(h);
@@ -73,7 +41,7 @@ Result<size_t> JournalFile::read(char* buf, size_t n) {
   DWORD want = DWORD(n > (size_t(1) << 30) ? (size_t(1) << 30) : n);
   if (!ReadFile(asHandle(handle_), buf, want, &got, nullptr)) {
     if (GetLastError() == ERROR_HANDLE_EOF) return size_t(0);
-    return std::unexpected(sysError("read", path_, errnoNow()));
+    return std::unexpected(sysError("read", path_, lastErrno()));
   }
   return size_t(got);
 }
@@ -83,7 +51,7 @@ Status JournalFile::truncate(uint64_t size) {
   at.QuadPart = LONGLONG(size);
   if (!SetFilePointerEx(asHandle(handle_), at, nullptr, FILE_BEGIN) ||
       !SetEndOfFile(asHandle(handle_)))
-    return std::unexpected(sysError("truncate", path_, errnoNow()));
+    return std::unexpected(sysError("truncate", path_, lastErrno()));
   return {};
 }
 
@@ -92,7 +60,7 @@ Status JournalFile::append(std::string_view data) {
     DWORD put = 0;
     DWORD want = DWORD(data.size() > (size_t(1) << 30) ? (size_t(1) << 30) : data.size());
     if (!WriteFile(asHandle(handle_), data.data(), want, &put, nullptr))
-      return std::unexpected(sysError("write", path_, errnoNow()));
+      return std::unexpected(sysError("write", path_, lastErrno()));
     data.remove_prefix(put);
   }
   return {};
@@ -107,18 +75,18 @@ Status JournalFile::append(std::span<const std::string_view> parts) {
 
 Status JournalFile::sync() {
   if (!FlushFileBuffers(asHandle(handle_)))
-    return std::unexpected(sysError("sync", path_, errnoNow()));
+    return std::unexpected(sysError("sync", path_, lastErrno()));
   return {};
 }
 
 Status removeFile(const std::string& path) {
   std::wstring w;
-  if (!wide(path, w)) return std::unexpected(sysError("remove", path, EINVAL));
+  if (path.empty() || !wide(path, w)) return std::unexpected(sysError("remove", path, EINVAL));
   if (!DeleteFileW(w.c_str())) {
     DWORD code = GetLastError();
     if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
     SetLastError(code);
-    return std::unexpected(sysError("remove", path, errnoNow()));
+    return std::unexpected(sysError("remove", path, lastErrno()));
   }
   return {};
 }

@@ -13,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "extract/journal_record.hpp"
 #include "extract_support.hpp"
 
 namespace {
@@ -258,19 +259,6 @@ struct Journal {
   std::string rest;
 };
 
-uint64_t digest(std::string_view a, std::string_view b) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (std::string_view part : {a, b}) {
-    for (unsigned char c : part) {
-      h ^= c;
-      h *= 0x100000001b3ull;
-    }
-    h ^= 0xff;
-    h *= 0x100000001b3ull;
-  }
-  return h;
-}
-
 Journal splitJournal(const std::string& text) {
   Journal j;
   size_t magic = text.find('\n') + 1;
@@ -285,7 +273,7 @@ Journal splitJournal(const std::string& text) {
 
 std::string withHeader(const std::string& header) {
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)digest("", header));
+  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)estate::recordDigest("", header));
   return "tarnwick checkpoint 1\nH 0 " + std::to_string(header.size()) + " " + hex + "\n" + header +
          "\n";
 }
@@ -632,8 +620,8 @@ TEST(Resume, NeedsAnOutputFile) {
   auto r = support::tarnwick({"extract", "--host", svc.host(), "--out", device, "--resume"},
                              withEnv(svc.env()));
   EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err, "--resume needs an output file, not " + device +
-                       ": a checkpoint is kept beside it\n");
+  EXPECT_EQ(r.err,
+            "--resume needs an output file, not " + device + ": a checkpoint is kept beside it\n");
   EXPECT_TRUE(svc.queries().empty());
 }
 
