@@ -170,8 +170,16 @@ TEST(SampleGolden, RedactedDocumentHidesEveryIdentifyingValue) {
   // Custom property values in their text forms (numbers included).
   for (const char* v : {"1e+06", "4711", "1250.75"}) secrets.insert(v);
   ASSERT_GT(secrets.size(), 150u);
-  // The tokens themselves are random hexadecimal digits, which may spell a
-  // short secret such as 4711 by chance: they are taken out before the search.
+  // The tokens themselves are random hexadecimal digits, and the extraction
+  // instant is the clock's: either may spell a short secret such as 4711 by
+  // chance, so both are taken out before the search.
+  const std::string stampKey = "\"extracted_at\": \"";
+  size_t stamp = text.find(stampKey);
+  ASSERT_NE(stamp, std::string::npos);
+  stamp += stampKey.size();
+  size_t stampEnd = text.find('"', stamp);
+  ASSERT_NE(stampEnd, std::string::npos);
+  text.replace(stamp, stampEnd - stamp, " ");
   std::string outsideTokens;
   for (size_t at = 0; at < text.size();) {
     size_t token = text.find("redacted-", at);
