@@ -1,19 +1,41 @@
 #include "estate/document_write.hpp"
 
+#include <iterator>
+#include <utility>
+
 #include "estate/fields.hpp"
 
 namespace estate {
 namespace {
 
-// The first member that is not a leading one.
-constexpr std::string_view kFirstLate = "alert_definitions";
+// The leading members: the first entries of the field table (fields.cpp), in
+// its order. They are the first part the writer puts out, and what takeLeading
+// hands over. The lists among them are moved (nothing
+// later in the extraction reads them); the schema version and the source are
+// copied (the extraction still reads the source).
+using Take = void (*)(Estate& to, Estate& from);
 
-size_t firstLate() {
-  auto fields = json::Fields<Estate>::get();
-  size_t i = 0;
-  while (i < fields.size() && fields[i].key != kFirstLate) ++i;
-  return i;
+template <auto M>
+constexpr Take copied() {
+  return [](Estate& to, Estate& from) { to.*M = from.*M; };
 }
+
+template <auto M>
+constexpr Take moved() {
+  return [](Estate& to, Estate& from) {
+    to.*M = std::move(from.*M);
+    (from.*M).reset();
+  };
+}
+
+constexpr Take kLeading[] = {
+    copied<&Estate::SchemaVersion>(), copied<&Estate::Source>(), moved<&Estate::Nodes>(),
+    moved<&Estate::Interfaces>(),     moved<&Estate::Volumes>(), moved<&Estate::Groups>(),
+    moved<&Estate::CustomPollers>(),
+};
+
+// Index in the field table of the first member that is not a leading one.
+constexpr size_t kFirstLate = std::size(kLeading);
 
 void members(json::Writer& w, const Estate& e, size_t from, size_t to) {
   auto fields = json::Fields<Estate>::get();
@@ -34,14 +56,14 @@ DocumentWriter::DocumentWriter(const base::Sink& sink, size_t chunk) : w_(true) 
 void DocumentWriter::leading(const Estate& e) {
   if (leading_) return;
   w_.beginObject();
-  members(w_, e, 0, firstLate());
+  members(w_, e, 0, kFirstLate);
   w_.flush();
   leading_ = true;
 }
 
 void DocumentWriter::rest(const Estate& e) {
   leading(e);
-  members(w_, e, firstLate(), json::Fields<Estate>::get().size());
+  members(w_, e, kFirstLate, json::Fields<Estate>::get().size());
   w_.endObject();
   w_.out().push_back('\n');
   w_.flush();
@@ -49,18 +71,7 @@ void DocumentWriter::rest(const Estate& e) {
 
 Estate takeLeading(Estate& e) {
   Estate lead;
-  lead.SchemaVersion = e.SchemaVersion;
-  lead.Source = e.Source;
-  auto take = [](auto& list) {
-    auto out = std::move(list);
-    list.reset();
-    return out;
-  };
-  lead.Nodes = take(e.Nodes);
-  lead.Interfaces = take(e.Interfaces);
-  lead.Volumes = take(e.Volumes);
-  lead.Groups = take(e.Groups);
-  lead.CustomPollers = take(e.CustomPollers);
+  for (Take take : kLeading) take(lead, e);
   return lead;
 }
 

@@ -11,8 +11,9 @@ namespace estate {
 inline constexpr size_t kWriteChunk = size_t(1) << 20;
 
 // The document in two parts: the leading members (schema_version to
-// custom_pollers), which the extraction has finished well before its end, then
-// the rest. Together they are the same bytes as encodeEstate.
+// custom_pollers, listed once in document_write.cpp), which the extraction has
+// finished well before its end, then the rest. Together they are the same
+// bytes as encodeEstate.
 class DocumentWriter {
  public:
   explicit DocumentWriter(const base::Sink& sink, size_t chunk = kWriteChunk);

@@ -29,31 +29,20 @@ bool load(Estate& e, const std::vector<std::string>& modules, std::string_view n
   return false;
 }
 
-// A thread for the leading work, waited for when dropped, so that it is over
-// on every path out.
-class Background {
- public:
-  Background() = default;
-  Background(const Background&) = delete;
-  Background& operator=(const Background&) = delete;
-  ~Background() {
-    if (t_.joinable()) t_.join();
+// Starts the leading work on a thread of its own, joined when the returned
+// thread is dropped, so that the work is over on every path out. When no
+// thread can be had, the work is done here, before reading on.
+std::jthread handOver(const LeadingWork& work, Estate lead) {
+  // Shared, so that the lists are still here when the thread cannot start
+  // (its copy of the arguments is dropped then).
+  auto held = std::make_shared<Estate>(std::move(lead));
+  try {
+    return std::jthread([&work, held] { work(std::move(*held)); });
+  } catch (const std::system_error&) {
+    work(std::move(*held));
+    return {};
   }
-
-  void start(const LeadingWork& work, Estate lead) {
-    // Shared, so that the lists are still here when no thread can be had (the
-    // thread's copy of its arguments is dropped then).
-    auto held = std::make_shared<Estate>(std::move(lead));
-    try {
-      t_ = std::thread([&work, held] { work(std::move(*held)); });
-    } catch (const std::system_error&) {
-      work(std::move(*held));  // done here, before reading on
-    }
-  }
-
- private:
-  std::thread t_;
-};
+}
 
 // The steps of a run, as the progress line names them; the probe is the first.
 constexpr std::string_view kSteps[] = {"probe",
@@ -83,7 +72,7 @@ void announce(const Progress& progress, int step) {
 // them fill alert definitions, subnets, inventory and gaps), which is when
 // they are handed to the leading work.
 base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
-                     const LeadingWork& leading, Background& background) {
+                     const LeadingWork& leading, std::jthread& writing) {
   const Progress& p = r.progress;
   announce(p, 1);
   if (auto st = readNodes(r); !st) return st;
@@ -97,7 +86,7 @@ base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redac
   if (auto st = readVolumes(r); !st) return st;
   announce(p, 5);
   if (auto st = readGroups(r); !st) return st;
-  if (leading && !redact) background.start(leading, takeLeading(r.e));
+  if (leading && !redact) writing = handOver(leading, takeLeading(r.e));
   announce(p, 6);
   if (auto st = readAlertDefinitions(r); !st) return st;
   if (load(r.e, modules, "IPAM")) {
@@ -155,8 +144,8 @@ base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bo
   Run r{ctx, c, progress, e};
   base::Status st;
   {
-    Background background;
-    st = readAll(r, modules, redact, leading, background);
+    std::jthread writing;
+    st = readAll(r, modules, redact, leading, writing);
   }
   if (!st) return std::unexpected(st.error());
   return e;

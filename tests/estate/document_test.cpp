@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "estate/document_json.hpp"
+#include "estate/document_write.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -206,6 +207,62 @@ TEST(EstateDocument, CanonicalDocumentRoundTrips) {
   EXPECT_FALSE(e.CustomPollers.has_value());
   EXPECT_EQ(e.Source.ExtractedAt.nsec, 120000000);
   EXPECT_EQ((*e.Interfaces)[1].IfSpeed, 1e20);
+}
+
+// The reviewed result of extracting the test service's fixture, with the
+// placeholders for what the clock decides filled in.
+std::string expectedExtraction() {
+  std::string text =
+      support::readFile(std::string(SOURCE_DIR) + "/tests/extract/golden/expected-estate.json");
+  auto fill = [&](std::string_view placeholder, std::string_view with) {
+    for (size_t at; (at = text.find(placeholder)) != std::string::npos;)
+      text.replace(at, placeholder.size(), with);
+  };
+  fill("\"(the extraction time)\"", "\"2026-12-15T10:00:00.5Z\"");
+  fill("\"(counted from the extraction time)\"", "3");
+  return text;
+}
+
+// The extraction writes the document in two parts on two threads: the leading
+// members once the groups are read (handed over by takeLeading), the rest at
+// the end. Whatever the pieces, the bytes are those of the one-piece writer.
+TEST(EstateDocument, TwoPartsWriteTheSameBytesAsOne) {
+  struct Case {
+    std::string name;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"sample", support::readFile(std::string(SOURCE_DIR) + "/samples/estate-document.json")},
+      {"expected extraction", expectedExtraction()},
+      {"canonical", kCanonical},
+      {"zero", estate::encodeEstate(Estate{})},
+  };
+  for (const auto& c : cases) {
+    ASSERT_FALSE(c.text.empty()) << c.name;
+    const Estate whole = decoded(c.text);
+    const std::string expected = estate::encodeEstate(whole);
+    for (size_t chunk : {size_t(1), size_t(4096), estate::kWriteChunk}) {
+      auto collect = [](std::string& into) {
+        return [&into](std::string_view piece) { into.append(piece); };
+      };
+      std::string oneWriter;
+      estate::encodeEstateTo(whole, collect(oneWriter), chunk);
+      EXPECT_EQ(oneWriter, expected) << c.name << ", chunk " << chunk;
+
+      // As the extraction does it: the leading lists moved out, written first.
+      std::string twoParts;
+      Estate rest = whole;
+      Estate lead = estate::takeLeading(rest);
+      EXPECT_FALSE(rest.Nodes || rest.Interfaces || rest.Volumes || rest.Groups ||
+                   rest.CustomPollers)
+          << c.name;
+      estate::DocumentWriter w(collect(twoParts), chunk);
+      w.leading(lead);
+      lead = Estate{};  // the leading records are let go before the rest is written
+      w.rest(rest);
+      EXPECT_EQ(twoParts, expected) << c.name << ", chunk " << chunk;
+    }
+  }
 }
 
 TEST(EstateDocument, ZeroDocumentIsWrittenInFull) {
