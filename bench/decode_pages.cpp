@@ -28,14 +28,14 @@ size_t keep(char* p, size_t size, size_t n, void* out) {
 }
 
 template <class T>
-double decodeAll(const estate::Binding& b, std::vector<std::string>& bodies, int rounds,
+double decodeAll(const extract::Binding& b, std::vector<std::string>& bodies, int rounds,
                  size_t& rows) {
   json::Parser parser;
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
     auto t0 = std::chrono::steady_clock::now();
     std::vector<T> out;
-    estate::detail::Page<T> page(b);
+    extract::detail::Page<T> page(b);
     page.out = &out;
     auto pr = page.rows();
     std::string hot;  // as a response just received: in the cache
@@ -66,14 +66,14 @@ int main(int argc, char** argv) {
   CURL* h = curl_easy_init();
   curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/json");
   struct Set {
-    const estate::Binding* b;
+    const extract::Binding* b;
     std::vector<std::string> bodies;
     size_t bytes = 0;
   };
-  std::vector<Set> sets{{&estate::bindings::kInterfaces, {}},
-                        {&estate::bindings::kNodes, {}},
-                        {&estate::bindings::kVolumes, {}},
-                        {&estate::bindings::kAlertHistory, {}}};
+  std::vector<Set> sets{{&extract::bindings::kInterfaces, {}},
+                        {&extract::bindings::kNodes, {}},
+                        {&extract::bindings::kVolumes, {}},
+                        {&extract::bindings::kAlertHistory, {}}};
   std::ifstream in(argv[4]);
   std::string line;
   while (std::getline(in, line)) {
@@ -92,13 +92,14 @@ int main(int argc, char** argv) {
   for (auto& s : sets) {
     size_t rows = 0;
     double t = 0;
-    if (s.b == &estate::bindings::kInterfaces)
+    if (s.b == &extract::bindings::kInterfaces)
       t = decodeAll<estate::Interface>(*s.b, s.bodies, rounds, rows);
-    if (s.b == &estate::bindings::kNodes) t = decodeAll<estate::Node>(*s.b, s.bodies, rounds, rows);
-    if (s.b == &estate::bindings::kVolumes)
+    if (s.b == &extract::bindings::kNodes)
+      t = decodeAll<estate::Node>(*s.b, s.bodies, rounds, rows);
+    if (s.b == &extract::bindings::kVolumes)
       t = decodeAll<estate::Volume>(*s.b, s.bodies, rounds, rows);
-    if (s.b == &estate::bindings::kAlertHistory)
-      t = decodeAll<estate::AlertHistoryRow>(*s.b, s.bodies, rounds, rows);
+    if (s.b == &extract::bindings::kAlertHistory)
+      t = decodeAll<extract::AlertHistoryRow>(*s.b, s.bodies, rounds, rows);
     std::printf("%-22s %4zu pages %8zu rows %7.1f MiB %7.1f ms %6.0f MiB/s %5.0f ns/row\n",
                 std::string(s.b->entity).c_str(), s.bodies.size(), rows, s.bytes / 1048576.0,
                 t * 1e3, s.bytes / 1048576.0 / t, t * 1e9 / double(rows));

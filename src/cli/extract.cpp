@@ -30,9 +30,9 @@ struct ExtractOptions {
 };
 
 // The host and port a client talks to, from its endpoint URL.
-estate::RunIdentity identity(const swis::Client& c, const swis::Config& cfg,
-                             const std::string& version) {
-  estate::RunIdentity id;
+extract::RunIdentity identity(const swis::Client& c, const swis::Config& cfg,
+                              const std::string& version) {
+  extract::RunIdentity id;
   std::string_view url = c.url();
   url.remove_prefix(std::min(url.size(), url.find("://") + 3));
   url = url.substr(0, url.find('/'));
@@ -77,19 +77,21 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   // With --resume, the checkpoint beside the output is read (and checked)
   // before the first request, and the client answers the statements it holds
   // from it and records the others in it.
-  std::unique_ptr<estate::Checkpoint> checkpoint;
-  estate::Start start;
+  std::unique_ptr<extract::Checkpoint> checkpoint;
+  extract::Start start;
   if (o.resume) {
     if (!out->staged()) {
       return base::Error::failed("--resume needs an output file, not " + o.out +
                                  ": a checkpoint is kept beside it");
     }
-    auto cp = estate::Checkpoint::open(estate::checkpointPath(o.out),
-                                       identity(**client, *cfg, o.version), base::nowUTC());
+    auto cp = extract::Checkpoint::open(extract::checkpointPath(o.out),
+                                        identity(**client, *cfg, o.version), base::nowUTC());
     if (!cp) return cp.error();
     checkpoint = std::move(*cp);
     start.recorded = checkpoint->recorded();
-    start.begun = [&](const estate::Origin& origin) { return checkpoint->begin(origin, o.redact); };
+    start.begun = [&](const extract::Origin& origin) {
+      return checkpoint->begin(origin, o.redact);
+    };
     cfg->Replay = [&](std::string_view statement, std::string& body) {
       return checkpoint->replay(statement, body);
     };
@@ -113,7 +115,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   };
   estate::DocumentWriter writer(sink);
   bool leadingOutOfMemory = false;
-  estate::LeadingWork leading;
+  extract::LeadingWork leading;
   if (out->staged())
     leading = [&](estate::Estate lead) {
       try {
@@ -126,7 +128,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     };
 
   base::Context ctx;  // never cancelled, no deadline
-  estate::Progress progress = line.progress();
+  extract::Progress progress = line.progress();
   if (checkpoint) {
     // What is recorded goes to the disk at the end of every step (on the
     // checkpoint's own thread: the next step does not wait for the disk).
@@ -137,7 +139,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     };
   }
   auto doc = guardMemory("extracting the estate", [&] {
-    return estate::Extract(ctx, **client, o.redact, progress, leading, start);
+    return extract::Extract(ctx, **client, o.redact, progress, leading, start);
   });
   line.clear();
   // The last pages go to the disk while the document is written; the

@@ -27,8 +27,8 @@ void ProgressLine::draw(const std::string& text) {
   shown_ = true;
 }
 
-estate::Progress ProgressLine::progress() {
-  estate::Progress p;
+extract::Progress ProgressLine::progress() {
+  extract::Progress p;
   if (!active_) return p;
   p.step = [this](int step, int steps, std::string_view name) {
     step_ = step;

@@ -22,7 +22,7 @@ class ProgressLine {
   bool active() const { return active_; }
 
   // What the extraction tells the line: its steps and pages.
-  estate::Progress progress();
+  extract::Progress progress();
 
   // Told before a pause under a retry budget.
   void waiting(const swis::WaitNotice& w);

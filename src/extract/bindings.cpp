@@ -1,6 +1,6 @@
 #include "extract/bindings.hpp"
 
-namespace estate::bindings {
+namespace extract::bindings {
 namespace {
 
 constexpr Copy kNodeCopies[] = {{"UnManaged", "in_maintenance"}, {"UnManageFrom", "unmanage_from"}};
@@ -82,4 +82,4 @@ const Binding kAlertHistory{"Orion.AlertHistory",
                             "EventType = 0",
                             {}};
 
-}  // namespace estate::bindings
+}  // namespace extract::bindings

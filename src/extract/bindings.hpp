@@ -6,7 +6,7 @@
 
 #include "extract/normalize.hpp"
 
-namespace estate::bindings {
+namespace extract::bindings {
 
 extern const Binding kNodes;
 extern const Binding kInterfaces;
@@ -26,4 +26,4 @@ extern const Binding kAlertHistory;
 inline constexpr std::string_view kPropertyEntity = "Orion.NodesCustomProperties";
 inline constexpr std::string_view kPropertyID = "NodeID";
 
-}  // namespace estate::bindings
+}  // namespace extract::bindings

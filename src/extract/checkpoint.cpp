@@ -6,7 +6,7 @@
 #include "json/mapping.hpp"
 #include "json/writer.hpp"
 
-namespace estate {
+namespace extract {
 namespace {
 
 constexpr std::string_view kMagic = "tarnwick checkpoint 1\n";
@@ -24,26 +24,26 @@ struct Header {
 };
 
 }  // namespace
-}  // namespace estate
+}  // namespace extract
 
 template <>
-struct json::Fields<estate::Header> {
-  static std::span<const Field<estate::Header>> get() {
-    static constexpr Field<estate::Header> table[] = {
-        field<&estate::Header::host>("host"),
-        field<&estate::Header::port>("port"),
-        field<&estate::Header::user>("user"),
-        field<&estate::Header::programVersion>("program_version"),
-        field<&estate::Header::orionVersion>("orion_version"),
-        field<&estate::Header::modules>("modules"),
-        field<&estate::Header::extractedAt>("extracted_at"),
-        field<&estate::Header::redact>("redact"),
+struct json::Fields<extract::Header> {
+  static std::span<const Field<extract::Header>> get() {
+    static constexpr Field<extract::Header> table[] = {
+        field<&extract::Header::host>("host"),
+        field<&extract::Header::port>("port"),
+        field<&extract::Header::user>("user"),
+        field<&extract::Header::programVersion>("program_version"),
+        field<&extract::Header::orionVersion>("orion_version"),
+        field<&extract::Header::modules>("modules"),
+        field<&extract::Header::extractedAt>("extracted_at"),
+        field<&extract::Header::redact>("redact"),
     };
     return table;
   }
 };
 
-namespace estate {
+namespace extract {
 namespace {
 
 base::Error refused(const std::string& path, const std::string& why, const std::string& todo) {
@@ -270,4 +270,4 @@ base::Status Checkpoint::remove() {
   return base::removeFile(path);
 }
 
-}  // namespace estate
+}  // namespace extract

@@ -25,7 +25,7 @@
 #include "extract/journal_record.hpp"
 #include "extract/record_writer.hpp"
 
-namespace estate {
+namespace extract {
 
 // Who a run is for; a checkpoint made for another is not used.
 struct RunIdentity {
@@ -107,4 +107,4 @@ class Checkpoint {
   std::unique_ptr<RecordWriter> writer_;
 };
 
-}  // namespace estate
+}  // namespace extract

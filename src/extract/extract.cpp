@@ -11,7 +11,7 @@
 #include "extract/extract_steps.hpp"
 #include "redact/redact.hpp"
 
-namespace estate {
+namespace extract {
 
 bool hasModule(const std::vector<std::string>& modules, std::string_view name) {
   return std::any_of(modules.begin(), modules.end(),
@@ -21,21 +21,21 @@ bool hasModule(const std::vector<std::string>& modules, std::string_view name) {
 namespace {
 
 // A module the probe does not list becomes a gap, and its families are skipped.
-bool load(Estate& e, const std::vector<std::string>& modules, std::string_view name) {
+bool load(estate::Estate& e, const std::vector<std::string>& modules, std::string_view name) {
   if (hasModule(modules, name)) return true;
   if (!e.Gaps) e.Gaps.emplace();
-  e.Gaps->push_back(
-      makeGap(GapKind::UnsupportedModule, std::string(name), "module absent from source"));
+  e.Gaps->push_back(estate::makeGap(estate::GapKind::UnsupportedModule, std::string(name),
+                                    "module absent from source"));
   return false;
 }
 
 // Starts the leading work on a thread of its own, joined when the returned
 // thread is dropped, so that the work is over on every path out. When no
 // thread can be had, the work is done here, before reading on.
-std::jthread handOver(const LeadingWork& work, Estate lead) {
+std::jthread handOver(const LeadingWork& work, estate::Estate lead) {
   // Shared, so that the lists are still here when the thread cannot start
   // (its copy of the arguments is dropped then).
-  auto held = std::make_shared<Estate>(std::move(lead));
+  auto held = std::make_shared<estate::Estate>(std::move(lead));
   try {
     return std::jthread([&work, held] { work(std::move(*held)); });
   } catch (const std::system_error&) {
@@ -86,7 +86,7 @@ base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redac
   if (auto st = readVolumes(r); !st) return st;
   announce(p, 5);
   if (auto st = readGroups(r); !st) return st;
-  if (leading && !redact) writing = handOver(leading, takeLeading(r.e));
+  if (leading && !redact) writing = handOver(leading, estate::takeLeading(r.e));
   announce(p, 6);
   if (auto st = readAlertDefinitions(r); !st) return st;
   if (load(r.e, modules, "IPAM")) {
@@ -122,9 +122,9 @@ base::Result<Origin> origin(const base::Context& ctx, const swis::Client& c, con
 
 }  // namespace
 
-base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
-                             const Progress& progress, const LeadingWork& leading,
-                             const Start& start) {
+base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
+                                     const Progress& progress, const LeadingWork& leading,
+                                     const Start& start) {
   // Probe and provenance; the clock is read once, right after the probe, and is
   // also where the alert history window is counted from.
   announce(progress, 0);
@@ -133,8 +133,8 @@ base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bo
   base::Time now = o->extractedAt;
   std::vector<std::string> modules = std::move(o->modules);
 
-  Estate e;
-  e.SchemaVersion = kSchemaVersion;
+  estate::Estate e;
+  e.SchemaVersion = estate::kSchemaVersion;
   e.Source.Product = "Orion";
   e.Source.Version = o->version;
   e.Source.Modules = modules;
@@ -151,4 +151,4 @@ base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bo
   return e;
 }
 
-}  // namespace estate
+}  // namespace extract

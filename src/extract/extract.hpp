@@ -12,13 +12,13 @@
 #include "extract/pages.hpp"
 #include "swis/client.hpp"
 
-namespace estate {
+namespace extract {
 
 // Work on the leading members of the document (schema_version to
 // custom_pollers: estate/document_write.hpp), handed over once they are final,
 // after the groups are read. It runs on a thread of its own while the
 // extraction goes on, owns what it is given, and must not throw.
-using LeadingWork = std::function<void(Estate leading)>;
+using LeadingWork = std::function<void(estate::Estate leading)>;
 
 // Where a run starts. With `recorded` (from a checkpoint) there is no probe:
 // its answers and the extraction instant are taken from there. Otherwise
@@ -38,8 +38,8 @@ struct Start {
 // (never when redacting: the redaction pass rewrites them at the end); the
 // document returned then holds the rest (its lists among the leading members
 // absent). The work is over by the time Extract returns, whatever the outcome.
-base::Result<Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
-                             const Progress& progress = {}, const LeadingWork& leading = {},
-                             const Start& start = {});
+base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
+                                     const Progress& progress = {}, const LeadingWork& leading = {},
+                                     const Start& start = {});
 
-}  // namespace estate
+}  // namespace extract

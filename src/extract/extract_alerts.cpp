@@ -3,7 +3,7 @@
 #include "extract/id_map.hpp"
 #include "extract/rows.hpp"
 
-namespace estate {
+namespace extract {
 namespace {
 
 bool before(const base::Time& a, const base::Time& b) {
@@ -27,7 +27,7 @@ base::Result<base::Time> parseHistoryTime(std::string_view text) {
 }
 
 base::Status readAlertDefinitions(Run& r) {
-  auto alerts = r.read<Alert>(bindings::kAlerts);
+  auto alerts = r.read<estate::Alert>(bindings::kAlerts);
   if (!alerts) return std::unexpected(alerts.error());
   r.e.AlertDefinitions = std::move(*alerts);
   return {};
@@ -51,7 +51,7 @@ base::Status readAlertHistory(Run& r) {
   // Per alert ID, the definition that takes its firings (the last of that ID)
   // and the latest firing seen, written out once the history is read.
   struct Fired {
-    Alert* alert = nullptr;
+    estate::Alert* alert = nullptr;
     base::Time last;
     bool seen = false;
   };
@@ -100,4 +100,4 @@ base::Status readAlertHistory(Run& r) {
   return {};
 }
 
-}  // namespace estate
+}  // namespace extract

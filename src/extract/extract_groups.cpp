@@ -4,10 +4,10 @@
 #include "extract/extract_steps.hpp"
 #include "extract/rows.hpp"
 
-namespace estate {
+namespace extract {
 
 base::Status readGroups(Run& r) {
-  auto groups = r.read<Group>(bindings::kGroups);
+  auto groups = r.read<estate::Group>(bindings::kGroups);
   if (!groups) return std::unexpected(groups.error());
   r.e.Groups = std::move(*groups);
 
@@ -58,4 +58,4 @@ base::Status readGroups(Run& r) {
   return {};
 }
 
-}  // namespace estate
+}  // namespace extract

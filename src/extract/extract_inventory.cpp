@@ -6,7 +6,7 @@
 #include "extract/extract_steps.hpp"
 #include "extract/rows.hpp"
 
-namespace estate {
+namespace extract {
 namespace {
 
 std::string_view trimSpace(std::string_view s) {
@@ -30,11 +30,12 @@ base::Status readInventory(Run& r) {
   if (!ncmNodes) return base::failWrap("NCM inventory", ncmNodes.error());
 
   std::unordered_map<std::string, size_t> byGUID;
-  std::vector<Inventory> inventory;
+  std::vector<estate::Inventory> inventory;
   inventory.reserve(ncmNodes->size());
   for (const auto& n : *ncmNodes) {
     byGUID[n.NodeID] = inventory.size();
-    inventory.push_back(Inventory{n.CoreNodeID, n.Vendor, n.MachineType, "", "", n.OSVersion});
+    inventory.push_back(
+        estate::Inventory{n.CoreNodeID, n.Vendor, n.MachineType, "", "", n.OSVersion});
   }
 
   auto physical = r.read<PhysicalEntityRow>(bindings::kPhysicalEntities);
@@ -49,7 +50,7 @@ base::Status readInventory(Run& r) {
   }
 
   for (const auto& n : *ncmNodes) {
-    Inventory& rec = inventory[byGUID[n.NodeID]];
+    estate::Inventory& rec = inventory[byGUID[n.NodeID]];
     const std::vector<size_t>* selected = nullptr;
     if (auto it = rootByNode.find(n.NodeID); it != rootByNode.end() && !it->second.empty()) {
       selected = &it->second;
@@ -65,13 +66,13 @@ base::Status readInventory(Run& r) {
       continue;
     }
     if (!r.e.Gaps) r.e.Gaps.emplace();
-    r.e.Gaps->push_back(
-        makeGap(count == 0 ? GapKind::MissingChassisInventory : GapKind::AmbiguousChassisInventory,
-                "node:" + std::to_string(rec.NodeID),
-                "no unique physical chassis; node-level model retained"));
+    r.e.Gaps->push_back(estate::makeGap(count == 0 ? estate::GapKind::MissingChassisInventory
+                                                   : estate::GapKind::AmbiguousChassisInventory,
+                                        "node:" + std::to_string(rec.NodeID),
+                                        "no unique physical chassis; node-level model retained"));
   }
   if (!inventory.empty()) r.e.DeviceInventory = std::move(inventory);
   return {};
 }
 
-}  // namespace estate
+}  // namespace extract

@@ -6,7 +6,7 @@
 #include "extract/property_text.hpp"
 #include "extract/rows.hpp"
 
-namespace estate {
+namespace extract {
 
 bool safePropertyName(std::string_view name) {
   if (name.empty()) return false;
@@ -133,7 +133,7 @@ struct PropertyPage {
 }  // namespace
 
 base::Status readNodes(Run& r) {
-  auto nodes = pages<Node>(r.ctx, r.c, bindings::kNodes, r.progress);
+  auto nodes = pages<estate::Node>(r.ctx, r.c, bindings::kNodes, r.progress);
   if (!nodes) return base::failWrap("nodes", nodes.error());
   r.e.Nodes = std::move(*nodes);
   return {};
@@ -232,4 +232,4 @@ base::Status readCustomProperties(Run& r) {
   return {};
 }
 
-}  // namespace estate
+}  // namespace extract

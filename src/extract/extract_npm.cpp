@@ -4,14 +4,14 @@
 #include "extract/extract_steps.hpp"
 #include "extract/rows.hpp"
 
-namespace estate {
+namespace extract {
 
 base::Status readNPM(Run& r) {
-  auto interfaces = r.read<Interface>(bindings::kInterfaces);
+  auto interfaces = r.read<estate::Interface>(bindings::kInterfaces);
   if (!interfaces) return base::failWrap("interfaces", interfaces.error());
   r.e.Interfaces = std::move(*interfaces);
 
-  auto pollers = r.read<CustomPoller>(bindings::kCustomPollers);
+  auto pollers = r.read<estate::CustomPoller>(bindings::kCustomPollers);
   if (!pollers) return base::failWrap("pollers", pollers.error());
   r.e.CustomPollers = std::move(*pollers);
 
@@ -31,4 +31,4 @@ base::Status readNPM(Run& r) {
   return {};
 }
 
-}  // namespace estate
+}  // namespace extract

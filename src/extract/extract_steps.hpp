@@ -15,14 +15,14 @@
 #include "extract/pages.hpp"
 #include "swis/client.hpp"
 
-namespace estate {
+namespace extract {
 
 // The working state of one run.
 struct Run {
   const base::Context& ctx;
   const swis::Client& c;
   const Progress& progress;
-  Estate& e;
+  estate::Estate& e;
 
   template <json::Record T>
   base::Result<std::vector<T>> read(const Binding& b) const {
@@ -53,4 +53,4 @@ base::Status readSubnets(Run& r);
 base::Status readInventory(Run& r);
 base::Status readAlertHistory(Run& r);
 
-}  // namespace estate
+}  // namespace extract

@@ -1,13 +1,13 @@
 // Volumes of all nodes.
 #include "extract/extract_steps.hpp"
 
-namespace estate {
+namespace extract {
 
 base::Status readVolumes(Run& r) {
-  auto volumes = r.read<Volume>(bindings::kVolumes);
+  auto volumes = r.read<estate::Volume>(bindings::kVolumes);
   if (!volumes) return std::unexpected(volumes.error());
   r.e.Volumes = std::move(*volumes);
   return {};
 }
 
-}  // namespace estate
+}  // namespace extract

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace estate {
+namespace extract {
 
 template <class V>
 class IDMap {
@@ -67,4 +67,4 @@ class IDMap {
   size_t count_ = 0;
 };
 
-}  // namespace estate
+}  // namespace extract

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace estate {
+namespace extract {
 
 uint64_t recordDigest(std::string_view first, std::string_view second) {
   uint64_t h = 0xcbf29ce484222325ull;
@@ -34,4 +34,4 @@ std::string recordLine(char kind, std::string_view first, std::string_view secon
   return line;
 }
 
-}  // namespace estate
+}  // namespace extract

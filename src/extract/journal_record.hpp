@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace estate {
+namespace extract {
 
 // The digest of a record: 64-bit FNV-1a over its two texts.
 uint64_t recordDigest(std::string_view first, std::string_view second);
@@ -14,4 +14,4 @@ uint64_t recordDigest(std::string_view first, std::string_view second);
 // The line before a record's texts, line feed included.
 std::string recordLine(char kind, std::string_view first, std::string_view second);
 
-}  // namespace estate
+}  // namespace extract

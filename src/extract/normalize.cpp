@@ -1,6 +1,6 @@
 #include "extract/normalize.hpp"
 
-namespace estate {
+namespace extract {
 namespace {
 
 bool lowerOrDigit(char c) {
@@ -70,4 +70,4 @@ std::span<const std::string_view> derivedInputs(Derived d) {
   return {};
 }
 
-}  // namespace estate
+}  // namespace extract

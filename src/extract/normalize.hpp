@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-namespace estate {
+namespace extract {
 
 // The document key of a SWIS column name: "NodeID" gives "node_id", "IPAddress"
 // "ip_address", "VLAN" "vlan"; "CIDR" and "ObjectSubType" are fixed.
@@ -72,4 +72,4 @@ std::span<const std::string_view> derivedInputs(Derived d);
 enum class SubnetInput : size_t { Address, CIDR };
 enum class AlertInput : size_t { Trigger, Reset, NotificationSettings };
 
-}  // namespace estate
+}  // namespace extract

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-namespace estate {
+namespace extract {
 
 std::string pageStatement(const Binding& b, int64_t start) {
   std::string s;
@@ -78,4 +78,4 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   }
 }
 
-}  // namespace estate
+}  // namespace extract

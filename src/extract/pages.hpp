@@ -17,7 +17,7 @@
 #include "json/mapping.hpp"
 #include "swis/client.hpp"
 
-namespace estate {
+namespace extract {
 
 inline constexpr int64_t kPageRows = 500;
 
@@ -157,4 +157,4 @@ base::Status eachRow(const base::Context& ctx, const swis::Client& c, const Bind
   });
 }
 
-}  // namespace estate
+}  // namespace extract

@@ -9,7 +9,7 @@
 
 #include "json/writer.hpp"
 
-namespace estate {
+namespace extract {
 namespace {
 
 struct ListText {
@@ -172,4 +172,4 @@ std::string numberText(double v) {
   return out;
 }
 
-}  // namespace estate
+}  // namespace extract

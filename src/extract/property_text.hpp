@@ -8,7 +8,7 @@
 #include "base/error.hpp"
 #include "json/reader.hpp"
 
-namespace estate {
+namespace extract {
 
 // A float in its shortest round-trip digits: plain when the decimal exponent is
 // from -4 to 5 (42, 3.5, 0.0001, 123456), otherwise with an exponent of at least
@@ -26,4 +26,4 @@ base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& ou
 // The text of one JSON value given as text; for tests.
 base::Result<std::string> propertyText(std::string_view json);
 
-}  // namespace estate
+}  // namespace extract

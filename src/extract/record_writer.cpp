@@ -5,7 +5,7 @@
 
 #include "extract/journal_record.hpp"
 
-namespace estate {
+namespace extract {
 namespace {
 
 constexpr auto kSyncEvery = std::chrono::seconds(2);
@@ -159,4 +159,4 @@ void RecordWriter::run() {
   }
 }
 
-}  // namespace estate
+}  // namespace extract

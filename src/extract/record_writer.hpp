@@ -24,7 +24,7 @@
 #include "base/error.hpp"
 #include "base/journal_file.hpp"
 
-namespace estate {
+namespace extract {
 
 class RecordWriter {
  public:
@@ -84,4 +84,4 @@ class RecordWriter {
   std::chrono::steady_clock::time_point synced_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace estate
+}  // namespace extract

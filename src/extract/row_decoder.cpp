@@ -1,6 +1,6 @@
 #include "extract/row_decoder.hpp"
 
-namespace estate {
+namespace extract {
 namespace {
 
 int fieldIndex(std::span<const std::string_view> keys, std::string_view key) {
@@ -122,7 +122,7 @@ std::optional<base::Error> RowState::first(std::span<const std::string_view> key
   return best != nullptr ? *best : std::nullopt;
 }
 
-void derive(Subnet& s, RowState& st, std::span<Capture> captures,
+void derive(estate::Subnet& s, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys) {
   const Capture& address = input(captures, SubnetInput::Address);
   const Capture& prefix = input(captures, SubnetInput::CIDR);
@@ -145,7 +145,7 @@ void derive(Subnet& s, RowState& st, std::span<Capture> captures,
   st.set(field, prefix.rank, std::move(refused));
 }
 
-void derive(Alert& a, RowState& st, std::span<Capture> captures,
+void derive(estate::Alert& a, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys) {
   if (const std::string* t = derivedText(input(captures, AlertInput::Trigger))) {
     a.TriggerConditions = std::vector<std::string>{*t};
@@ -156,9 +156,9 @@ void derive(Alert& a, RowState& st, std::span<Capture> captures,
     st.set(fieldIndex(keys, "reset_conditions"), kRankDerived, std::nullopt);
   }
   if (const std::string* t = derivedText(input(captures, AlertInput::NotificationSettings))) {
-    a.NotificationActions = std::vector<Action>{Action{"settings", *t}};
+    a.NotificationActions = std::vector<estate::Action>{estate::Action{"settings", *t}};
     st.set(fieldIndex(keys, "notification_actions"), kRankDerived, std::nullopt);
   }
 }
 
-}  // namespace estate
+}  // namespace extract

@@ -15,7 +15,7 @@
 #include "extract/normalize.hpp"
 #include "json/mapping.hpp"
 
-namespace estate {
+namespace extract {
 
 // A raw column read for a derived value.
 struct Capture {
@@ -87,9 +87,9 @@ const Capture& input(std::span<const Capture> captures, Input which) {
 }
 
 // The derived values of the rows that have them.
-void derive(Subnet& s, RowState& st, std::span<Capture> captures,
+void derive(estate::Subnet& s, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys);
-void derive(Alert& a, RowState& st, std::span<Capture> captures,
+void derive(estate::Alert& a, RowState& st, std::span<Capture> captures,
             std::span<const std::string_view> keys);
 template <class T>
 void derive(T&, RowState&, std::span<Capture>, std::span<const std::string_view>) {}
@@ -174,4 +174,4 @@ class RowDecoder {
   T* out_ = nullptr;
 };
 
-}  // namespace estate
+}  // namespace extract

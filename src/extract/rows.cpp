@@ -2,7 +2,7 @@
 
 namespace json {
 
-using namespace estate;
+using namespace extract;
 
 JSON_FIELD_TABLE(PropertyNameRow, field<&PropertyNameRow::Name>("Name"))
 

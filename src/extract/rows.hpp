@@ -9,7 +9,7 @@
 
 #include "json/mapping.hpp"
 
-namespace estate {
+namespace extract {
 
 struct PropertyNameRow {
   std::string Name;
@@ -59,17 +59,17 @@ struct PhysicalEntityRow {
   std::string Model;
 };
 
-}  // namespace estate
+}  // namespace extract
 
 namespace json {
 
-JSON_FIELDS(estate, PropertyNameRow)
-JSON_FIELDS(estate, PollerAssignmentRow)
-JSON_FIELDS(estate, ContainerMemberRow)
-JSON_FIELDS(estate, HistoryEntityRow)
-JSON_FIELDS(estate, AlertObjectRow)
-JSON_FIELDS(estate, AlertHistoryRow)
-JSON_FIELDS(estate, NCMNodeRow)
-JSON_FIELDS(estate, PhysicalEntityRow)
+JSON_FIELDS(extract, PropertyNameRow)
+JSON_FIELDS(extract, PollerAssignmentRow)
+JSON_FIELDS(extract, ContainerMemberRow)
+JSON_FIELDS(extract, HistoryEntityRow)
+JSON_FIELDS(extract, AlertObjectRow)
+JSON_FIELDS(extract, AlertHistoryRow)
+JSON_FIELDS(extract, NCMNodeRow)
+JSON_FIELDS(extract, PhysicalEntityRow)
 
 }  // namespace json

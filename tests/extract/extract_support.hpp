@@ -162,7 +162,7 @@ inline InProcess extractInProcess(const std::string& fixture, const std::string&
   EXPECT_TRUE(client.has_value()) << client.error().text;
   if (!client) return x;
   base::Context ctx;
-  x.doc = estate::Extract(ctx, **client, false);
+  x.doc = extract::Extract(ctx, **client, false);
   x.queries = svc.queries();
   return x;
 }

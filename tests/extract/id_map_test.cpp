@@ -28,7 +28,7 @@ TEST(IDMap, AgreesWithAnOrderedMap) {
        {0, -1, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max()}},
   };
   for (const auto& c : cases) {
-    estate::IDMap<int64_t> table(c.ids.size() / 3);
+    extract::IDMap<int64_t> table(c.ids.size() / 3);
     std::map<int64_t, int64_t> want;
     for (size_t i = 0; i < c.ids.size(); ++i) {
       table.set(c.ids[i], int64_t(i));

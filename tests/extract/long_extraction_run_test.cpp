@@ -273,7 +273,7 @@ Journal splitJournal(const std::string& text) {
 
 std::string withHeader(const std::string& header) {
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)estate::recordDigest("", header));
+  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)extract::recordDigest("", header));
   return "tarnwick checkpoint 1\nH 0 " + std::to_string(header.size()) + " " + hex + "\n" + header +
          "\n";
 }

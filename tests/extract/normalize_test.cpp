@@ -42,7 +42,7 @@ TEST(Snake, ColumnNamesToKeys) {
       {"SerialNumber", "serial_number"},
       {"Rack_Unit", "rack_unit"},
   };
-  for (const auto& c : cases) EXPECT_EQ(estate::snake(c.in), c.want) << c.in;
+  for (const auto& c : cases) EXPECT_EQ(extract::snake(c.in), c.want) << c.in;
 }
 
 }  // namespace

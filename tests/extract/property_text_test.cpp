@@ -40,7 +40,7 @@ TEST(PropertyText, ValuesAsText) {
       {"{\"k\":[1e6]}", "map[k:[1e+06]]"},
   };
   for (const auto& c : cases) {
-    auto text = estate::propertyText(c.json);
+    auto text = extract::propertyText(c.json);
     ASSERT_TRUE(text) << c.json << ": " << text.error().text;
     EXPECT_EQ(*text, c.want) << c.json;
   }
@@ -67,15 +67,15 @@ TEST(ModuleTest, CaseFolding) {
        true},
       {{"\xC3\xA9"}, "\xC3\x89", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(estate::hasModule(c.modules, c.name), c.want) << c.name;
+  for (const auto& c : cases) EXPECT_EQ(extract::hasModule(c.modules, c.name), c.want) << c.name;
 }
 
 TEST(PropertyNames, OnlyIdentifiersMayReachAStatement) {
   for (std::string ok : {"City", "_x1", "Rack_Unit2", "a", "_"})
-    EXPECT_TRUE(estate::safePropertyName(ok)) << ok;
+    EXPECT_TRUE(extract::safePropertyName(ok)) << ok;
   for (std::string bad :
        {"", "1st", "Rack Unit", "Rack-Unit", "a;b", "Name'", "Ünit", "a.b", "x\n"}) {
-    EXPECT_FALSE(estate::safePropertyName(bad)) << bad;
+    EXPECT_FALSE(extract::safePropertyName(bad)) << bad;
   }
 }
 
@@ -92,19 +92,19 @@ TEST(HistoryWindow, OneCalendarYearBack) {
   for (const auto& c : cases) {
     auto at = base::parseRFC3339(c.at);
     ASSERT_TRUE(at) << c.at;
-    EXPECT_EQ(base::formatRFC3339(estate::historyWindowStart(*at)), c.start) << c.at;
+    EXPECT_EQ(base::formatRFC3339(extract::historyWindowStart(*at)), c.start) << c.at;
   }
 }
 
 TEST(HistoryTime, ParsesPointAndCommaFractions) {
-  auto t = estate::parseHistoryTime("2024-05-01T14:00:00.1234567+02:00");
+  auto t = extract::parseHistoryTime("2024-05-01T14:00:00.1234567+02:00");
   ASSERT_TRUE(t);
   EXPECT_EQ(base::formatRFC3339(base::Time{t->unix, 0, 0}), "2024-05-01T12:00:00Z");
-  t = estate::parseHistoryTime("2024-05-01T14:00:00,5Z");
+  t = extract::parseHistoryTime("2024-05-01T14:00:00,5Z");
   ASSERT_TRUE(t);
   EXPECT_EQ(t->nsec, 500000000);
   for (std::string bad : {"2024-05-01T14:00:00", "2024-05-01 14:00:00Z", "", "yesterday"}) {
-    auto r = estate::parseHistoryTime(bad);
+    auto r = extract::parseHistoryTime(bad);
     ASSERT_FALSE(r) << bad;
     EXPECT_NE(r.error().text.find("parsing time"), std::string::npos);
   }

@@ -15,14 +15,14 @@
 
 namespace {
 
-namespace bindings = estate::bindings;
+namespace bindings = extract::bindings;
 
 // One row decoded by a fresh decoder: the record as the document would write
 // it, and the row's error ("" for none).
 struct Decoded {
   std::string record;
   std::string error;
-  estate::Capture identity;
+  extract::Capture identity;
 };
 
 template <class T>
@@ -33,12 +33,12 @@ std::string encoded(const T& record) {
 }
 
 template <class T>
-Decoded decodeRow(const estate::Binding& b, std::string_view row) {
+Decoded decodeRow(const extract::Binding& b, std::string_view row) {
   struct Run {
-    estate::RowDecoder<T> decoder;
+    extract::RowDecoder<T> decoder;
     T record{};
-    estate::RowError error;
-  } run{estate::RowDecoder<T>(b), T{}, std::nullopt};
+    extract::RowError error;
+  } run{extract::RowDecoder<T>(b), T{}, std::nullopt};
   // The row stands under a member of its own, as in a page of results.
   std::string text = R"({"row":)" + std::string(row) + "}";
   text.reserve(text.size() + json::kPadding);
@@ -77,7 +77,7 @@ struct Case {
 };
 
 template <class T>
-void check(const estate::Binding& b, std::initializer_list<Case<T>> cases) {
+void check(const extract::Binding& b, std::initializer_list<Case<T>> cases) {
   for (const auto& c : cases) {
     Decoded got = decodeRow<T>(b, c.row);
     EXPECT_EQ(got.record, record<T>(c.want)) << b.entity << " " << c.row;
@@ -133,18 +133,18 @@ TEST(RowDecoder, EntityCopySteps) {
 TEST(RowDecoder, CompositeOrderNamesNoColumn) {
   const std::string row =
       R"({"ContainerID":1,"MemberPrimaryID":2,"MemberEntityType":"Orion.Nodes"})";
-  Decoded got = decodeRow<estate::ContainerMemberRow>(bindings::kGroupMembers, row);
+  Decoded got = decodeRow<extract::ContainerMemberRow>(bindings::kGroupMembers, row);
   EXPECT_EQ(got.record,
-            record<estate::ContainerMemberRow>(
+            record<extract::ContainerMemberRow>(
                 R"({"container_id":1,"member_primary_id":2,"member_entity_type":"Orion.Nodes"})"));
   EXPECT_FALSE(got.identity.present);
 }
 
 TEST(RowDecoder, OrderingColumnThatReachesNoField) {
   // NCM.EntityPhysical is ordered by EntityID, which no field of the row takes.
-  Decoded got = decodeRow<estate::PhysicalEntityRow>(bindings::kPhysicalEntities,
-                                                     R"({"EntityID":12,"Serial":"S1"})");
-  EXPECT_EQ(got.record, record<estate::PhysicalEntityRow>(R"({"serial":"S1"})"));
+  Decoded got = decodeRow<extract::PhysicalEntityRow>(bindings::kPhysicalEntities,
+                                                      R"({"EntityID":12,"Serial":"S1"})");
+  EXPECT_EQ(got.record, record<extract::PhysicalEntityRow>(R"({"serial":"S1"})"));
   EXPECT_TRUE(got.identity.present);
   EXPECT_TRUE(got.identity.integer);
   EXPECT_EQ(got.identity.number, 12);
@@ -207,11 +207,11 @@ TEST(RowDecoder, TheRowErrorIsThatOfTheFirstKey) {
 
 TEST(RowDecoder, EachRowHasItsOwnError) {
   // One decoder over several rows, as over a page: a refusal does not carry over.
-  estate::RowDecoder<estate::Volume> decoder(bindings::kVolumes);
+  extract::RowDecoder<estate::Volume> decoder(bindings::kVolumes);
   std::string text = R"({"rows":[{"Type":5},{"Type":"NTFS"},{"Index":1.5}]})";
   text.reserve(text.size() + json::kPadding);
   struct Run {
-    estate::RowDecoder<estate::Volume>* decoder;
+    extract::RowDecoder<estate::Volume>* decoder;
     std::vector<std::string> errors;
   } run{&decoder, {}};
   json::Parser parser;
