@@ -44,61 +44,53 @@ std::jthread handOver(const LeadingWork& work, estate::Estate lead) {
   }
 }
 
-// The steps of a run, as the progress line names them; the probe is the first.
-constexpr std::string_view kSteps[] = {"probe",
-                                       "nodes",
-                                       "custom properties",
-                                       "interfaces and custom pollers",
-                                       "volumes",
-                                       "groups",
-                                       "alert definitions",
-                                       "subnets",
-                                       "device inventory",
-                                       "alert history"};
-constexpr int kStepCount = int(std::size(kSteps));
+// The steps after the probe, in their order, which is part of the contract:
+// the server sees the statements in this order, and the gates add their gaps
+// in the order NPM, IPAM, NCM, before the inventory's own. Later reads
+// complete the records of earlier ones: custom property values and group
+// members go to the nodes already read, poller assignments to the pollers,
+// the alert history to the definitions.
+struct Step {
+  std::string_view name;    // as the progress line shows it
+  std::string_view module;  // the module the step needs, or empty
+  base::Status (*read)(Run&);
+  // Nothing after this step changes or reads the leading lists (the steps
+  // after it fill alert definitions, subnets, inventory and gaps): they are
+  // handed to the leading work here.
+  bool leadingFinal = false;
+};
 
-void announce(const Progress& progress, int step) {
-  if (progress.step) progress.step(step + 1, kStepCount, kSteps[step]);
+constexpr Step kSteps[] = {
+    {"nodes", "", readNodes},
+    {"custom properties", "", readCustomProperties},
+    {"interfaces and custom pollers", "NPM", readNPM},
+    {"volumes", "", readVolumes},
+    {"groups", "", readGroups, true},
+    {"alert definitions", "", readAlertDefinitions},
+    {"subnets", "IPAM", readSubnets},
+    {"device inventory", "NCM", readInventory},
+    {"alert history", "", readAlertHistory},
+};
+// The probe counts as the first step of the progress line.
+constexpr int kStepCount = int(std::size(kSteps)) + 1;
+
+void announce(const Progress& progress, int step, std::string_view name) {
+  if (progress.step) progress.step(step, kStepCount, name);
 }
 
-// Everything after the probe. The order is part of the contract: the server
-// sees the statements in this order, and the gates add their gaps in the order
-// NPM, IPAM, NCM, before the inventory's own. Later reads complete the records
-// of earlier ones: custom property values and group members go to the nodes
-// already read, poller assignments to the pollers, the alert history to the
-// definitions. The redaction pass runs last, over the finished document.
-//
-// Nothing after the groups changes or reads the leading lists (the steps after
-// them fill alert definitions, subnets, inventory and gaps), which is when
-// they are handed to the leading work.
+// Everything after the probe; the redaction pass runs last, over the finished
+// document. A step whose module the probe does not list is skipped.
 base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
                      const LeadingWork& leading, std::jthread& writing) {
-  const Progress& p = r.progress;
-  announce(p, 1);
-  if (auto st = readNodes(r); !st) return st;
-  announce(p, 2);
-  if (auto st = readCustomProperties(r); !st) return st;
-  if (load(r.e, modules, "NPM")) {
-    announce(p, 3);
-    if (auto st = readNPM(r); !st) return st;
+  for (size_t i = 0; i < std::size(kSteps); ++i) {
+    const Step& s = kSteps[i];
+    if (!s.module.empty() && !load(r.e, modules, s.module)) continue;
+    announce(r.progress, int(i) + 2, s.name);
+    if (auto st = s.read(r); !st) return st;
+    if (s.leadingFinal && leading && !redact) {
+      writing = handOver(leading, estate::takeLeading(r.e));
+    }
   }
-  announce(p, 4);
-  if (auto st = readVolumes(r); !st) return st;
-  announce(p, 5);
-  if (auto st = readGroups(r); !st) return st;
-  if (leading && !redact) writing = handOver(leading, estate::takeLeading(r.e));
-  announce(p, 6);
-  if (auto st = readAlertDefinitions(r); !st) return st;
-  if (load(r.e, modules, "IPAM")) {
-    announce(p, 7);
-    if (auto st = readSubnets(r); !st) return st;
-  }
-  if (load(r.e, modules, "NCM")) {
-    announce(p, 8);
-    if (auto st = readInventory(r); !st) return st;
-  }
-  announce(p, 9);
-  if (auto st = readAlertHistory(r); !st) return st;
   if (redact) return redact::redact(r.e);
   return {};
 }
@@ -127,7 +119,7 @@ base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Clien
                                      const Start& start) {
   // Probe and provenance; the clock is read once, right after the probe, and is
   // also where the alert history window is counted from.
-  announce(progress, 0);
+  announce(progress, 1, "probe");
   auto o = origin(ctx, c, start);
   if (!o) return std::unexpected(o.error());
   base::Time now = o->extractedAt;

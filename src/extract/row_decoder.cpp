@@ -4,13 +4,8 @@ namespace extract {
 namespace {
 
 int fieldIndex(std::span<const std::string_view> keys, std::string_view key) {
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (keys[i] == key) return int(i);
-  }
-  for (size_t i = 0; i < keys.size(); ++i) {
-    if (json::asciiEqualFold(keys[i], key)) return int(i);
-  }
-  return -1;
+  return json::findKey(
+      keys.size(), [&](size_t i) { return keys[i]; }, key);
 }
 
 // The text of a condition or notification column: a string that is not empty.

@@ -231,17 +231,26 @@ struct Field {
 // ASCII letters compared without regard to case; other bytes must be equal.
 using base::asciiEqualFold;
 
+// The position among `count` keys (the i-th is `keyAt(i)`) of the one a
+// member named `name` goes to: the same key, else the first that differs only
+// in the case of ASCII letters; -1 when there is none.
+template <class KeyAt>
+int findKey(size_t count, const KeyAt& keyAt, std::string_view name) {
+  for (size_t i = 0; i < count; ++i) {
+    if (keyAt(i) == name) return int(i);
+  }
+  for (size_t i = 0; i < count; ++i) {
+    if (asciiEqualFold(keyAt(i), name)) return int(i);
+  }
+  return -1;
+}
+
 // The position of the field of T that a member named `name` goes to, or -1.
 template <class T>
 int findField(std::string_view name) {
   auto fields = Fields<T>::get();
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (fields[i].key == name) return int(i);
-  }
-  for (size_t i = 0; i < fields.size(); ++i) {
-    if (asciiEqualFold(fields[i].key, name)) return int(i);
-  }
-  return -1;
+  return findKey(
+      fields.size(), [&](size_t i) { return fields[i].key; }, name);
 }
 
 // The member of field `i` (or -1: none) of the record at `ctx`.

@@ -4,23 +4,20 @@
 
 #include "estate/document_json.hpp"
 #include "estate/document_write.hpp"
+#include "support/decoded_estate.hpp"
 #include "support/run.hpp"
 
 namespace {
 
 using estate::Estate;
 
-Estate decoded(const std::string& text) {
-  auto d = estate::decodeEstate(text);
-  EXPECT_TRUE(d.has_value()) << (d ? "" : d.error().text);
-  return d ? *d : Estate{};
-}
+using support::decodedEstate;
 
 TEST(EstateDocument, SampleReadsAndWritesBackIdentically) {
   const std::string text =
       support::readFile(std::string(SOURCE_DIR) + "/samples/estate-document.json");
   ASSERT_FALSE(text.empty());
-  EXPECT_EQ(estate::encodeEstate(decoded(text)), text);
+  EXPECT_EQ(estate::encodeEstate(decodedEstate(text)), text);
 }
 
 // A document written field by field: every record, unset and empty lists, the
@@ -196,7 +193,7 @@ const char* const kCanonical = R"({
 )";
 
 TEST(EstateDocument, CanonicalDocumentRoundTrips) {
-  Estate e = decoded(kCanonical);
+  Estate e = decodedEstate(kCanonical);
   EXPECT_EQ(estate::encodeEstate(e), kCanonical);
   // The distinctions survive in memory too.
   ASSERT_TRUE(e.Nodes && e.Nodes->size() == 3);
@@ -239,7 +236,7 @@ TEST(EstateDocument, TwoPartsWriteTheSameBytesAsOne) {
   };
   for (const auto& c : cases) {
     ASSERT_FALSE(c.text.empty()) << c.name;
-    const Estate whole = decoded(c.text);
+    const Estate whole = decodedEstate(c.text);
     const std::string expected = estate::encodeEstate(whole);
     for (size_t chunk : {size_t(1), size_t(4096), estate::kWriteChunk}) {
       auto collect = [](std::string& into) {
@@ -292,7 +289,7 @@ TEST(EstateDocument, ExtractedAtKeepsItsZoneAndTrimsTheFraction) {
       {"2024-02-29T23:59:59Z", "2024-02-29T23:59:59Z"},
   };
   for (const auto& c : cases) {
-    Estate e = decoded(std::string(R"({"source": {"extracted_at": ")") + c.in + "\"}}");
+    Estate e = decodedEstate(std::string(R"({"source": {"extracted_at": ")") + c.in + "\"}}");
     std::string out = estate::encodeEstate(e);
     EXPECT_NE(out.find(std::string("\"extracted_at\": \"") + c.out + "\""), std::string::npos)
         << c.in;

@@ -9,19 +9,16 @@
 #include <vector>
 
 #include "estate/document_json.hpp"
+#include "support/decoded_estate.hpp"
 
 namespace {
 
 using estate::Estate;
 
-Estate decoded(const std::string& text) {
-  auto d = estate::decodeEstate(text);
-  EXPECT_TRUE(d.has_value()) << (d ? "" : d.error().text);
-  return d ? *d : Estate{};
-}
+using support::decodedEstate;
 
 TEST(JsonReader, KeysMatchIgnoringLetterCase) {
-  Estate e = decoded(R"({"Schema_Version": "1.0", "SOURCE": {"Product": "Orion"},
+  Estate e = decodedEstate(R"({"Schema_Version": "1.0", "SOURCE": {"Product": "Orion"},
       "Nodes": [{"Id": 5, "SYS_OBJECT_ID": "1.3", "Custom_Properties": {"Key": "v"}}], "unknown": [1, {"a": 2}]})");
   EXPECT_EQ(e.SchemaVersion, "1.0");
   EXPECT_EQ(e.Source.Product, "Orion");
@@ -32,7 +29,7 @@ TEST(JsonReader, KeysMatchIgnoringLetterCase) {
 }
 
 TEST(JsonReader, RepeatedKeysDecodeOverEarlierOnes) {
-  Estate e = decoded(R"({"schema_version": "0.9", "schema_version": "1.0",
+  Estate e = decodedEstate(R"({"schema_version": "0.9", "schema_version": "1.0",
       "nodes": [{"id": 1}, {"id": 2}], "NODES": [{"id": 3,
         "custom_properties": {"a": "1", "b": "2"}, "vendor": "x",
         "custom_properties": {"b": "3", "c": null}, "vendor": "y", "group_ids": [1], "group_ids": [2, 3]}],
@@ -50,7 +47,8 @@ TEST(JsonReader, RepeatedKeysDecodeOverEarlierOnes) {
 }
 
 TEST(JsonReader, NullLeavesTheZeroValue) {
-  Estate e = decoded(R"({"schema_version": null, "source": null, "alert_history_available": null,
+  Estate e =
+      decodedEstate(R"({"schema_version": null, "source": null, "alert_history_available": null,
       "nodes": [{"id": null, "caption": null, "in_maintenance": null, "group_ids": null, "custom_properties": null,
                  "unmanage_from": null}, null],
       "interfaces": [{"if_speed": null}], "gaps": null})");
@@ -66,7 +64,7 @@ TEST(JsonReader, NullLeavesTheZeroValue) {
 }
 
 TEST(JsonReader, NumberFieldsTakeAnyNumberAndIntegerFieldsOnlyIntegers) {
-  Estate e = decoded(
+  Estate e = decodedEstate(
       R"({"interfaces": [{"if_speed": 100000000000000000000}, {"if_speed": -100000000000000000000},
       {"if_speed": 18446744073709551615}, {"if_speed": 1.5E3}, {"if_speed": -0}, {"if_speed": 1e-400}],
       "nodes": [{"id": -0}, {"id": -9223372036854775808}]})");
@@ -89,8 +87,8 @@ TEST(JsonReader, NumberFieldsTakeAnyNumberAndIntegerFieldsOnlyIntegers) {
 }
 
 TEST(JsonReader, BigIntegersInsideStringsAreLeftAlone) {
-  Estate e =
-      decoded(R"({"nodes": [{"caption": "99999999999999999999999 \"1e999\" -99999999999999999999"}],
+  Estate e = decodedEstate(
+      R"({"nodes": [{"caption": "99999999999999999999999 \"1e999\" -99999999999999999999"}],
       "interfaces": [{"if_speed": 99999999999999999999999}]})");
   EXPECT_EQ((*e.Nodes)[0].Caption, "99999999999999999999999 \"1e999\" -99999999999999999999");
   EXPECT_EQ((*e.Interfaces)[0].IfSpeed, 99999999999999999999999.0);
@@ -194,7 +192,7 @@ TEST(JsonReader, RefusedValuesNameTheirFieldsAndMalformedTextWins) {
 }
 
 TEST(JsonReader, LongNumbersReadExactly) {
-  Estate e = decoded(
+  Estate e = decodedEstate(
       R"({"interfaces": [{"if_speed": 0.0100000000000000000000}, {"if_speed": -0.1000000000000000000000001},
       {"if_speed": 123456789012345678901234567890e-10}, {"if_speed": 1.7976931348623157e308}]})");
   ASSERT_TRUE(e.Interfaces && e.Interfaces->size() == 4);
@@ -207,7 +205,7 @@ TEST(JsonReader, LongNumbersReadExactly) {
 }
 
 TEST(JsonReader, EscapedNamesMatchAfterUnescaping) {
-  Estate e = decoded(
+  Estate e = decodedEstate(
       R"({"schema_\u0076ersion": "1.0", "SOURCE": {"PRODUCT\u0020": "x", "\u0050roduct": "Orion"},
       "nodes": [{"custom_properties": {"a\"b\u00e9": "c\\d", "plain": "\ud83d\ude00"}}]})");
   EXPECT_EQ(e.SchemaVersion, "1.0");
