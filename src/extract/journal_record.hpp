@@ -8,7 +8,9 @@
 
 namespace extract {
 
-// The digest of a record: 64-bit FNV-1a over its two texts.
+// The digest of a record over its two texts and their lengths: 64 bits, taken
+// eight bytes at a time (MurmurHash3's mixing), to find a torn or damaged
+// record, not to withstand a forger.
 uint64_t recordDigest(std::string_view first, std::string_view second);
 
 // The line before a record's texts, line feed included.
