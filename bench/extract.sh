@@ -24,16 +24,12 @@ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/d
 cmake --build "$build" -j"$(nproc)" --target tarnwick swis_service fixture_gen fetch_floor >/dev/null
 cp "$build/bench/fetch_floor" "$work/fetch_floor"
 
-fixture="$work/fixture-$nodes.json"
-if [ ! -s "$fixture" ]; then
-  echo "== generate fixture ($nodes nodes)"
-  "$build/tools/fixture_gen/fixture_gen" --nodes "$nodes" --out "$fixture"
-fi
+. "$root/bench/service.sh"
+bench_fixture "$build" "$nodes"
 echo "fixture: $(du -h "$fixture" | cut -f1)"
 
 user=bench password=bench-password
 rm -f "$work/requests.log"
-. "$root/bench/service.sh"
 start_service "$build" "$fixture" "$work" "$work/requests.log"
 trap 'kill $svc 2>/dev/null || true' EXIT
 port="${host##*:}"

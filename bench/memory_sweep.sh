@@ -22,14 +22,9 @@ echo "== build into $build"
 cmake --build "$build" -j"$(nproc)" --target tarnwick swis_service fixture_gen >/dev/null
 program="${2:-$build/tarnwick}"
 
-fixture="$work/fixture-$nodes.json"
-if [ ! -s "$fixture" ]; then
-  echo "== generate fixture ($nodes nodes)"
-  "$build/tools/fixture_gen/fixture_gen" --nodes "$nodes" --out "$fixture"
-fi
-
 user=bench password=bench-password
 . "$root/bench/service.sh"
+bench_fixture "$build" "$nodes"
 start_service "$build" "$fixture" "$work"
 trap 'kill $svc 2>/dev/null || true' EXIT
 echo "program: $program"

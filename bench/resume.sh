@@ -21,20 +21,13 @@ echo "== build (Release) into $build"
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/dev/null
 cmake --build "$build" -j"$(nproc)" --target tarnwick swis_service fixture_gen >/dev/null
 
-fixture="$build/bench-extract/fixture-$nodes.json"
-if [ ! -s "$fixture" ]; then
-  fixture="$work/fixture-$nodes.json"
-  if [ ! -s "$fixture" ]; then
-    echo "== generate fixture ($nodes nodes)"
-    "$build/tools/fixture_gen/fixture_gen" --nodes "$nodes" --out "$fixture"
-  fi
-fi
+. "$root/bench/service.sh"
+bench_fixture "$build" "$nodes"
 echo "fixture: $(du -h "$fixture" | cut -f1)"
 
 user=bench password=bench-password
 log="$work/requests.log"
 rm -f "$log"
-. "$root/bench/service.sh"
 pid=
 start_service "$build" "$fixture" "$work" "$log"
 trap 'kill $svc 2>/dev/null || true; [ -z "$pid" ] || kill -9 "$pid" 2>/dev/null || true' EXIT

@@ -1,5 +1,6 @@
 # Sourced by the benchmark scripts: starts the SWIS test service of a build on
-# a free loopback port and waits until it listens.
+# a free loopback port and waits until it listens, and makes the generated
+# fixtures it serves.
 #
 #   start_service BUILD FIXTURE WORK [LOG]   sets svc (its pid) and host
 #                                            (http://127.0.0.1:PORT); the
@@ -18,4 +19,19 @@ start_service() {
     sleep 0.5
   done
   host="http://127.0.0.1:$(head -1 "$work/service.out")"
+}
+
+# Sets fixture to a generated fixture of NODES nodes, made once in the build
+# folder (bench-fixtures/) and kept for later runs of any benchmark.
+#
+#   bench_fixture BUILD NODES
+bench_fixture() {
+  local build="$1" nodes="$2"
+  mkdir -p "$build/bench-fixtures"
+  fixture="$build/bench-fixtures/fixture-$nodes.json"
+  if [ ! -s "$fixture" ]; then
+    echo "== generate fixture ($nodes nodes)"
+    "$build/tools/fixture_gen/fixture_gen" --nodes "$nodes" --out "$fixture.part"
+    mv "$fixture.part" "$fixture"
+  fi
 }
