@@ -1,7 +1,5 @@
 #include <CLI/CLI.hpp>
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string_view>
 
@@ -29,19 +27,12 @@ struct ExtractOptions {
   std::string version;  // of this program, recorded in a checkpoint
 };
 
-// The host and port a client talks to, from its endpoint URL.
+// Who a run talks to, as a checkpoint records it.
 extract::RunIdentity identity(const swis::Client& c, const swis::Config& cfg,
                               const std::string& version) {
   extract::RunIdentity id;
-  std::string_view url = c.url();
-  url.remove_prefix(std::min(url.size(), url.find("://") + 3));
-  url = url.substr(0, url.find('/'));
-  auto colon = url.rfind(':');
-  std::string_view host = url.substr(0, colon);
-  if (host.starts_with('[') && host.ends_with(']')) host = host.substr(1, host.size() - 2);
-  id.host = host;
-  if (colon != std::string_view::npos)
-    id.port = std::atoll(std::string(url.substr(colon + 1)).c_str());
+  id.host = c.host();
+  id.port = c.port();
   id.user = cfg.User;
   id.programVersion = version;
   return id;

@@ -202,27 +202,16 @@ base::Status Checkpoint::startAppending() {
 }
 
 base::Status Checkpoint::begin(const Origin& origin, bool redact) {
+  const Header h{id_.host,
+                 id_.port,
+                 id_.user,
+                 id_.programVersion,
+                 origin.version,
+                 origin.modules,
+                 base::formatRFC3339(origin.extractedAt),
+                 redact};
   json::Writer w(false);
-  w.beginObject();
-  w.key("host");
-  w.string(id_.host);
-  w.key("port");
-  w.integer(id_.port);
-  w.key("user");
-  w.string(id_.user);
-  w.key("program_version");
-  w.string(id_.programVersion);
-  w.key("orion_version");
-  w.string(origin.version);
-  w.key("modules");
-  w.beginArray();
-  for (const auto& m : origin.modules) w.string(m);
-  w.endArray();
-  w.key("extracted_at");
-  w.string(base::formatRFC3339(origin.extractedAt));
-  w.key("redact");
-  w.boolean(redact);
-  w.endObject();
+  json::encode(w, h);
   std::string header = w.take();
   good_ = 0;
   if (auto st = startAppending(); !st) return st;

@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "extract/journal_record.hpp"
+
 namespace extract {
 
 std::string pageStatement(const Binding& b, int64_t start) {
@@ -19,11 +21,7 @@ std::string pageStatement(const Binding& b, int64_t start) {
 }
 
 uint64_t pageDigest(std::string_view first, std::string_view last, size_t rows) {
-  std::hash<std::string_view> h;
-  uint64_t d = h(first);
-  d ^= h(last) + 0x9e3779b97f4a7c15ULL + (d << 6) + (d >> 2);
-  d ^= uint64_t(rows) + 0x9e3779b97f4a7c15ULL + (d << 6) + (d >> 2);
-  return d;
+  return recordDigest(first, last) ^ (uint64_t(rows) * 0x9e3779b97f4a7c15ull);
 }
 
 void appendIdentity(std::string& out, const Capture& c) {

@@ -65,7 +65,7 @@ struct Page {
   std::vector<T>* out = nullptr;
   size_t mark = 0;
   std::optional<base::Error> rowError;
-  std::string firstIdentity, lastIdentity;
+  std::string firstIdentity;  // of the page's first row; the decoder holds the last row's
 
   explicit Page(const Binding& b) : decoder(b) {}
 
@@ -84,7 +84,6 @@ struct Page {
       self.out->resize(self.mark);
       self.rowError.reset();
       self.firstIdentity.clear();
-      self.lastIdentity.clear();
     };
     p.results.decode = [](json::Reader& r, json::Value& v, void* ctx) -> base::Status {
       bool none = false;
@@ -97,10 +96,10 @@ struct Page {
             auto e = self.decoder.row(r, el, self.out->back());
             if (!e) return std::unexpected(e.error());
             if (*e && !self.rowError) self.rowError = std::move(*e);
-            if (const Capture& id = self.decoder.identity(); id.present) {
-              self.lastIdentity.clear();
-              appendIdentity(self.lastIdentity, id);
-              if (self.out->size() == self.mark + 1) self.firstIdentity = self.lastIdentity;
+            if (self.out->size() == self.mark + 1) {
+              self.firstIdentity.clear();
+              if (const Capture& id = self.decoder.identity(); id.present)
+                appendIdentity(self.firstIdentity, id);
             }
             return {};
           },
@@ -115,8 +114,10 @@ struct Page {
       auto& self = *static_cast<Page*>(ctx);
       size_t n = self.out->size() - self.mark;
       if (n == 0) return pageDigest({}, {}, 0);
+      std::string lastIdentity;
+      if (const Capture& id = self.decoder.identity(); id.present) appendIdentity(lastIdentity, id);
       return pageDigest(encoded((*self.out)[self.mark], self.firstIdentity),
-                        encoded(self.out->back(), self.lastIdentity), n);
+                        encoded(self.out->back(), lastIdentity), n);
     };
     return p;
   }

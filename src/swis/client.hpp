@@ -94,6 +94,9 @@ class Client {
   Client& operator=(const Client&) = delete;
 
   const std::string& url() const { return url_; }
+  // The host name (without brackets) and the port of url().
+  const std::string& host() const { return host_; }
+  int64_t port() const { return port_; }
 
   // Posts one SWQL statement (with retries) and decodes the response envelope,
   // handing "results" to `results`. Without `results` the envelope is only
@@ -126,6 +129,8 @@ class Client {
   Client() = default;
 
   std::string url_;
+  std::string host_;
+  int64_t port_ = 0;
   std::string user_;
   std::string password_;
   std::chrono::nanoseconds timeout_{0};

@@ -1,4 +1,5 @@
 // Host rules: the user's host text becomes the one endpoint URL of a run.
+#include <charconv>
 #include <cstring>
 
 #include "swis/address.hpp"
@@ -21,6 +22,7 @@ struct URL {
   std::string hostPart;  // as written, with brackets and port
   std::string hostName;  // without brackets and port
   bool hasPort = false;  // a non-empty port was written
+  std::string portText;  // as written
   std::string path, query, fragment;
 };
 
@@ -105,6 +107,7 @@ std::optional<URL> parseURL(std::string_view s) {
   }
   if (!allDigits(port)) return std::nullopt;
   u.hasPort = !port.empty();
+  u.portText = port;
   return u;
 }
 
@@ -121,7 +124,7 @@ bool isLoopback(std::string_view host) {
   return std::memcmp(v6->data(), mapped, 12) == 0 && (*v6)[12] == 127;
 }
 
-base::Result<std::string> endpointURL(std::string_view host, int64_t port) {
+base::Result<Endpoint> endpoint(std::string_view host, int64_t port) {
   if (host.empty()) return base::fail(std::string(kRequired));
   std::string text(host);
   if (text.find("://") == std::string::npos) text = "https://" + text;
@@ -133,25 +136,33 @@ base::Result<std::string> endpointURL(std::string_view host, int64_t port) {
   if (u->scheme != "https" && u->scheme != "http") return base::fail(std::string(kInvalid));
   if (u->scheme == "http" && !isLoopback(u->hostName)) return base::fail(std::string(kPlaintext));
 
+  Endpoint e;
+  e.host = u->hostName;
   std::string hostPart;
   if (port != 0 || !u->hasPort) {
+    e.port = port != 0 ? port : kDefaultPort;
     hostPart = u->hostName.find(':') != std::string::npos ? "[" + u->hostName + "]" : u->hostName;
-    hostPart += ":" + std::to_string(port != 0 ? port : kDefaultPort);
+    hostPart += ":" + std::to_string(e.port);
   } else {
+    // A port too long for a number is left to the connection to refuse.
+    std::from_chars(u->portText.data(), u->portText.data() + u->portText.size(), e.port);
     hostPart = u->hostPart;
   }
-  return u->scheme + "://" + hostPart + std::string(kQueryPath);
+  e.url = u->scheme + "://" + hostPart + std::string(kQueryPath);
+  return e;
 }
 
 Client::~Client() = default;
 
 base::Result<std::unique_ptr<Client>> New(const Config& cfg) {
-  auto url = endpointURL(cfg.Host, cfg.Port);
-  if (!url) return std::unexpected(url.error());
+  auto where = endpoint(cfg.Host, cfg.Port);
+  if (!where) return std::unexpected(where.error());
   auto trust = loadTrust(cfg);
   if (!trust) return std::unexpected(trust.error());
   std::unique_ptr<Client> c(new Client());
-  c->url_ = std::move(*url);
+  c->url_ = std::move(where->url);
+  c->host_ = std::move(where->host);
+  c->port_ = where->port;
   c->user_ = cfg.User;
   c->password_ = cfg.Password;
   c->insecure_ = cfg.Insecure;

@@ -21,8 +21,16 @@ inline constexpr std::chrono::nanoseconds kDefaultTimeout = std::chrono::seconds
 inline constexpr std::chrono::nanoseconds kDefaultBackoff = std::chrono::milliseconds(100);
 inline constexpr size_t kBodyLimit = size_t(64) << 20;  // 64 MiB
 
-// The endpoint URL for a host text and port, or one of the three host messages.
-base::Result<std::string> endpointURL(std::string_view host, int64_t port);
+// Where a run's queries go: the endpoint URL for a host text and port, and the
+// host name (without brackets) and port number in it.
+struct Endpoint {
+  std::string url;
+  std::string host;
+  int64_t port = 0;
+};
+
+// The endpoint for a host text and port, or one of the three host messages.
+base::Result<Endpoint> endpoint(std::string_view host, int64_t port);
 
 // True when `host` (without brackets) is "localhost" or a loopback IP literal.
 bool isLoopback(std::string_view host);
@@ -69,13 +77,12 @@ std::unique_ptr<Transport> newTransport(const TransportSettings& s);
 
 // Posts `body` once. The error is the transport's own text when no response came
 // back, or the request builder's error when the request could not be prepared
-// (then `built` is false). An error that another attempt cannot mend (a key
-// that does not match the pin) is not `transient`.
+// (then `built` is false). A key that does not match the pin is of the kind
+// base::Error::kPinMismatch: another attempt would not mend it.
 struct SendError {
   base::Error error;
   bool built = true;
   std::string reason;  // a short reason for a progress line ("connection refused")
-  bool transient = true;
 };
 std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
                                         const std::string& body);

@@ -9,6 +9,11 @@
 namespace swis {
 namespace {
 
+base::Error rejected(long status) {
+  return base::Error::failed("SWIS query rejected (HTTP " + std::to_string(status) +
+                             "): check SWIS permissions and schema");
+}
+
 struct Envelope {
   const Results* results = nullptr;
   bool found = false;
@@ -57,7 +62,7 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
     long status = 0;
     if (!sent) {
       if (!sent.error().built) return std::unexpected(sent.error().error);
-      if (!sent.error().transient)
+      if (sent.error().error.code == base::Error::kPinMismatch)
         return base::failWrap("SWIS connection failed", std::move(sent.error().error));
       transport = std::move(sent.error().error);
       failure.transport = true;
@@ -71,8 +76,7 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
             nullptr});
       }
       if (rejectedAtOnce(status, retry_)) {
-        return base::fail("SWIS query rejected (HTTP " + std::to_string(status) +
-                          "): check SWIS permissions and schema");
+        return std::unexpected(rejected(status));
       }
       if (status < 300) {
         auto st = decodeEnvelope(sent->body, *parser_, results);
@@ -86,10 +90,7 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
     auto pause = retries.after(failure, std::chrono::steady_clock::now() - began);
     if (!pause) {
       if (transport) return base::failWrap("SWIS connection failed", std::move(*transport));
-      if (status < 500) {
-        return base::fail("SWIS query rejected (HTTP " + std::to_string(status) +
-                          "): check SWIS permissions and schema");
-      }
+      if (status < 500) return std::unexpected(rejected(status));
       return base::fail("SWIS server unavailable (HTTP " + std::to_string(status) + ")");
     }
     if (!sleep_(ctx, *pause)) return std::unexpected(base::Error::cancelled());

@@ -253,9 +253,8 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     std::string detail =
         errbuf[0] != '\0' ? std::string(errbuf) : std::string(curl_easy_strerror(rc));
     if (headersTooLarge) detail = "the response headers are larger than libcurl accepts";
-    // A key that does not match the pin will not match on a second try.
-    const bool transient = rc != CURLE_SSL_PINNEDPUBKEYNOTMATCH;
-    if (!transient)
+    const bool pinMismatch = rc == CURLE_SSL_PINNEDPUBKEYNOTMATCH;
+    if (pinMismatch)
       detail = "SSL: the server certificate's public key does not match the pinned key";
     while (!detail.empty() && (detail.back() == '\n' || detail.back() == ' ')) detail.pop_back();
     // A refused certificate says so, in libcurl's words, whatever the TLS
@@ -265,14 +264,15 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
     long osErrno = 0;
     curl_easy_getinfo(h, CURLINFO_OS_ERRNO, &osErrno);
     base::Error e = transportError(t, detail);
-    // What doctor advises depends on the kind: a key that does not match the
-    // pin, or a certificate that the TLS library refused in its own words.
-    if (!transient) {
+    // What doctor advises, and whether another attempt can help, depend on the
+    // kind: a key that does not match the pin (it will not match on a second
+    // try), or a certificate that the TLS library refused in its own words.
+    if (pinMismatch) {
       e.code = base::Error::kPinMismatch;
     } else if (detail.find("certificate") != std::string::npos) {
       e.code = base::Error::kCertificate;
     }
-    return std::unexpected(SendError{std::move(e), true, shortReason(rc, osErrno), transient});
+    return std::unexpected(SendError{std::move(e), true, shortReason(rc, osErrno)});
   }
   Response r;
   r.status = status;
