@@ -356,6 +356,8 @@ TEST_P(KilledRun, ResumesToTheSameDocument) {
   std::string cp = dir.file("estate.json.checkpoint");
   EXPECT_EQ(support::mode(cp), 0600);
   EXPECT_FALSE(support::exists(dir.file("estate.json")));
+  // The kill left the run's temporary file; the resumed run removes it.
+  EXPECT_EQ(support::listDir(dir.path()).size(), 2u);
 
   svc.clearLog();
   auto r = support::tarnwick(
@@ -366,6 +368,7 @@ TEST_P(KilledRun, ResumesToTheSameDocument) {
   size_t resumedRequests = svc.queries().size();
   std::string resumed = support::readFile(dir.file("estate.json"));
   EXPECT_FALSE(support::exists(cp));  // removed once the document is in place
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
 
   size_t fullRequests = 0;
   std::string full = uninterrupted(svc, splitJournal(k.checkpoint).head, {}, &fullRequests);

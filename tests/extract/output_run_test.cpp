@@ -286,15 +286,17 @@ TEST(ExtractOutput, MemoryLimitSweep) {
                   R"(<AlertConditionShelve><Value>sw-%d</Value></AlertConditionShelve>)"
                   R"(</ArrayOfAlertConditionShelve>"})"));
   support::SwisService svc(serving(f.json()));
-  for (bool redact : {false, true}) {
+  // Plain, redacted, and both again with a checkpoint (--resume, which adds
+  // the checkpoint's writing thread and its buffers).
+  for (std::string flags : {"", " --redact", " --resume", " --redact --resume"}) {
     bool succeeded = false;
-    for (int mb : {80, 110, 150, 200, 280, 400, 700}) {
-      SCOPED_TRACE((redact ? "--redact, " : "plain, ") + std::to_string(mb) + " MB");
+    for (int mb : {80, 110, 150, 160, 170, 180, 200, 220, 280, 400, 700}) {
+      SCOPED_TRACE((flags.empty() ? std::string("plain") : flags) + ", " + std::to_string(mb) +
+                   " MB");
       support::TempDir dir;
       std::string out = dir.file("estate.json");
       std::string command = "ulimit -v " + std::to_string(mb * 1000) +
-                            "; exec \"$0\" extract --host \"$1\" --out \"$2\"" +
-                            (redact ? " --redact" : "");
+                            "; exec \"$0\" extract --host \"$1\" --out \"$2\"" + flags;
       auto r =
           support::run("/bin/sh", {"-c", command, support::programUnderTest(), svc.host(), out},
                        withEnv(svc.env()));
