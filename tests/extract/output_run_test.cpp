@@ -310,7 +310,13 @@ TEST(ExtractOutput, MemoryLimitSweep) {
       EXPECT_EQ(r.status, 1) << r.err;
       EXPECT_TRUE(r.err.starts_with("out of memory while ")) << r.err;
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-      EXPECT_TRUE(support::listDir(dir.path()).empty());
+      // Nothing left but, with --resume, the checkpoint for the next run.
+      auto left = support::listDir(dir.path());
+      left.erase("estate.json.checkpoint");
+      EXPECT_TRUE(left.empty());
+      if (flags.find("--resume") == std::string::npos) {
+        EXPECT_FALSE(support::exists(dir.file("estate.json.checkpoint")));
+      }
     }
     EXPECT_TRUE(succeeded) << "no limit was enough";
   }
