@@ -59,4 +59,6 @@ link xml_walk "$root/fuzz/xml_walk.cpp" "${condition_srcs[@]}"
 link estate_reader "$root/fuzz/estate_reader.cpp" "${estate_srcs[@]}"
 link html_condition "$root/fuzz/html_condition.cpp" "$root/src/analyze/html_condition.cpp" \
   "$root/src/analyze/html_escape.cpp" "${condition_srcs[@]}" "${base_srcs[@]}"
+link checkpoint_reader "$root/fuzz/checkpoint_reader.cpp" "$root/src/extract/checkpoint.cpp" \
+  "$root/src/extract/journal_record.cpp" "$root/src/extract/record_writer.cpp" "${base_srcs[@]}"
 echo "fuzz targets in $out"

@@ -278,6 +278,14 @@ std::string withHeader(const std::string& header) {
          "\n";
 }
 
+// Writes a checkpoint as the program would: readable and writable by its
+// owner alone (other modes are refused).
+void writeCheckpoint(const std::string& path, const std::string& text) {
+  support::writeFile(path, text);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 // Waits until `path` holds `text`, or 30 s.
 bool waitForText(const std::string& path, const std::string& text) {
   for (int i = 0; i < 3000; ++i) {
@@ -320,7 +328,7 @@ Killed runAndKill(support::SwisService& svc, const support::TempDir& dir, const 
 std::string uninterrupted(support::SwisService& svc, const std::string& head,
                           const std::vector<std::string>& extra = {}, size_t* requests = nullptr) {
   support::TempDir dir;
-  support::writeFile(dir.file("estate.json.checkpoint"), head);
+  writeCheckpoint(dir.file("estate.json.checkpoint"), head);
   svc.clearLog();
   std::vector<std::string> args{"extract", "--host", svc.host(), "--out", dir.file("estate.json"),
                                 "--resume"};
@@ -348,6 +356,8 @@ TEST_P(KilledRun, ResumesToTheSameDocument) {
   std::string cp = dir.file("estate.json.checkpoint");
   EXPECT_EQ(support::mode(cp), 0600);
   EXPECT_FALSE(support::exists(dir.file("estate.json")));
+  // The kill left the run's temporary file; the resumed run removes it.
+  EXPECT_EQ(support::listDir(dir.path()).size(), 2u);
 
   svc.clearLog();
   auto r = support::tarnwick(
@@ -358,12 +368,15 @@ TEST_P(KilledRun, ResumesToTheSameDocument) {
   size_t resumedRequests = svc.queries().size();
   std::string resumed = support::readFile(dir.file("estate.json"));
   EXPECT_FALSE(support::exists(cp));  // removed once the document is in place
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
 
   size_t fullRequests = 0;
   std::string full = uninterrupted(svc, splitJournal(k.checkpoint).head, {}, &fullRequests);
   EXPECT_EQ(resumed, full);
-  // The probe (two requests) and the stalled page are all that is asked twice.
-  EXPECT_LE(k.requests + resumedRequests, fullRequests + 3);
+  // The probe (two requests), the stalled page and the last recorded page of
+  // the entity (asked again where the checkpoint's pages end) are all that is
+  // asked twice.
+  EXPECT_LE(k.requests + resumedRequests, fullRequests + 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -415,7 +428,7 @@ TEST(Resume, ACheckpointCutAnywhereResumesToTheSameDocument) {
   for (int i = 0; i < 6; ++i) cuts.push_back(random() % j.rest.size());
   for (size_t cut : cuts) {
     support::TempDir dir;
-    support::writeFile(dir.file("estate.json.checkpoint"), j.head + j.rest.substr(0, cut));
+    writeCheckpoint(dir.file("estate.json.checkpoint"), j.head + j.rest.substr(0, cut));
     auto r = support::tarnwick(
         {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--resume"},
         withEnv(svc.env()));
@@ -425,7 +438,7 @@ TEST(Resume, ACheckpointCutAnywhereResumesToTheSameDocument) {
   support::TempDir dir;
   std::string flipped = j.rest;
   flipped[flipped.size() / 2] ^= 0x20;
-  support::writeFile(dir.file("estate.json.checkpoint"), j.head + flipped);
+  writeCheckpoint(dir.file("estate.json.checkpoint"), j.head + flipped);
   auto r = support::tarnwick(
       {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--resume"},
       withEnv(svc.env()));
@@ -534,7 +547,7 @@ TEST_P(RefusedCheckpoint, IsNamedWithItsReasonAndNothingIsSent) {
   }
   support::TempDir dir;
   std::string cp = dir.file("estate.json.checkpoint");
-  support::writeFile(cp, withHeader(header));
+  writeCheckpoint(cp, withHeader(header));
   auto r = support::tarnwick(
       {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--resume"},
       withEnv(svc.env()));
@@ -563,7 +576,7 @@ TEST(Resume, NotACheckpointIsRefused) {
   support::SwisService svc(serving(estate()));
   support::TempDir dir;
   std::string cp = dir.file("estate.json.checkpoint");
-  support::writeFile(cp, "{\"something\":\"else\",\"not\":\"a checkpoint\"}\n");
+  writeCheckpoint(cp, "{\"something\":\"else\",\"not\":\"a checkpoint\"}\n");
   auto r = support::tarnwick(
       {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--resume"},
       withEnv(svc.env()));
