@@ -373,9 +373,10 @@ TEST(HtmlPage, LongTextsAndListsAreCutEverywhere) {
   support::writeFile(tmp.file("kinds.json"), support::manyGapKindsDocument(300));
   ASSERT_EQ(analyzeHtml(tmp, tmp.file("long.json")).status, 0);
   auto page = load(tmp.file("out/estate-report.html"));
-  // No cell, label, tooltip or attribute holds more than 300 characters of
-  // the text (the conditions, cut at 20,000, are shorter than it here): the
-  // DOM serialises quotes as they are in text and as &quot; in attributes.
+  // No cell but a condition's (cut at 20,000 characters, longer than the
+  // texts here), no label, tooltip or attribute holds more than 300
+  // characters of a text. The DOM serialises quotes as they are in text and
+  // as &quot; in attributes.
   std::string inText, inAttribute;
   for (size_t i = 0; i < 301; ++i) {
     static const char* const kText[] = {"a", "&lt;", "&amp;", "\"", "\xc3\xa9"};

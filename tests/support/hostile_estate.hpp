@@ -99,10 +99,11 @@ inline std::string manyGapKindsDocument(size_t kinds) {
   return d + "]}";
 }
 
-// A source with `n` modules.
+// A source with `n` modules, and one node (down) for the page's tables.
 inline std::string manyModulesDocument(size_t n) {
   std::string d =
-      "{\"schema_version\": \"1.0\", \"source\": {\"product\": \"Orion\", \"modules\": [";
+      "{\"schema_version\": \"1.0\", \"nodes\": [{\"id\": 1, \"caption\": \"sw-01\", \"status\": "
+      "2}], \"source\": {\"product\": \"Orion\", \"modules\": [";
   for (size_t i = 0; i < n; ++i) {
     if (i > 0) d += ", ";
     d += "\"MODULE" + std::to_string(i) + "\"";
