@@ -65,6 +65,10 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
       return base::Error::failed("invalid --retry-for " + o.retryFor +
                                  ": use a duration such as 90s, 30m or 2h");
     }
+    if (*budget > kLongestRetryBudget) {
+      return base::Error::failed("invalid --retry-for " + o.retryFor +
+                                 ": use a duration such as 90s, 30m or 2h, at most 168h (7 days)");
+    }
     cfg->Retry.Budget = *budget;
     if (line.active()) {
       cfg->Retry.Waiting = [&line](const swis::WaitNotice& w) { line.waiting(w); };
