@@ -51,7 +51,7 @@ cmp "$work/report-plain/gaps.json" "$work/report-zabbix/gaps.json"
 
 out="$work/report-zabbix/zabbix"
 count=$(ls "$out" | grep -c '^hosts-[0-9]*\.json$')
-hosts=$(cat "$out"/hosts-*.json | grep -c '^        "host": ')
+hosts=$(cat "$out"/hosts-*.json | grep -o '"host":' | wc -l)
 bytes=$(cat "$out"/* | wc -c)
 
 . "$src/bench/median.sh"

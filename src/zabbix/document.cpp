@@ -81,7 +81,8 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   w.endObject();
 }
 
-void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPlan& h) {
+void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPlan& h,
+          HostTexts& texts) {
   const estate::Node& n = (*e.Nodes)[h.node];
   w.beginObject();
   member(w, "host", h.host);
@@ -122,7 +123,8 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
   w.key("value");
   w.string(std::to_string(n.ID));
   w.endObject();
-  for (const auto& t : h.tags) {
+  hostTexts(n, h.ncm, texts);
+  for (const auto& t : texts.tags) {
     w.beginObject();
     member(w, "tag", t.name);
     member(w, "value", t.value);
@@ -130,10 +132,10 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
   }
   w.endArray();
   member(w, "inventory_mode", "MANUAL");
-  if (!h.inventory.empty()) {
+  if (!texts.inventory.empty()) {
     w.key("inventory");
     w.beginObject();
-    for (const auto& f : h.inventory) member(w, f.field, f.value);
+    for (const auto& f : texts.inventory) member(w, f.field, f.value);
     w.endObject();
   }
   w.endObject();
@@ -182,7 +184,7 @@ void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, s
   const std::string templateGroupUuid = stableUuid(
       p.version == Version::V70 ? UuidKind::TemplateGroup : UuidKind::HostGroup, kTemplateGroup);
 
-  json::Writer w(true);
+  json::Writer w(false);
   out.clear();
   w.out().swap(out);
   w.beginObject();
@@ -207,7 +209,8 @@ void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, s
   }
   w.key("hosts");
   w.beginArray();
-  for (size_t i = first; i < last; ++i) host(w, e, p, p.nodes[p.hosts[i]]);
+  HostTexts texts;
+  for (size_t i = first; i < last; ++i) host(w, e, p, p.nodes[p.hosts[i]], texts);
   w.endArray();
   w.endObject();
   w.endObject();

@@ -1,6 +1,7 @@
 #include "zabbix/plan.hpp"
 
 #include <algorithm>
+#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -208,37 +209,7 @@ struct Planner {
     return Poll::Icmp;
   }
 
-  // Adds a tag; `property` names the custom property it comes from, if any;
-  // `id` is the node ID, the value of the tag every host has first.
-  void addTag(HostPlan& h, std::string_view name, std::string_view value, std::string_view property,
-              std::string_view id) {
-    const std::string_view fullName = valid(name), fullValue = valid(value);
-    std::string_view n = cutChars(fullName, kTagMax);
-    std::string_view v = cutChars(fullValue, kTagMax);
-    auto what = [&] { return "custom property " + quoted(property); };
-    if (trimSpace(n).empty()) {
-      why(h, what() + ": no tag (empty name)");
-      return;
-    }
-    if (n.size() < fullName.size() || v.size() < fullValue.size())
-      why(h, "tag " + quoted(n) + " cut to 255 characters");
-    bool repeated = n == "orion.node_id" && v == id;
-    for (const Tag& t : h.tags) repeated = repeated || (t.name == n && t.value == v);
-    if (repeated) {
-      why(h, what() + ": no tag (the same tag and value already set)");
-      return;
-    }
-    h.tags.push_back({n, v});
-  }
-
-  void addInventory(HostPlan& h, std::string_view field, std::string_view raw, size_t max) {
-    std::string_view value = trimSpace(valid(raw));
-    if (value.empty()) return;
-    std::string_view cut = cutChars(value, max);
-    if (cut.size() < value.size())
-      why(h, "inventory " + std::string(field) + " cut to " + std::to_string(max) + " characters");
-    h.inventory.push_back({field, cut});
-  }
+  HostTexts scratch;  // one host's tags and inventory, made to learn what they change
 
   std::unordered_map<int64_t, size_t> groupOfID;  // Orion group ID to plan group, or SIZE_MAX
   size_t ungrouped = SIZE_MAX;
@@ -491,30 +462,13 @@ struct Planner {
       h.groups.push_back(ungrouped);
     }
 
-    h.tags.reserve(4 + (n.CustomProperties ? n.CustomProperties->size() : 0));
-    const std::string id = std::to_string(n.ID);
-    addTag(h, "orion.poll_method", n.ObjectSubType, {}, id);
-    addTag(h, "orion.vendor", n.Vendor, {}, id);
-    if (n.CustomProperties) {
-      for (const auto& [k, v] : *n.CustomProperties) addTag(h, k, v, k, id);
-    }
-    addTag(h, "orion.unmanaged", n.Status == estate::kNodeStatusUnmanaged ? "true" : "false", {},
-           id);
-
     auto inv = std::lower_bound(inventory.begin(), inventory.end(), n.ID,
                                 [](const auto& a, int64_t id) { return a.first < id; });
     const estate::Inventory* ncm =
         inv == inventory.end() || inv->first != n.ID ? nullptr : inv->second;
-    addInventory(h, "vendor",
-                 !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
-                 kInventoryVendor);
-    addInventory(h, "hardware", n.MachineType, kInventoryHardware);
-    addInventory(h, "location", n.Location, kInventoryLocation);
-    if (ncm != nullptr) {
-      addInventory(h, "model", ncm->Model, kInventoryModel);
-      addInventory(h, "serialno_a", ncm->Serial, kInventorySerial);
-      addInventory(h, "os", ncm->OSVersion, kInventoryOS);
-    }
+    h.ncm = ncm;
+    hostTexts(n, ncm, scratch);
+    for (auto& w : scratch.why) why(h, std::move(w));
   }
 
   void linkPollers(std::unordered_map<int64_t, size_t>& hostOf) {
@@ -565,7 +519,68 @@ struct Planner {
   GroupPaths paths{e};
 };
 
+// `s` as the JSON writer writes it: `s`, or a copy made valid in `store`.
+std::string_view validIn(std::string_view s, std::deque<std::string>& store) {
+  if (validUTF8(s)) return s;
+  return store.emplace_back(validText(s));
+}
+
+void addTag(HostTexts& t, std::string_view name, std::string_view value, std::string_view property,
+            std::string_view id) {
+  const std::string_view fullName = validIn(name, t.store), fullValue = validIn(value, t.store);
+  std::string_view n = cutChars(fullName, kTagMax);
+  std::string_view v = cutChars(fullValue, kTagMax);
+  auto what = [&] { return "custom property " + quoted(property); };
+  if (trimSpace(n).empty()) {
+    t.why.push_back(what() + ": no tag (empty name)");
+    return;
+  }
+  if (n.size() < fullName.size() || v.size() < fullValue.size())
+    t.why.push_back("tag " + quoted(n) + " cut to 255 characters");
+  bool repeated = n == "orion.node_id" && v == id;
+  for (const Tag& x : t.tags) repeated = repeated || (x.name == n && x.value == v);
+  if (repeated) {
+    t.why.push_back(what() + ": no tag (the same tag and value already set)");
+    return;
+  }
+  t.tags.push_back({n, v});
+}
+
+void addInventory(HostTexts& t, std::string_view field, std::string_view raw, size_t max) {
+  std::string_view value = trimSpace(validIn(raw, t.store));
+  if (value.empty()) return;
+  std::string_view cut = cutChars(value, max);
+  if (cut.size() < value.size())
+    t.why.push_back("inventory " + std::string(field) + " cut to " + std::to_string(max) +
+                    " characters");
+  t.inventory.push_back({field, cut});
+}
+
 }  // namespace
+
+void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
+  t.tags.clear();
+  t.inventory.clear();
+  t.store.clear();
+  t.why.clear();
+  char buf[24];
+  const std::string_view id(buf, size_t(std::snprintf(buf, sizeof buf, "%lld", (long long)n.ID)));
+  addTag(t, "orion.poll_method", n.ObjectSubType, {}, id);
+  addTag(t, "orion.vendor", n.Vendor, {}, id);
+  if (n.CustomProperties) {
+    for (const auto& [k, v] : *n.CustomProperties) addTag(t, k, v, k, id);
+  }
+  addTag(t, "orion.unmanaged", n.Status == estate::kNodeStatusUnmanaged ? "true" : "false", {}, id);
+  addInventory(t, "vendor", !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
+               kInventoryVendor);
+  addInventory(t, "hardware", n.MachineType, kInventoryHardware);
+  addInventory(t, "location", n.Location, kInventoryLocation);
+  if (ncm != nullptr) {
+    addInventory(t, "model", ncm->Model, kInventoryModel);
+    addInventory(t, "serialno_a", ncm->Serial, kInventorySerial);
+    addInventory(t, "os", ncm->OSVersion, kInventoryOS);
+  }
+}
 
 std::string hostDescription(const estate::Node& n) {
   std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
@@ -629,6 +644,14 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
     // The first record of a node is the one used, as the document lists them.
     std::stable_sort(p.inventory.begin(), p.inventory.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  // The site's templates are names no host may take either.
+  for (const Rule& r : o.rules) {
+    for (const auto& t : r.templates) {
+      const std::string_view name = p.keep(t);
+      p.hostNames.add(name);
+      p.visibleNames.add(name);
+    }
   }
   p.pollers();
   // The nodes custom pollers are assigned to, by ID (the first node of an ID).

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -59,9 +60,7 @@ struct HostPlan {
   std::vector<std::string_view> templates;  // stock or the site's templates, in link order
   std::vector<size_t> pollers;              // generated templates, indices into Plan::pollers
   std::vector<size_t> groups;               // indices into Plan::groups
-  // The tags after "orion.node_id" (the node's ID, which every host has first).
-  std::vector<Tag> tags;
-  std::vector<InventoryField> inventory;
+  const estate::Inventory* ncm = nullptr;   // the node's NCM record, if any
   bool fallback = false;              // on a fallback template: no family with a template matched
   bool renamed = false;               // host or visible name differs from the caption
   std::vector<std::string_view> why;  // what was changed or left out, and why
@@ -112,6 +111,19 @@ struct Plan {
 
 // A host's description: the Orion node ID, machine type and sysObjectID.
 std::string hostDescription(const estate::Node& n);
+
+// A host's tags and inventory. The plan keeps only what they change (`why`);
+// the import file's writer makes them again where it writes them, so that no
+// copy of them is kept per host.
+struct HostTexts {
+  std::vector<Tag> tags;  // the tags after "orion.node_id"
+  std::vector<InventoryField> inventory;
+  std::deque<std::string> store;  // texts made valid UTF-8, which the views show
+  std::vector<std::string> why;   // what was cut or left out
+};
+
+// Fills `t` (emptied first) for node `n` and its NCM record `ncm` (or null).
+void hostTexts(const estate::Node& n, const estate::Inventory* ncm, HostTexts& t);
 
 struct PlanOptions {
   Version version = Version::V70;

@@ -29,7 +29,7 @@ TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
             support::readFile(kGolden + "estate-report.md"));
   EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")), support::readFile(kGolden + "gaps.json"));
   const std::string hosts = support::readFile(tmp.file("out/zabbix/hosts-0001.json"));
-  EXPECT_TRUE(hosts.starts_with("{\n  \"zabbix_export\": {\n    \"version\": \"7.0\",\n"));
+  EXPECT_TRUE(hosts.starts_with("{\"zabbix_export\":{\"version\":\"7.0\","));
   const std::string csv = support::readFile(tmp.file("out/zabbix/mapping.csv"));
   EXPECT_TRUE(csv.starts_with(
       "node_id,caption,host_name,visible_name,templates,groups,interface,status,why\r\n"
@@ -51,11 +51,9 @@ TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
                 .status,
             0);
   const std::string v60 = support::readFile(tmp.file("v60/zabbix/hosts-0001.json"));
-  EXPECT_TRUE(
-      v60.starts_with("{\n  \"zabbix_export\": {\n    \"version\": \"6.0\",\n    "
-                      "\"groups\": ["));
-  EXPECT_NE(v60.find("\"name\": \"Juniper by SNMP\""), std::string::npos);
-  EXPECT_NE(hosts.find("\"name\": \"Juniper MX by SNMP\""), std::string::npos);
+  EXPECT_TRUE(v60.starts_with("{\"zabbix_export\":{\"version\":\"6.0\",\"groups\":["));
+  EXPECT_NE(v60.find("{\"name\":\"Juniper by SNMP\"}"), std::string::npos);
+  EXPECT_NE(hosts.find("{\"name\":\"Juniper MX by SNMP\"}"), std::string::npos);
 }
 
 TEST(AnalyzeZabbix, WithoutTheFlagNoFolder) {

@@ -43,23 +43,23 @@ TEST(ZabbixDocument, SplitsAtAThousandHostsAndDeclaresWhatEachFileUses) {
   ASSERT_EQ(fileCount(*plan), 3u);
   const std::string f1 = importFile(e, *plan, 1), f2 = importFile(e, *plan, 2),
                     f3 = importFile(e, *plan, 3);
-  EXPECT_EQ(count(f1, "\"host\": "), 1000u);
-  EXPECT_EQ(count(f2, "\"host\": "), 1000u);
-  EXPECT_EQ(count(f3, "\"host\": "), 500u);
+  EXPECT_EQ(count(f1, "\"host\":"), 1000u);
+  EXPECT_EQ(count(f2, "\"host\":"), 1000u);
+  EXPECT_EQ(count(f3, "\"host\":"), 500u);
   // The first file ends with node 1001 (node 6 is left out); the second starts with 1002.
-  EXPECT_NE(f1.find("\"host\": \"n1001\""), std::string::npos);
-  EXPECT_NE(f2.find("\"host\": \"n1002\""), std::string::npos);
-  EXPECT_EQ(f1.find("\"host\": \"n6\""), std::string::npos);
-  const std::string first = "\"uuid\": \"" + stableUuid(UuidKind::HostGroup, "Orion/first") +
-                            "\",\n        \"name\": \"Orion/first\"";
+  EXPECT_NE(f1.find("\"host\":\"n1001\""), std::string::npos);
+  EXPECT_NE(f2.find("\"host\":\"n1002\""), std::string::npos);
+  EXPECT_EQ(f1.find("\"host\":\"n6\""), std::string::npos);
+  const std::string first = "{\"uuid\":\"" + stableUuid(UuidKind::HostGroup, "Orion/first") +
+                            "\",\"name\":\"Orion/first\"}";
   EXPECT_EQ(count(f1, first), 1u) << f1.substr(0, 400);
   EXPECT_EQ(f2.find("Orion/first"), std::string::npos);
-  EXPECT_EQ(count(f2, "\"name\": \"Orion/second\""), 1001u);  // declared once, used 1,000 times
-  EXPECT_EQ(f1.find("\"templates\": [\n        {\n          \"uuid\""), std::string::npos);
+  EXPECT_EQ(count(f2, "\"name\":\"Orion/second\""), 1001u);  // declared once, used 1,000 times
+  EXPECT_EQ(f1.find("\"templates\":[{\"uuid\""), std::string::npos);
   EXPECT_EQ(f1.find("template_groups"), std::string::npos);
   EXPECT_NE(f3.find("\"template_groups\""), std::string::npos);
-  EXPECT_NE(f3.find("\"template\": \"Orion poller late\""), std::string::npos);
-  EXPECT_EQ(count(f3, "\"name\": \"Orion poller late\""), 2u);  // the template, the one host
+  EXPECT_NE(f3.find("\"template\":\"Orion poller late\""), std::string::npos);
+  EXPECT_EQ(count(f3, "\"name\":\"Orion poller late\""), 2u);  // the template, the one host
   // The same plan gives the same bytes.
   auto again = makePlan(e, {});
   EXPECT_EQ(importFile(e, *again, 3), f3);
@@ -74,33 +74,28 @@ TEST(ZabbixDocument, VersionForms) {
   auto p60 = makePlan(e, {Version::V60, {}});
   ASSERT_TRUE(p70 && p60);
   const std::string f70 = importFile(e, *p70, 1), f60 = importFile(e, *p60, 1);
-  EXPECT_TRUE(
-      f70.starts_with("{\n  \"zabbix_export\": {\n    \"version\": \"7.0\",\n    "
-                      "\"host_groups\": ["))
+  EXPECT_TRUE(f70.starts_with("{\"zabbix_export\":{\"version\":\"7.0\",\"host_groups\":["))
       << f70.substr(0, 200);
-  EXPECT_TRUE(
-      f60.starts_with("{\n  \"zabbix_export\": {\n    \"version\": \"6.0\",\n    "
-                      "\"groups\": ["))
+  EXPECT_TRUE(f60.starts_with("{\"zabbix_export\":{\"version\":\"6.0\",\"groups\":["))
       << f60.substr(0, 200);
   for (const auto* f : {&f70, &f60}) {
     EXPECT_EQ(f->find("\"date\""), std::string::npos);
     EXPECT_TRUE(f->ends_with("}\n"));
-    EXPECT_NE(f->find("\"type\": \"CHANGE_PER_SECOND\""), std::string::npos);
+    EXPECT_NE(f->find("\"type\":\"CHANGE_PER_SECOND\""), std::string::npos);
     // Every interface field is written: Zabbix fills missing ones with wrong values.
-    EXPECT_NE(f->find("\"type\": \"SNMP\",\n            \"ip\": \"10.0.0.2\",\n            "
-                      "\"dns\": \"\",\n            \"port\": \"161\",\n            \"useip\": "
-                      "\"YES\",\n            \"default\": \"YES\",\n            \"details\": "
-                      "{\n              \"version\": \"SNMPV2\",\n              "
-                      "\"community\": \"{$SNMP_COMMUNITY}\",\n              \"bulk\": "
-                      "\"YES\"\n            }"),
+    EXPECT_NE(f->find("\"interfaces\":[{\"type\":\"SNMP\",\"ip\":\"10.0.0.2\",\"dns\":\"\","
+                      "\"port\":\"161\",\"useip\":\"YES\",\"default\":\"YES\",\"details\":{"
+                      "\"version\":\"SNMPV2\",\"community\":\"{$SNMP_COMMUNITY}\",\"bulk\":"
+                      "\"YES\"},\"interface_ref\":\"if1\"}]"),
               std::string::npos)
         << *f;
+    EXPECT_NE(f->find("\"tags\":[{\"tag\":\"orion.node_id\",\"value\":\"1\"},"), std::string::npos);
   }
-  EXPECT_EQ(count(f70, "\"template_groups\": ["), 1u);
+  EXPECT_EQ(count(f70, "\"template_groups\":["), 1u);
   EXPECT_EQ(f60.find("template_groups"), std::string::npos);
   // 6.0 keeps templates in host groups: Templates/Orion is declared among them.
-  EXPECT_NE(f60.find("\"name\": \"Templates/Orion\""), std::string::npos);
-  EXPECT_NE(f60.find("\"parameters\": [\n"), std::string::npos);
+  EXPECT_NE(f60.find("\"name\":\"Templates/Orion\""), std::string::npos);
+  EXPECT_NE(f60.find("\"parameters\":[\"\"]"), std::string::npos);
   EXPECT_EQ(f70.find("\"parameters\""), std::string::npos);
 }
 

@@ -190,7 +190,9 @@ TEST(ZabbixPlan, TagsInventoryAndStatus) {
   const auto& h = plan.nodes.at(0);
   EXPECT_EQ(h.status, HostStatus::Disabled);
   std::vector<std::pair<std::string, std::string>> tags;
-  for (const auto& t : h.tags) tags.emplace_back(t.name, t.value);
+  HostTexts texts;
+  hostTexts((*e.Nodes)[0], h.ncm, texts);
+  for (const auto& t : texts.tags) tags.emplace_back(t.name, t.value);
   const std::vector<std::pair<std::string, std::string>> want = {
       // "orion.node_id" comes first, written from the node by the file's writer.
       {"orion.poll_method", "SNMP"},   {"orion.vendor", "Cisco"},       {"City", "Leeds"},
@@ -198,7 +200,7 @@ TEST(ZabbixPlan, TagsInventoryAndStatus) {
   };
   EXPECT_EQ(tags, want);
   std::vector<std::pair<std::string, std::string>> inv;
-  for (const auto& f : h.inventory) inv.emplace_back(f.field, f.value);
+  for (const auto& f : texts.inventory) inv.emplace_back(f.field, f.value);
   const std::vector<std::pair<std::string, std::string>> wantInv = {
       {"vendor", "Cisco"},    {"hardware", std::string(255, 'm')},
       {"location", "Leeds"},  {"model", std::string(64, 'M')},

@@ -95,14 +95,17 @@ TEST(ZabbixRuleFile, RulesComeBeforeTheTable) {
   auto win = zabbix_test::node(3, "w");
   win.ObjectSubType = "WMI";
   win.MachineType = "Windows Server";
+  // A host may not take the name of a site's template.
+  auto site = zabbix_test::node(4, "Site Firewall");
   auto rules = parseRules(
       "oid\t1.3.6.1.4.1.25461\tsnmp\tPalo Alto PA-VM by SNMP\n"
+      "vendor\tnone such\tsnmp\tSite Firewall\n"
       "machine\tcatalyst 9300\tsnmp\tCisco Catalyst 9300 by SNMP\tICMP Ping\n"
       "machine\tcatalyst\tsnmp\tNever\n"
       "machine\twindows\tsnmp\tWindows by SNMP\n",
       "r");
   ASSERT_TRUE(rules);
-  const auto doc = zabbix_test::estateOf({pa, cisco, win});
+  const auto doc = zabbix_test::estateOf({pa, cisco, win, site});
   auto plan = makePlan(doc, {Version::V70, *rules});
   ASSERT_TRUE(plan);
   using T = std::vector<std::string>;
@@ -113,6 +116,8 @@ TEST(ZabbixRuleFile, RulesComeBeforeTheTable) {
   // The WMI node has an agent interface: the SNMP rule is not for it.
   EXPECT_EQ(zabbix_test::texts(plan->nodes[2].templates),
             (T{"Windows by Zabbix agent", "ICMP Ping"}));
+  EXPECT_EQ(plan->nodes[3].host, "Site Firewall_4");
+  EXPECT_EQ(plan->nodes[3].visible, "Site Firewall (4)");
 }
 
 }  // namespace
