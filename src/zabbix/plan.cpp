@@ -179,6 +179,8 @@ class GroupPaths {
 };
 
 struct Planner {
+  Planner(const Estate& estate, const PlanOptions& options) : e(estate), o(options) {}
+
   const Estate& e;
   const PlanOptions& o;
   Plan plan;
@@ -628,7 +630,7 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
     return base::fail(
         "the estate is redacted: its keyed tokens are neither host names nor addresses; run "
         "analyze --zabbix on the unredacted document");
-  Planner p{e, o, {}, {}, {}, {}, {}, {}};
+  Planner p(e, o);
   p.plan.version = o.version;
   if (e.Interfaces) {
     auto& ids = p.nodesWithInterfaces;
