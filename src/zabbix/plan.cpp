@@ -496,10 +496,10 @@ struct Planner {
     if (snmpHosts > 0)
       plan.macros.push_back(
           {std::string(kCommunityMacro),
-           "the SNMP community of every SNMP interface (Orion's communities are not in the "
-           "document): set it globally (Administration, Macros) or per host; hosts polled with "
-           "SNMPv3 in Orion need their interface switched to version 3 with "
-           "{$SNMPV3_SECURITYNAME}, {$SNMPV3_AUTHPASSPHRASE} and {$SNMPV3_PRIVPASSPHRASE}",
+           "the community of every SNMP interface (Orion's are not in the document): set it "
+           "globally (Administration, Macros) or per host; nodes Orion polled with SNMPv3 need "
+           "their interface set to version 3 ({$SNMPV3_SECURITYNAME}, {$SNMPV3_AUTHPASSPHRASE}, "
+           "{$SNMPV3_PRIVPASSPHRASE})",
            snmpHosts});
     if (vmwareHosts > 0)
       plan.macros.push_back({"{$VMWARE.URL}, {$VMWARE.USERNAME}, {$VMWARE.PASSWORD}",
