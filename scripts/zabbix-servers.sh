@@ -54,7 +54,10 @@ server_pkg_version() { [ "$1" = 7.0 ] && echo "1:7.0.22+dfsg-1~deb13u1" || echo 
 pg_data="$scratch/pg/data"
 pg_sock="$scratch/pg/sock"
 as_postgres() { runuser -u postgres -- "$@"; }
-psql_admin() { as_postgres "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h "$pg_sock" -p "$pg_port" -d postgres "$@"; }
+psql_admin() {
+  PGOPTIONS='-c client_min_messages=warning' as_postgres "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 \
+    -h "$pg_sock" -p "$pg_port" -d postgres "$@"
+}
 
 # --- packages -----------------------------------------------------------------
 
@@ -141,6 +144,9 @@ fsync = off
 synchronous_commit = off
 full_page_writes = off
 shared_buffers = 256MB
+wal_level = minimal
+max_wal_senders = 0
+max_wal_size = 4GB
 max_connections = 50
 logging_collector = off
 EOF
@@ -199,7 +205,7 @@ php_running() {
 api_version() {
   curl -s -m 5 -H 'Content-Type: application/json-rpc' \
     -d '{"jsonrpc":"2.0","method":"apiinfo.version","params":{},"id":1}' "$(url "$1")" 2>/dev/null |
-    sed -n 's/.*"result":"\([^"]*\)".*/\1/p'
+    sed -n 's/.*"result":"\([^"]*\)".*/\1/p' || true
 }
 
 write_frontend_config() {
@@ -295,10 +301,16 @@ print_urls() {
 start() {
   mkdir -p "$scratch/log" "$scratch/run"
   install_packages >&2
-  local v
-  for v in "${versions[@]}"; do fetch_version "$v"; done
+  local v pids=() failed=0
   start_postgres
-  for v in "${versions[@]}"; do load_database "$v"; done
+  # The versions side by side: fetching waits on the network, loading keeps one
+  # database backend busy.
+  for v in "${versions[@]}"; do
+    (fetch_version "$v" && load_database "$v") &
+    pids+=($!)
+  done
+  for v in "${pids[@]}"; do wait "$v" || failed=1; done
+  [ $failed = 0 ] || die "setting up the servers failed (see above)"
   for v in "${versions[@]}"; do
     start_frontend "$v"
     say "Zabbix $(api_version "$v") API at $(url "$v")"
