@@ -1,0 +1,552 @@
+#include "zabbix/plan.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/text.hpp"
+#include "zabbix/address.hpp"
+#include "zabbix/naming.hpp"
+#include "zabbix/uuid.hpp"
+
+namespace zabbix {
+
+using estate::Estate;
+using estate::Node;
+
+namespace {
+
+// Zabbix's inventory field sizes (host_inventory), in characters.
+constexpr size_t kInventoryVendor = 64;
+constexpr size_t kInventoryHardware = 255;
+constexpr size_t kInventoryLocation = 65535;
+constexpr size_t kInventoryModel = 64;
+constexpr size_t kInventorySerial = 64;
+constexpr size_t kInventoryOS = 128;
+constexpr size_t kItemNameMax = 255;
+constexpr size_t kUnitsMax = 255;
+constexpr size_t kDescriptionPart = 1024;
+
+// Orion's poll methods, as its object subtype names them.
+enum class Poll { Snmp, Agent, Wmi, Icmp };
+
+std::string quoted(std::string_view s) {
+  return "\"" + std::string(cutChars(s, 60)) + (charCount(s) > 60 ? "...\"" : "\"");
+}
+
+// Names already taken, compared as Zabbix's database may compare them.
+struct Taken {
+  std::unordered_set<std::string> keys;
+  bool has(std::string_view name) const {
+    return reservedName(name) || keys.contains(clashKey(name));
+  }
+  void add(std::string_view name) { keys.insert(clashKey(name)); }
+};
+
+bool oidText(std::string_view s) {
+  if (s.starts_with('.')) s.remove_prefix(1);
+  if (s.empty() || s.back() == '.') return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '.') {
+      if (s[i + 1] == '.') return false;
+    } else if (s[i] < '0' || s[i] > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string hex8(std::string_view s) {
+  auto d = sha256(s);
+  std::string out;
+  base::appendHex(out, uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3], 8);
+  return out;
+}
+
+// The host group paths of the Orion groups: "Orion/" and the names from the
+// root down, one segment each.
+class GroupPaths {
+ public:
+  explicit GroupPaths(const Estate& e) : e_(e) {
+    if (!e.Groups) return;
+    for (size_t i = 0; i < e.Groups->size(); ++i) index_.try_emplace((*e.Groups)[i].ID, i);
+    paths_.resize(e.Groups->size());
+  }
+
+  // The path of the group with `id`; empty for an unknown group.
+  const std::string& path(int64_t id) {
+    static const std::string kNone;
+    auto it = index_.find(id);
+    if (it == index_.end()) return kNone;
+    std::string& p = paths_[it->second];
+    if (p.empty()) p = build(it->second);
+    return p;
+  }
+
+ private:
+  std::string build(size_t i) {
+    // From the group up to the root; a loop of parents ends the walk.
+    std::vector<size_t> chain{i};
+    std::unordered_set<size_t> seen{i};
+    while (chain.size() < 64) {
+      const auto& g = (*e_.Groups)[chain.back()];
+      if (g.ParentID == 0 || g.ParentID == g.ID) break;
+      auto it = index_.find(g.ParentID);
+      if (it == index_.end() || !seen.insert(it->second).second) break;
+      chain.push_back(it->second);
+    }
+    std::string p = "Orion";
+    for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+      const auto& g = (*e_.Groups)[*c];
+      std::string seg = groupSegment(g.Name);
+      if (seg.empty()) seg = "group-" + std::to_string(g.ID);
+      p += '/';
+      p += seg;
+    }
+    if (charCount(p) > kGroupNameMax) {
+      const std::string suffix = " (" + std::to_string((*e_.Groups)[i].ID) + ")";
+      std::string_view cut = cutChars(p, kGroupNameMax - suffix.size());
+      while (!cut.empty() && (cut.back() == '/' || cut.back() == ' ')) cut.remove_suffix(1);
+      p = std::string(cut) + suffix;
+    }
+    return p;
+  }
+
+  const Estate& e_;
+  std::unordered_map<int64_t, size_t> index_;
+  std::vector<std::string> paths_;
+};
+
+Poll pollOf(const Node& n, std::vector<std::string>& why) {
+  std::string_view pm = trimSpace(n.ObjectSubType);
+  if (base::asciiEqualFold(pm, "snmp")) return Poll::Snmp;
+  if (base::asciiEqualFold(pm, "wmi")) return Poll::Wmi;
+  if (base::asciiEqualFold(pm, "agent")) return Poll::Agent;
+  if (base::asciiEqualFold(pm, "icmp")) return Poll::Icmp;
+  if (!trimSpace(n.SysObjectID).empty()) {
+    why.push_back("poll method " + quoted(pm) + " unknown: SNMP, since it has a sysObjectID");
+    return Poll::Snmp;
+  }
+  why.push_back("poll method " + quoted(pm) + " unknown: pinged only");
+  return Poll::Icmp;
+}
+
+void addTag(HostPlan& h, std::unordered_set<std::string>& seen, std::string_view name,
+            std::string_view value, std::string_view what) {
+  std::string n(cutChars(name, kTagMax));
+  std::string v(cutChars(value, kTagMax));
+  if (trimSpace(n).empty()) {
+    h.why.push_back(std::string(what) + ": no tag (empty name)");
+    return;
+  }
+  if (n.size() < name.size() || v.size() < value.size())
+    h.why.push_back("tag " + quoted(n) + " cut to 255 characters");
+  std::string key = n;
+  key += '\0';
+  key += v;
+  if (!seen.insert(std::move(key)).second) {
+    h.why.push_back(std::string(what) + ": no tag (the same tag and value already set)");
+    return;
+  }
+  h.tags.push_back({std::move(n), std::move(v)});
+}
+
+void addInventory(HostPlan& h, std::string_view field, std::string_view value, size_t max) {
+  value = trimSpace(value);
+  if (value.empty()) return;
+  std::string_view cut = cutChars(value, max);
+  if (cut.size() < value.size())
+    h.why.push_back("inventory " + std::string(field) + " cut to " + std::to_string(max) +
+                    " characters");
+  h.inventory.push_back({field, std::string(cut)});
+}
+
+struct Planner {
+  const Estate& e;
+  const PlanOptions& o;
+  Plan plan;
+  Taken hostNames, visibleNames;
+  std::unordered_map<std::string, size_t> groupIndex;
+  std::unordered_set<int64_t> nodesWithInterfaces;
+  std::unordered_map<int64_t, const estate::Inventory*> inventory;
+  size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0;
+
+  size_t group(const std::string& name) {
+    auto [it, fresh] = groupIndex.try_emplace(name, plan.groups.size());
+    if (fresh) plan.groups.push_back({name, stableUuid(UuidKind::HostGroup, name)});
+    return it->second;
+  }
+
+  void pollers() {
+    if (!e.CustomPollers) return;
+    Taken names;
+    for (size_t i = 0; i < e.CustomPollers->size(); ++i) {
+      const auto& p = (*e.CustomPollers)[i];
+      const std::string subject = "poller:" + p.ID;
+      const std::string target = clashKey(trimSpace(p.TargetKind));
+      if (target != "n" && target != "node") {
+        const bool iface = target == "i" || target == "interface";
+        plan.pollersListed.push_back(
+            {subject,
+             quoted(p.Name) + ": " +
+                 (iface ? std::string("an interface poller")
+                        : "a poller of kind " + quoted(p.TargetKind)) +
+                 ", not translated: build it as an item prototype of the interface discovery "
+                 "(or items per interface) by hand",
+             0});
+        continue;
+      }
+      if (!oidText(trimSpace(p.OID))) {
+        plan.pollersListed.push_back(
+            {subject, quoted(p.Name) + ": OID " + quoted(p.OID) + " is not numeric; not translated",
+             0});
+        continue;
+      }
+      if (!p.AssignedNodeIDs || p.AssignedNodeIDs->empty()) {
+        plan.pollersListed.push_back(
+            {subject, quoted(p.Name) + ": assigned to no node; no template made", 0});
+        continue;
+      }
+      PollerPlan t;
+      t.poller = i;
+      t.templateName = hostName("Orion poller " + p.Name);
+      if (names.has(t.templateName))
+        t.templateName = std::string(cutChars(t.templateName, kHostNameMax - 9)) + "_" + hex8(p.ID);
+      names.add(t.templateName);
+      t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
+      std::string_view name = trimSpace(p.Name);
+      t.itemName = std::string(
+          cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
+      t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
+              "\"]";
+      t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
+      std::string_view oid = trimSpace(p.OID);
+      if (oid.starts_with('.')) oid.remove_prefix(1);
+      t.oid = std::string(oid);
+      t.units = std::string(cutChars(trimSpace(p.Unit), kUnitsMax));
+      const std::string vt = clashKey(trimSpace(p.ValueType));
+      if (vt == "counter" || vt == "rate") {
+        t.valueType = "FLOAT";
+        t.perSecond = true;
+      } else if (vt == "gauge") {
+        t.valueType = "FLOAT";
+      } else if (vt == "enum") {
+        t.valueType = "UNSIGNED";
+      } else if (vt == "text" || vt == "string") {
+        t.valueType = "TEXT";
+      } else {
+        t.valueType = "CHAR";
+      }
+      plan.pollers.push_back(std::move(t));
+      hostNames.add(plan.pollers.back().templateName);
+      visibleNames.add(plan.pollers.back().templateName);
+    }
+  }
+
+  void names(HostPlan& h, const Node& n) {
+    const std::string id = std::to_string(n.ID);
+    std::string name = hostName(n.Caption);
+    if (name.empty()) {
+      h.why.push_back(
+          std::string(trimSpace(n.Caption).empty() ? "empty caption" : "no usable caption") +
+          ": host name node-" + id);
+      name = "node-" + id;
+    } else if (name != n.Caption) {
+      if (charCount(n.Caption) > kHostNameMax)
+        h.why.push_back("caption longer than 128 characters: host name cut");
+      if (name != trimSpace(cutChars(n.Caption, kHostNameMax)))
+        h.why.push_back("caption has characters a host name cannot hold: replaced with '_'");
+      else if (charCount(n.Caption) <= kHostNameMax)
+        h.why.push_back("spaces at the ends of the caption dropped from the host name");
+    }
+    if (hostNames.has(name)) {
+      const bool reserved = reservedName(name);
+      const std::string suffix = "_" + id;
+      std::string base(cutChars(name, kHostNameMax - suffix.size()));
+      std::string candidate = base + suffix;
+      for (int k = 2; hostNames.has(candidate); ++k) {
+        const std::string more = suffix + "_" + std::to_string(k);
+        candidate = std::string(cutChars(name, kHostNameMax - more.size())) + more;
+      }
+      h.why.push_back(
+          "host name " + quoted(name) +
+          (reserved ? " is a stock template's or host's name" : " taken by an earlier node") +
+          ": " + quoted(candidate));
+      name = std::move(candidate);
+    }
+    hostNames.add(name);
+    h.host = std::move(name);
+
+    std::string_view caption = trimSpace(n.Caption);
+    std::string visible = caption.empty() ? h.host : std::string(cutChars(caption, kHostNameMax));
+    if (!caption.empty() && visible.size() < caption.size())
+      h.why.push_back("visible name cut to 128 characters");
+    if (visibleNames.has(visible)) {
+      std::string suffix = " (" + id + ")";
+      std::string candidate = std::string(cutChars(visible, kHostNameMax - suffix.size())) + suffix;
+      for (int k = 2; visibleNames.has(candidate); ++k) {
+        suffix = " (" + id + ", " + std::to_string(k) + ")";
+        candidate = std::string(cutChars(visible, kHostNameMax - suffix.size())) + suffix;
+      }
+      h.why.push_back("visible name taken: " + quoted(candidate));
+      visible = std::move(candidate);
+    }
+    visibleNames.add(visible);
+    h.visible = std::move(visible);
+    h.renamed = h.host != n.Caption || h.visible != n.Caption;
+  }
+
+  // The interface's address; false when the node has none Zabbix takes.
+  bool address(HostPlan& h, const Node& n) {
+    std::string_view ip = trimSpace(n.IPAddress);
+    std::string_view dns = trimSpace(n.DNS);
+    const bool dnsOk = dnsName(dns);
+    if (ipv4(ip) || ipv6(ip)) {
+      h.ip = std::string(ip);
+      h.useIp = true;
+      if (dnsOk) {
+        h.dns = std::string(dns);
+      } else if (!dns.empty()) {
+        h.why.push_back("DNS name " + quoted(dns) + " not taken by Zabbix: left empty");
+      }
+      return true;
+    }
+    if (dnsOk || dnsName(ip)) {
+      h.dns = std::string(dnsOk ? dns : ip);
+      h.useIp = false;
+      if (!ip.empty() && dnsOk)
+        h.why.push_back("address " + quoted(ip) + " is no IP address: by DNS");
+      return true;
+    }
+    h.why.push_back(ip.empty() && dns.empty()
+                        ? "no IP address or DNS name: left out"
+                        : "neither the address " + quoted(ip) + " nor the DNS name " + quoted(dns) +
+                              " is one Zabbix takes: left out");
+    return false;
+  }
+
+  void templates(HostPlan& h, const Node& n, Poll poll) {
+    const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        trimSpace(n.ObjectSubType)};
+    for (const Rule& r : o.rules) {
+      if (r.iface == h.iface && matches(r, s)) {
+        h.templates = r.templates;
+        h.why.push_back("templates from the rule file's line " + std::to_string(r.line));
+        return;
+      }
+    }
+    if (poll == Poll::Icmp) {
+      h.templates = {std::string(kPingTemplate)};
+      return;
+    }
+    const Family* f = findFamily(s, h.iface);
+    if (f != nullptr && f->name == std::string_view("VMware")) ++vmwareHosts;
+    if (f != nullptr && !templateOf(*f, o.version).empty()) {
+      h.templates = {std::string(templateOf(*f, o.version))};
+      if (addsPing(*f, o.version)) h.templates.emplace_back(kPingTemplate);
+      return;
+    }
+    h.fallback = true;
+    if (h.iface == InterfaceKind::Agent) {
+      // An agent node of a system the document does not tell.
+      ++agentUnknown;
+      h.templates = {std::string(kPingTemplate)};
+      h.why.push_back(
+          "agent node of an unknown system: pinged only; link Windows by Zabbix agent or Linux by "
+          "Zabbix agent");
+      return;
+    }
+    h.templates = {
+        std::string(nodesWithInterfaces.contains(n.ID) ? kNetworkFallback : kGenericFallback)};
+    if (f != nullptr) {
+      h.why.push_back(std::string(f->name) + ": no stock template in Zabbix " +
+                      std::string(versionText(o.version)) + ", on " + h.templates.front() +
+                      "; instead: " + std::string(f->instead));
+    } else {
+      h.why.push_back("no template family matched: on " + h.templates.front());
+    }
+  }
+
+  void node(size_t i) {
+    const Node& n = (*e.Nodes)[i];
+    HostPlan& h = plan.nodes.emplace_back();
+    h.node = i;
+    const Poll poll = pollOf(n, h.why);
+    h.iface = poll == Poll::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
+    if (!address(h, n)) {
+      h.status = HostStatus::LeftOut;
+      return;
+    }
+    names(h, n);
+    plan.hosts.push_back(plan.nodes.size() - 1);
+    if (poll == Poll::Wmi) {
+      ++wmiHosts;
+      h.why.push_back("polled by WMI in Orion: needs a Zabbix agent on the host");
+    } else if (poll == Poll::Icmp) {
+      h.why.push_back("polled by ICMP only: the agent interface only holds the address");
+    }
+    if (n.Status == estate::kNodeStatusUnmanaged || n.InMaintenance) {
+      h.status = HostStatus::Disabled;
+      h.why.push_back(n.Status == estate::kNodeStatusUnmanaged
+                          ? "unmanaged in Orion: disabled"
+                          : "in maintenance in Orion: disabled");
+    }
+    if (h.iface == InterfaceKind::Snmp) ++snmpHosts;
+
+    std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
+    desc += "\nMachine type: ";
+    desc +=
+        n.MachineType.empty() ? "unknown" : std::string(cutChars(n.MachineType, kDescriptionPart));
+    desc += "\nsysObjectID: ";
+    desc +=
+        n.SysObjectID.empty() ? "unknown" : std::string(cutChars(n.SysObjectID, kDescriptionPart));
+    h.description = std::move(desc);
+
+    templates(h, n, poll);
+
+    if (n.GroupIDs) {
+      for (int64_t g : *n.GroupIDs) {
+        const std::string& p = paths.path(g);
+        if (p.empty()) continue;
+        size_t gi = group(p);
+        if (std::find(h.groups.begin(), h.groups.end(), gi) == h.groups.end())
+          h.groups.push_back(gi);
+      }
+    }
+    if (h.groups.empty()) h.groups.push_back(group(std::string(kUngrouped)));
+
+    std::unordered_set<std::string> seen;
+    addTag(h, seen, "orion.node_id", std::to_string(n.ID), "node ID");
+    addTag(h, seen, "orion.poll_method", n.ObjectSubType, "poll method");
+    addTag(h, seen, "orion.vendor", n.Vendor, "vendor");
+    if (n.CustomProperties) {
+      for (const auto& [k, v] : *n.CustomProperties)
+        addTag(h, seen, k, v, "custom property " + quoted(k));
+    }
+    addTag(h, seen, "orion.unmanaged", n.Status == estate::kNodeStatusUnmanaged ? "true" : "false",
+           "unmanaged");
+
+    auto inv = inventory.find(n.ID);
+    const estate::Inventory* ncm = inv == inventory.end() ? nullptr : inv->second;
+    addInventory(h, "vendor",
+                 !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
+                 kInventoryVendor);
+    addInventory(h, "hardware", n.MachineType, kInventoryHardware);
+    addInventory(h, "location", n.Location, kInventoryLocation);
+    if (ncm != nullptr) {
+      addInventory(h, "model", ncm->Model, kInventoryModel);
+      addInventory(h, "serialno_a", ncm->Serial, kInventorySerial);
+      addInventory(h, "os", ncm->OSVersion, kInventoryOS);
+    }
+  }
+
+  void linkPollers(std::unordered_map<int64_t, size_t>& hostOf) {
+    for (size_t t = 0; t < plan.pollers.size(); ++t) {
+      const auto& p = (*e.CustomPollers)[plan.pollers[t].poller];
+      for (int64_t id : *p.AssignedNodeIDs) {
+        auto it = hostOf.find(id);
+        if (it == hostOf.end()) continue;
+        HostPlan& h = plan.nodes[it->second];
+        if (h.status == HostStatus::LeftOut) continue;
+        if (std::find(h.pollers.begin(), h.pollers.end(), t) != h.pollers.end()) continue;
+        if (h.iface != InterfaceKind::Snmp) {
+          h.why.push_back("custom poller " + quoted(p.Name) +
+                          " not linked: the host has no SNMP interface");
+          continue;
+        }
+        h.pollers.push_back(t);
+        ++plan.pollers[t].hosts;
+      }
+    }
+  }
+
+  void notes() {
+    if (snmpHosts > 0)
+      plan.macros.push_back(
+          {std::string(kCommunityMacro),
+           "the SNMP community of every SNMP interface (Orion's communities are not in the "
+           "document): set it globally (Administration, Macros) or per host; hosts polled with "
+           "SNMPv3 in Orion need their interface switched to version 3 with "
+           "{$SNMPV3_SECURITYNAME}, {$SNMPV3_AUTHPASSPHRASE} and {$SNMPV3_PRIVPASSPHRASE}",
+           snmpHosts});
+    if (vmwareHosts > 0)
+      plan.macros.push_back({"{$VMWARE.URL}, {$VMWARE.USERNAME}, {$VMWARE.PASSWORD}",
+                             "on the host for the vCenter that carries the VMware template "
+                             "(VMware nodes are on a fallback template)",
+                             vmwareHosts});
+    if (wmiHosts > 0)
+      plan.macros.push_back({"(no macro)",
+                             "nodes Orion polled by WMI: install a Zabbix agent; Zabbix needs no "
+                             "WMI credentials",
+                             wmiHosts});
+    if (agentUnknown > 0)
+      plan.macros.push_back({"(no macro)",
+                             "agent nodes of an unknown system: link Windows by Zabbix agent or "
+                             "Linux by Zabbix agent by hand",
+                             agentUnknown});
+  }
+
+  GroupPaths paths{e};
+};
+
+}  // namespace
+
+std::string_view statusText(HostStatus s) {
+  switch (s) {
+    case HostStatus::Enabled:
+      return "enabled";
+    case HostStatus::Disabled:
+      return "disabled";
+    case HostStatus::LeftOut:
+      return "left out";
+  }
+  return "";
+}
+
+bool redactedToken(std::string_view s) {
+  constexpr std::string_view kPrefix = "redacted-";
+  if (s.size() != kPrefix.size() + 16 || !s.starts_with(kPrefix)) return false;
+  for (char c : s.substr(kPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
+  bool tokens = false;
+  if (e.Nodes) {
+    for (const Node& n : *e.Nodes) {
+      if (redactedToken(n.Caption) || redactedToken(n.IPAddress) || redactedToken(n.DNS)) {
+        tokens = true;
+        break;
+      }
+    }
+  }
+  if (e.Source.Redacted || tokens)
+    return base::fail(
+        "the estate is redacted: its keyed tokens are neither host names nor addresses; run "
+        "analyze --zabbix on the unredacted document");
+  Planner p{e, o, {}, {}, {}, {}, {}, {}};
+  p.plan.version = o.version;
+  if (e.Interfaces) {
+    for (const auto& i : *e.Interfaces) p.nodesWithInterfaces.insert(i.NodeID);
+  }
+  if (e.DeviceInventory) {
+    for (const auto& inv : *e.DeviceInventory) p.inventory.try_emplace(inv.NodeID, &inv);
+  }
+  p.pollers();
+  std::unordered_map<int64_t, size_t> hostOf;
+  if (e.Nodes) {
+    p.plan.nodes.reserve(e.Nodes->size());
+    p.plan.hosts.reserve(e.Nodes->size());
+    for (size_t i = 0; i < e.Nodes->size(); ++i) {
+      p.node(i);
+      hostOf.try_emplace((*e.Nodes)[i].ID, i);
+    }
+  }
+  p.linkPollers(hostOf);
+  p.notes();
+  return std::move(p.plan);
+}
+
+}  // namespace zabbix
