@@ -158,7 +158,7 @@ std::string familiesEstate() {
               {4, "Network", 0},         {5, "Firewalls", 4}, {6, "Core", 4},
               {7, "Servers", 0},         {8, "Windows", 7},   {9, "Linux", 7},
               {10, "Power & storage", 0}};
-  const int copies = 5;
+  const int copies = 3;
   int64_t id = 0;
   for (int c = 0; c < copies; ++c) {
     for (size_t f = 0; f < std::size(kFamilies); ++f) {
@@ -172,17 +172,18 @@ std::string familiesEstate() {
       n.machine = fam.machine;
       n.oid = fam.oid;
       n.subtype = fam.subtype;
-      // Every copy differs in one way: status, groups, address form.
+      // The copies differ in status, groups, address form and whether the
+      // document holds interfaces of the node: up, in one group, with
+      // interfaces; unmanaged, in two groups, by DNS name; down, in none.
       n.status = c == 1 ? 9 : c == 2 ? 2 : 1;
       if (c == 0) n.groups = {int64_t(2 + f % 9)};
-      if (c == 1) n.groups = {2, 6};
-      if (c == 3) n.groups = {int64_t(1 + f % 10), 10};
-      if (c == 4) n.ip = "";  // by DNS name
+      if (c == 1) n.groups = {int64_t(1 + f % 10), 6};
+      if (c == 1) n.ip = "";
       n.props = {{"City", c % 2 ? "Leeds" : "York"}, {"Owner", "Network Operations"}};
       if (c == 2) n.props.push_back({"Rack", "R0" + std::to_string(f % 10) + "-U12"});
       n.location = c % 2 ? "Leeds DC1 Row 4" : "";
       e.nodes.push_back(n);
-      if (c == 0 || c == 3) e.interfaces.push_back({n.id, 1});
+      if (c == 0) e.interfaces.push_back({n.id, 1});
     }
   }
   e.pollers = {

@@ -165,6 +165,13 @@ std::string describe(const ZabbixHost& h) {
   return s;
 }
 
+// Zabbix's import stores every line end of a text as CR LF: a caption with a
+// line feed comes back so in the visible name.
+std::string lineFeeds(std::string s) {
+  for (size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
+  return s;
+}
+
 // The hosts of the import (those with an orion.node_id tag), by host name.
 std::map<std::string, ZabbixHost> importedHosts(ZabbixApi& api) {
   std::map<std::string, ZabbixHost> out;
@@ -236,7 +243,7 @@ void checkAgainstMapping(ZabbixApi& api, const std::vector<MappingRow>& rows,
       continue;
     }
     const ZabbixHost& h = it->second;
-    EXPECT_EQ(h.name, row.visibleName.empty() ? row.hostName : row.visibleName);
+    EXPECT_EQ(lineFeeds(h.name), row.visibleName.empty() ? row.hostName : row.visibleName);
     EXPECT_EQ(sorted(h.groups), sorted(row.groups));
     if (templateLinks) {
       EXPECT_EQ(sorted(h.templates), sorted(row.templates));
