@@ -196,10 +196,13 @@ reset_database() {
 
 php_pid_file() { echo "$scratch/run/php-$1.pid"; }
 php_pid() { cat "$(php_pid_file "$1")" 2>/dev/null || true; }
+# True when the recorded PID is still this frontend's server (not a process
+# that has since been given the same number).
 php_running() {
   local p
   p="$(php_pid "$1")"
-  [ -n "$p" ] && kill -0 "$p" 2>/dev/null
+  [ -n "$p" ] && kill -0 "$p" 2>/dev/null &&
+    tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q -- "-S 127.0.0.1:$(web_port "$1") "
 }
 
 api_version() {
@@ -275,7 +278,7 @@ start_frontend() {
 stop_frontend() {
   local v="$1" p kids k i
   p="$(php_pid "$v")"
-  if [ -n "$p" ] && kill -0 "$p" 2>/dev/null; then
+  if php_running "$v"; then
     kids="$(ps -o pid= --ppid "$p" || true)"
     kill -TERM "$p" 2>/dev/null || true
     for k in $kids; do kill -TERM "$k" 2>/dev/null || true; done
@@ -298,10 +301,29 @@ print_urls() {
   echo "TARNWICK_ZABBIX_DIR=$scratch"
 }
 
+# True when everything is up already: the cluster with every database loaded,
+# and both frontends answering as their version.
+all_up() {
+  local v want=""
+  pg_running || return 1
+  for v in "${versions[@]}"; do
+    want="$want,'zabbix$(tag "$v")','zabbix$(tag "$v")_pristine_done'"
+    php_running "$v" && [ "$(api_version "$v" | cut -c1-3)" = "$v" ] || return 1
+  done
+  [ "$(psql_admin -tAc "SELECT count(*) FROM pg_database WHERE datname IN (${want#,})")" = \
+    $((2 * ${#versions[@]})) ] 2>/dev/null
+}
+
 start() {
+  local v
   mkdir -p "$scratch/log" "$scratch/run"
+  if all_up; then
+    for v in "${versions[@]}"; do say "Zabbix $v API at $(url "$v") (already up)"; done
+    print_urls
+    return 0
+  fi
   install_packages >&2
-  local v pids=() failed=0
+  local pids=() failed=0
   start_postgres
   # The versions side by side: fetching waits on the network, loading keeps one
   # database backend busy.
