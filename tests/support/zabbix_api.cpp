@@ -248,7 +248,8 @@ std::vector<ZabbixHost> ZabbixApi::hosts() {
       (v6 ? R"("selectGroups":["name"],)" : R"("selectHostGroups":["name"],)") +
       R"("selectParentTemplates":["host"],)"
       R"("selectInterfaces":["type","ip","dns","port","useip","main"],)"
-      R"("selectTags":["tag","value"],"selectInventory":"extend"})";
+      R"("selectTags":["tag","value"],)"
+      R"("selectInventory":["vendor","hardware","model","serialno_a","os","location"]})";
   std::string result = call("host.get", params);
   simdjson::dom::parser p;
   simdjson::dom::array list;

@@ -61,7 +61,9 @@ struct ZabbixHost {
   std::vector<std::string> templates;  // technical names of the linked templates
   std::vector<ZabbixInterface> interfaces;
   std::vector<std::pair<std::string, std::string>> tags;
-  std::map<std::string, std::string> inventory;  // the fields that are set
+  // Those of the inventory fields the mapping fills (vendor, hardware, model,
+  // serialno_a, os, location) that are set.
+  std::map<std::string, std::string> inventory;
 };
 
 // The values of a tag, in the order Zabbix lists them.
