@@ -67,6 +67,8 @@ bool ipv6(std::string_view s) {
 
 bool dnsName(std::string_view s) {
   if (s.empty() || s.size() > 255) return false;
+  // Digits and dots only is an IPv4 address gone wrong, not a name.
+  if (s.find_first_not_of("0123456789.") == std::string_view::npos) return false;
   for (char c : s) {
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
           c == '-' || c == '_'))

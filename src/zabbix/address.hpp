@@ -17,7 +17,7 @@ bool ipv4(std::string_view s);
 bool ipv6(std::string_view s);
 
 // True for a DNS name a Zabbix interface takes: 1 to 255 ASCII letters,
-// digits, '.', '-' and '_'.
+// digits, '.', '-' and '_', not only digits and dots.
 bool dnsName(std::string_view s);
 
 // The address as written in the mapping: an IPv6 address in brackets.

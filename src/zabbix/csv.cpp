@@ -1,10 +1,13 @@
 #include "zabbix/csv.hpp"
 
 #include "zabbix/address.hpp"
+#include "zabbix/naming.hpp"
 
 namespace zabbix {
 
-void appendCell(std::string& out, std::string_view s) {
+void appendCell(std::string& out, std::string_view raw) {
+  const std::string text = validText(raw);
+  const std::string_view s = text;
   const bool formula = !s.empty() && (s.front() == '=' || s.front() == '+' || s.front() == '-' ||
                                       s.front() == '@' || s.front() == '\t' || s.front() == '\r');
   const bool quote = s.find_first_of(",\"\r\n") != std::string_view::npos;

@@ -18,7 +18,7 @@ inline constexpr std::string_view kMappingHeader =
 
 // Appends `s` as one cell. A cell a spreadsheet would take for a formula (its
 // first character '=', '+', '-', '@', a tab or a CR) gets a leading "'" so it
-// stays text.
+// stays text. Bytes that are not valid UTF-8 become U+FFFD.
 void appendCell(std::string& out, std::string_view s);
 
 // The interface cell: "snmp ADDRESS:161" or "agent ADDRESS:10050", ADDRESS

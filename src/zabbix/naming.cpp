@@ -106,6 +106,26 @@ std::string_view cutChars(std::string_view s, size_t maxChars) {
   return s.substr(0, i);
 }
 
+std::string validText(std::string_view s) {
+  std::string out;
+  out.reserve(s.size());
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      out.push_back(s[i++]);
+      continue;
+    }
+    size_t n = base::decodeUTF8(s, i).len;
+    if (n == 0) {
+      out += "\xef\xbf\xbd";
+      ++i;
+    } else {
+      out.append(s.substr(i, n));
+      i += n;
+    }
+  }
+  return out;
+}
+
 std::string_view trimSpace(std::string_view s) {
   constexpr std::string_view kSpace = " \t\r\n";
   size_t b = s.find_first_not_of(kSpace);

@@ -33,6 +33,10 @@ size_t charCount(std::string_view s);
 // `s` cut to at most `maxChars` characters, never inside a UTF-8 sequence.
 std::string_view cutChars(std::string_view s, size_t maxChars);
 
+// `s` with every byte that is not valid UTF-8 replaced by U+FFFD, as the JSON
+// writer writes it: texts are compared for clashes in the form Zabbix gets.
+std::string validText(std::string_view s);
+
 // `s` without spaces, tabs, CR and LF at either end.
 std::string_view trimSpace(std::string_view s);
 

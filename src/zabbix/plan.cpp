@@ -98,7 +98,7 @@ class GroupPaths {
     std::string p = "Orion";
     for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
       const auto& g = (*e_.Groups)[*c];
-      std::string seg = groupSegment(g.Name);
+      std::string seg = groupSegment(validText(g.Name));
       if (seg.empty()) seg = "group-" + std::to_string(g.ID);
       p += '/';
       p += seg;
@@ -133,13 +133,14 @@ Poll pollOf(const Node& n, std::vector<std::string>& why) {
 
 void addTag(HostPlan& h, std::unordered_set<std::string>& seen, std::string_view name,
             std::string_view value, std::string_view what) {
-  std::string n(cutChars(name, kTagMax));
-  std::string v(cutChars(value, kTagMax));
+  const std::string fullName = validText(name), fullValue = validText(value);
+  std::string n(cutChars(fullName, kTagMax));
+  std::string v(cutChars(fullValue, kTagMax));
   if (trimSpace(n).empty()) {
     h.why.push_back(std::string(what) + ": no tag (empty name)");
     return;
   }
-  if (n.size() < name.size() || v.size() < value.size())
+  if (n.size() < fullName.size() || v.size() < fullValue.size())
     h.why.push_back("tag " + quoted(n) + " cut to 255 characters");
   std::string key = n;
   key += '\0';
@@ -151,8 +152,9 @@ void addTag(HostPlan& h, std::unordered_set<std::string>& seen, std::string_view
   h.tags.push_back({std::move(n), std::move(v)});
 }
 
-void addInventory(HostPlan& h, std::string_view field, std::string_view value, size_t max) {
-  value = trimSpace(value);
+void addInventory(HostPlan& h, std::string_view field, std::string_view raw, size_t max) {
+  const std::string text = validText(raw);
+  std::string_view value = trimSpace(text);
   if (value.empty()) return;
   std::string_view cut = cutChars(value, max);
   if (cut.size() < value.size())
@@ -172,7 +174,9 @@ struct Planner {
   size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0;
 
   size_t group(const std::string& name) {
-    auto [it, fresh] = groupIndex.try_emplace(name, plan.groups.size());
+    // Names that differ only in letter case are one group: a MySQL database
+    // would take them for one.
+    auto [it, fresh] = groupIndex.try_emplace(clashKey(name), plan.groups.size());
     if (fresh) plan.groups.push_back({name, stableUuid(UuidKind::HostGroup, name)});
     return it->second;
   }
@@ -214,7 +218,8 @@ struct Planner {
         t.templateName = std::string(cutChars(t.templateName, kHostNameMax - 9)) + "_" + hex8(p.ID);
       names.add(t.templateName);
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
-      std::string_view name = trimSpace(p.Name);
+      const std::string nameText = validText(p.Name);
+      std::string_view name = trimSpace(nameText);
       t.itemName = std::string(
           cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
       t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
@@ -223,7 +228,7 @@ struct Planner {
       std::string_view oid = trimSpace(p.OID);
       if (oid.starts_with('.')) oid.remove_prefix(1);
       t.oid = std::string(oid);
-      t.units = std::string(cutChars(trimSpace(p.Unit), kUnitsMax));
+      t.units = std::string(cutChars(trimSpace(validText(p.Unit)), kUnitsMax));
       const std::string vt = clashKey(trimSpace(p.ValueType));
       if (vt == "counter" || vt == "rate") {
         t.valueType = "FLOAT";
@@ -277,7 +282,8 @@ struct Planner {
     hostNames.add(name);
     h.host = std::move(name);
 
-    std::string_view caption = trimSpace(n.Caption);
+    const std::string captionText = validText(n.Caption);
+    std::string_view caption = trimSpace(captionText);
     std::string visible = caption.empty() ? h.host : std::string(cutChars(caption, kHostNameMax));
     if (!caption.empty() && visible.size() < caption.size())
       h.why.push_back("visible name cut to 128 characters");
@@ -396,10 +402,10 @@ struct Planner {
     std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
     desc += "\nMachine type: ";
     desc +=
-        n.MachineType.empty() ? "unknown" : std::string(cutChars(n.MachineType, kDescriptionPart));
+        n.MachineType.empty() ? "unknown" : validText(cutChars(n.MachineType, kDescriptionPart));
     desc += "\nsysObjectID: ";
     desc +=
-        n.SysObjectID.empty() ? "unknown" : std::string(cutChars(n.SysObjectID, kDescriptionPart));
+        n.SysObjectID.empty() ? "unknown" : validText(cutChars(n.SysObjectID, kDescriptionPart));
     h.description = std::move(desc);
 
     templates(h, n, poll);
