@@ -114,7 +114,7 @@ EOF
 # --- PostgreSQL ---------------------------------------------------------------
 
 pg_pid() {
-  [ -f "$pg_data/postmaster.pid" ] && head -1 "$pg_data/postmaster.pid" || true
+  if [ -f "$pg_data/postmaster.pid" ]; then head -1 "$pg_data/postmaster.pid"; fi
 }
 pg_running() {
   local p
@@ -248,6 +248,15 @@ write_frontend_config() {
 EOF
 }
 
+# A frontend's port must be free unless that frontend holds it.
+check_port() {
+  local port
+  port="$(web_port "$1")"
+  if ! php_running "$1" && curl -s -m 2 -o /dev/null "http://127.0.0.1:$port/"; then
+    die "port $port is taken by another program: choose another with TARNWICK_ZABBIX_$(tag "$1")_PORT"
+  fi
+}
+
 start_frontend() {
   local v="$1" port p
   port="$(web_port "$v")"
@@ -255,6 +264,7 @@ start_frontend() {
     [ -n "$(api_version "$v")" ] && return 0
     stop_frontend "$v"
   fi
+  check_port "$v"
   write_frontend_config "$v"
   # A process group of its own (setsid), so that it outlives this script; its
   # workers are its children, found by their parent's PID at stop.
@@ -276,13 +286,13 @@ start_frontend() {
 
 # The server and then its workers (children of its PID), each by its PID.
 stop_frontend() {
-  local v="$1" p kids k i
+  local v="$1" p kids k
   p="$(php_pid "$v")"
   if php_running "$v"; then
     kids="$(ps -o pid= --ppid "$p" || true)"
     kill -TERM "$p" 2>/dev/null || true
     for k in $kids; do kill -TERM "$k" 2>/dev/null || true; done
-    for i in $(seq 50); do
+    for _ in $(seq 50); do
       local alive=0
       for k in $p $kids; do kill -0 "$k" 2>/dev/null && alive=1; done
       [ $alive = 0 ] && break
@@ -322,6 +332,7 @@ start() {
     print_urls
     return 0
   fi
+  for v in "${versions[@]}"; do check_port "$v"; done
   install_packages >&2
   local pids=() failed=0
   start_postgres
