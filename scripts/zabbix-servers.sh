@@ -22,7 +22,8 @@
 #   TARNWICK_ZABBIX_70_URL, TARNWICK_ZABBIX_60_URL  the API endpoints
 #   TARNWICK_ZABBIX_DIR                            the scratch folder (for reset)
 # Ports: $TARNWICK_ZABBIX_70_PORT (18070), $TARNWICK_ZABBIX_60_PORT (18060),
-# $TARNWICK_ZABBIX_PG_PORT (the socket's number, 55460).
+# $TARNWICK_ZABBIX_PG_PORT (the socket's number, 55460). A start that fails part
+# way leaves what it started running: `stop` ends it.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 scratch="${TARNWICK_ZABBIX_DIR:-$root/build/zabbix}"
