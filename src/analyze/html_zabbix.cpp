@@ -44,7 +44,7 @@ std::string templateChart(const Plan& p) {
   std::map<std::string_view, int64_t> counts;
   for (size_t i : p.hosts) {
     const HostPlan& h = p.nodes[i];
-    for (const auto& t : h.templates) ++counts[t];
+    for (auto t : h.templates) ++counts[t];
     for (size_t t : h.pollers) ++counts[p.pollers[t].templateName];
   }
   std::vector<Bar> bars;
@@ -102,9 +102,9 @@ void td(std::string& page, std::string_view s) {
   page += "</td>";
 }
 
-std::string joined(const std::vector<std::string>& items, std::string_view sep) {
+std::string joined(const std::vector<std::string_view>& items, std::string_view sep) {
   std::string out;
-  for (const auto& s : items) (out.empty() ? out : out += sep) += s;
+  for (auto s : items) (out.empty() ? out : out += sep) += s;
   return out;
 }
 

@@ -46,7 +46,7 @@ std::string mappingCsv(const estate::Estate& e, const Plan& p) {
     appendCell(out, h.visible);
     out += ',';
     list.clear();
-    for (const auto& t : h.templates) (list.empty() ? list : list += '\n') += t;
+    for (auto t : h.templates) (list.empty() ? list : list += '\n') += t;
     for (size_t t : h.pollers) (list.empty() ? list : list += '\n') += p.pollers[t].templateName;
     appendCell(out, list);
     out += ',';
@@ -59,7 +59,7 @@ std::string mappingCsv(const estate::Estate& e, const Plan& p) {
     out += statusText(h.status);
     out += ',';
     list.clear();
-    for (const auto& w : h.why) (list.empty() ? list : list += "; ") += w;
+    for (auto w : h.why) (list.empty() ? list : list += "; ") += w;
     appendCell(out, list);
     out += "\r\n";
   }

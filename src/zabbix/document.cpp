@@ -81,11 +81,12 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   w.endObject();
 }
 
-void host(json::Writer& w, const Plan& p, const HostPlan& h) {
+void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPlan& h) {
+  const estate::Node& n = (*e.Nodes)[h.node];
   w.beginObject();
   member(w, "host", h.host);
   member(w, "name", h.visible);
-  member(w, "description", h.description);
+  member(w, "description", hostDescription(n));
   member(w, "status", h.status == HostStatus::Disabled ? "DISABLED" : "ENABLED");
   std::vector<std::string_view> templates(h.templates.begin(), h.templates.end());
   for (size_t t : h.pollers) templates.push_back(p.pollers[t].templateName);
@@ -116,6 +117,11 @@ void host(json::Writer& w, const Plan& p, const HostPlan& h) {
   w.endArray();
   w.key("tags");
   w.beginArray();
+  w.beginObject();
+  member(w, "tag", "orion.node_id");
+  w.key("value");
+  w.string(std::to_string(n.ID));
+  w.endObject();
   for (const auto& t : h.tags) {
     w.beginObject();
     member(w, "tag", t.name);
@@ -146,6 +152,12 @@ std::string fileName(size_t k) {
 }
 
 std::string importFile(const estate::Estate& e, const Plan& p, size_t k) {
+  std::string out;
+  writeImportFile(out, e, p, k);
+  return out;
+}
+
+void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, size_t k) {
   const size_t first = (k - 1) * kHostsPerFile;
   const size_t last = std::min(p.hosts.size(), first + kHostsPerFile);
   // What these hosts use, each once, in name order.
@@ -171,7 +183,8 @@ std::string importFile(const estate::Estate& e, const Plan& p, size_t k) {
       p.version == Version::V70 ? UuidKind::TemplateGroup : UuidKind::HostGroup, kTemplateGroup);
 
   json::Writer w(true);
-  w.out().reserve((last - first) * 1600 + 4096);
+  out.clear();
+  w.out().swap(out);
   w.beginObject();
   w.key("zabbix_export");
   w.beginObject();
@@ -194,12 +207,12 @@ std::string importFile(const estate::Estate& e, const Plan& p, size_t k) {
   }
   w.key("hosts");
   w.beginArray();
-  for (size_t i = first; i < last; ++i) host(w, p, p.nodes[p.hosts[i]]);
+  for (size_t i = first; i < last; ++i) host(w, e, p, p.nodes[p.hosts[i]]);
   w.endArray();
   w.endObject();
   w.endObject();
   w.out() += '\n';
-  return w.take();
+  out.swap(w.out());
 }
 
 }  // namespace zabbix

@@ -25,4 +25,8 @@ std::string fileName(size_t k);
 // No "date": the same plan gives the same bytes.
 std::string importFile(const estate::Estate& e, const Plan& p, size_t k);
 
+// The same into `out`, which is cleared first and keeps its capacity, so that
+// one buffer serves every file.
+void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, size_t k);
+
 }  // namespace zabbix

@@ -106,6 +106,19 @@ std::string_view cutChars(std::string_view s, size_t maxChars) {
   return s.substr(0, i);
 }
 
+bool validUTF8(std::string_view s) {
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t n = base::decodeUTF8(s, i).len;
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
 std::string validText(std::string_view s) {
   std::string out;
   out.reserve(s.size());
@@ -140,13 +153,13 @@ std::string clashKey(std::string_view name) {
 }
 
 bool reservedName(std::string_view name) {
-  const std::string k = clashKey(trimSpace(name));
-  for (auto s : kStockNames) {
-    if (k == s) return true;
+  const std::string_view k = trimSpace(name);
+  for (auto stock : kStockNames) {
+    if (base::asciiEqualFold(k, stock)) return true;
   }
   for (auto m : kMethods) {
-    if (k.size() > m.size() + 4 && k.ends_with(m) &&
-        std::string_view(k).substr(k.size() - m.size() - 4, 4) == " by ")
+    if (k.size() > m.size() + 4 && base::asciiEqualFold(k.substr(k.size() - m.size()), m) &&
+        base::asciiEqualFold(k.substr(k.size() - m.size() - 4, 4), " by "))
       return true;
   }
   return false;

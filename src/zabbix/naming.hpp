@@ -33,6 +33,9 @@ size_t charCount(std::string_view s);
 // `s` cut to at most `maxChars` characters, never inside a UTF-8 sequence.
 std::string_view cutChars(std::string_view s, size_t maxChars);
 
+// True when `s` is valid UTF-8 throughout.
+bool validUTF8(std::string_view s);
+
 // `s` with every byte that is not valid UTF-8 replaced by U+FFFD, as the JSON
 // writer writes it: texts are compared for clashes in the form Zabbix gets.
 std::string validText(std::string_view s);

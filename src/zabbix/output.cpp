@@ -26,8 +26,10 @@ base::Status writeFolder(const std::string& dir, const estate::Estate& e, const 
   if (auto st = base::makeDirs(dir); !st) return st;
   const std::string prefix = dir + base::pathSeparator();
   const size_t files = fileCount(p);
+  std::string text;
   for (size_t k = 1; k <= files; ++k) {
-    if (auto st = base::writeFileAtomic(prefix + fileName(k), importFile(e, p, k)); !st) return st;
+    writeImportFile(text, e, p, k);
+    if (auto st = base::writeFileAtomic(prefix + fileName(k), text); !st) return st;
   }
   if (auto st = base::writeFileAtomic(prefix + "mapping.csv", mappingCsv(e, p)); !st) return st;
   auto names = base::listFolder(dir);

@@ -34,13 +34,73 @@ std::string quoted(std::string_view s) {
   return "\"" + std::string(cutChars(s, 60)) + (charCount(s) > 60 ? "...\"" : "\"");
 }
 
-// Names already taken, compared as Zabbix's database may compare them.
-struct Taken {
-  std::unordered_set<std::string> keys;
-  bool has(std::string_view name) const {
-    return reservedName(name) || keys.contains(clashKey(name));
+// Names compared as a MySQL database compares them: without regard to ASCII case.
+struct FoldHash {
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : s) h = (h ^ uint8_t(base::asciiLower(c))) * 0x100000001b3ull;
+    return size_t(h);
   }
-  void add(std::string_view name) { keys.insert(clashKey(name)); }
+};
+struct FoldEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return base::asciiEqualFold(a, b);
+  }
+};
+
+// Names already taken, in an open-addressing table (a plan takes two names
+// per node). The views point to texts that stay in place: the estate's, the
+// plan's kept texts, the generated templates' names.
+class Taken {
+ public:
+  bool has(std::string_view name) const {
+    return reservedName(name) || find(name, FoldHash{}(name)).second;
+  }
+  void add(std::string_view name) { take(name, false); }
+  // Takes `name` when it is free; false when it is reserved or taken.
+  bool take(std::string_view name) { return !reservedName(name) && take(name, true); }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    std::string_view name;
+    bool used = false;
+  };
+
+  std::pair<size_t, bool> find(std::string_view name, size_t hash) const {
+    if (slots_.empty()) return {0, false};
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (!s.used) return {i, false};
+      if (s.hash == hash && FoldEqual{}(s.name, name)) return {i, true};
+    }
+  }
+
+  bool take(std::string_view name, bool checked) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const size_t hash = FoldHash{}(name);
+    auto [at, found] = find(name, hash);
+    if (found) return !checked;
+    slots_[at] = {hash, name, true};
+    ++count_;
+    return true;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (!s.used) continue;
+      size_t i = s.hash & mask;
+      while (slots_[i].used) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
 };
 
 bool oidText(std::string_view s) {
@@ -117,61 +177,71 @@ class GroupPaths {
   std::vector<std::string> paths_;
 };
 
-Poll pollOf(const Node& n, std::vector<std::string>& why) {
-  std::string_view pm = trimSpace(n.ObjectSubType);
-  if (base::asciiEqualFold(pm, "snmp")) return Poll::Snmp;
-  if (base::asciiEqualFold(pm, "wmi")) return Poll::Wmi;
-  if (base::asciiEqualFold(pm, "agent")) return Poll::Agent;
-  if (base::asciiEqualFold(pm, "icmp")) return Poll::Icmp;
-  if (!trimSpace(n.SysObjectID).empty()) {
-    why.push_back("poll method " + quoted(pm) + " unknown: SNMP, since it has a sysObjectID");
-    return Poll::Snmp;
-  }
-  why.push_back("poll method " + quoted(pm) + " unknown: pinged only");
-  return Poll::Icmp;
-}
-
-void addTag(HostPlan& h, std::unordered_set<std::string>& seen, std::string_view name,
-            std::string_view value, std::string_view what) {
-  const std::string fullName = validText(name), fullValue = validText(value);
-  std::string n(cutChars(fullName, kTagMax));
-  std::string v(cutChars(fullValue, kTagMax));
-  if (trimSpace(n).empty()) {
-    h.why.push_back(std::string(what) + ": no tag (empty name)");
-    return;
-  }
-  if (n.size() < fullName.size() || v.size() < fullValue.size())
-    h.why.push_back("tag " + quoted(n) + " cut to 255 characters");
-  std::string key = n;
-  key += '\0';
-  key += v;
-  if (!seen.insert(std::move(key)).second) {
-    h.why.push_back(std::string(what) + ": no tag (the same tag and value already set)");
-    return;
-  }
-  h.tags.push_back({std::move(n), std::move(v)});
-}
-
-void addInventory(HostPlan& h, std::string_view field, std::string_view raw, size_t max) {
-  const std::string text = validText(raw);
-  std::string_view value = trimSpace(text);
-  if (value.empty()) return;
-  std::string_view cut = cutChars(value, max);
-  if (cut.size() < value.size())
-    h.why.push_back("inventory " + std::string(field) + " cut to " + std::to_string(max) +
-                    " characters");
-  h.inventory.push_back({field, std::string(cut)});
-}
-
 struct Planner {
   const Estate& e;
   const PlanOptions& o;
   Plan plan;
   Taken hostNames, visibleNames;
   std::unordered_map<std::string, size_t> groupIndex;
-  std::unordered_set<int64_t> nodesWithInterfaces;
-  std::unordered_map<int64_t, const estate::Inventory*> inventory;
+  std::vector<int64_t> nodesWithInterfaces;                             // sorted, each once
+  std::vector<std::pair<int64_t, const estate::Inventory*>> inventory;  // by node ID, first kept
   size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0;
+
+  // A text for the plan's views to show.
+  std::string_view keep(std::string s) { return *plan.texts.insert(std::move(s)).first; }
+  void why(HostPlan& h, std::string s) { h.why.push_back(keep(std::move(s))); }
+  // `s` as the JSON writer writes it: the estate's text, or a kept copy when
+  // it is not valid UTF-8.
+  std::string_view valid(std::string_view s) { return validUTF8(s) ? s : keep(validText(s)); }
+
+  Poll pollOf(HostPlan& h, const Node& n) {
+    std::string_view pm = trimSpace(n.ObjectSubType);
+    if (base::asciiEqualFold(pm, "snmp")) return Poll::Snmp;
+    if (base::asciiEqualFold(pm, "wmi")) return Poll::Wmi;
+    if (base::asciiEqualFold(pm, "agent")) return Poll::Agent;
+    if (base::asciiEqualFold(pm, "icmp")) return Poll::Icmp;
+    if (!trimSpace(n.SysObjectID).empty()) {
+      why(h, "poll method " + quoted(pm) + " unknown: SNMP, since it has a sysObjectID");
+      return Poll::Snmp;
+    }
+    why(h, "poll method " + quoted(pm) + " unknown: pinged only");
+    return Poll::Icmp;
+  }
+
+  // Adds a tag; `property` names the custom property it comes from, if any;
+  // `id` is the node ID, the value of the tag every host has first.
+  void addTag(HostPlan& h, std::string_view name, std::string_view value, std::string_view property,
+              std::string_view id) {
+    const std::string_view fullName = valid(name), fullValue = valid(value);
+    std::string_view n = cutChars(fullName, kTagMax);
+    std::string_view v = cutChars(fullValue, kTagMax);
+    auto what = [&] { return "custom property " + quoted(property); };
+    if (trimSpace(n).empty()) {
+      why(h, what() + ": no tag (empty name)");
+      return;
+    }
+    if (n.size() < fullName.size() || v.size() < fullValue.size())
+      why(h, "tag " + quoted(n) + " cut to 255 characters");
+    bool repeated = n == "orion.node_id" && v == id;
+    for (const Tag& t : h.tags) repeated = repeated || (t.name == n && t.value == v);
+    if (repeated) {
+      why(h, what() + ": no tag (the same tag and value already set)");
+      return;
+    }
+    h.tags.push_back({n, v});
+  }
+
+  void addInventory(HostPlan& h, std::string_view field, std::string_view raw, size_t max) {
+    std::string_view value = trimSpace(valid(raw));
+    if (value.empty()) return;
+    std::string_view cut = cutChars(value, max);
+    if (cut.size() < value.size())
+      why(h, "inventory " + std::string(field) + " cut to " + std::to_string(max) + " characters");
+    h.inventory.push_back({field, cut});
+  }
+
+  std::unordered_map<int64_t, size_t> groupOfID;  // Orion group ID to plan group, or SIZE_MAX
+  size_t ungrouped = SIZE_MAX;
 
   size_t group(const std::string& name) {
     // Names that differ only in letter case are one group: a MySQL database
@@ -183,6 +253,7 @@ struct Planner {
 
   void pollers() {
     if (!e.CustomPollers) return;
+    plan.pollers.reserve(e.CustomPollers->size());  // the names' views stay in place
     Taken names;
     for (size_t i = 0; i < e.CustomPollers->size(); ++i) {
       const auto& p = (*e.CustomPollers)[i];
@@ -216,10 +287,8 @@ struct Planner {
       t.templateName = hostName("Orion poller " + p.Name);
       if (names.has(t.templateName))
         t.templateName = std::string(cutChars(t.templateName, kHostNameMax - 9)) + "_" + hex8(p.ID);
-      names.add(t.templateName);
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
-      const std::string nameText = validText(p.Name);
-      std::string_view name = trimSpace(nameText);
+      std::string_view name = trimSpace(valid(p.Name));
       t.itemName = std::string(
           cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
       t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
@@ -243,6 +312,7 @@ struct Planner {
         t.valueType = "CHAR";
       }
       plan.pollers.push_back(std::move(t));
+      names.add(plan.pollers.back().templateName);
       hostNames.add(plan.pollers.back().templateName);
       visibleNames.add(plan.pollers.back().templateName);
     }
@@ -250,55 +320,55 @@ struct Planner {
 
   void names(HostPlan& h, const Node& n) {
     const std::string id = std::to_string(n.ID);
-    std::string name = hostName(n.Caption);
-    if (name.empty()) {
-      h.why.push_back(
-          std::string(trimSpace(n.Caption).empty() ? "empty caption" : "no usable caption") +
-          ": host name node-" + id);
-      name = "node-" + id;
-    } else if (name != n.Caption) {
+    std::string made = hostName(n.Caption);
+    std::string_view name;
+    if (made.empty()) {
+      why(h, std::string(trimSpace(n.Caption).empty() ? "empty caption" : "no usable caption") +
+                 ": host name node-" + id);
+      name = keep("node-" + id);
+    } else if (made == n.Caption) {
+      name = n.Caption;
+    } else {
       if (charCount(n.Caption) > kHostNameMax)
         h.why.push_back("caption longer than 128 characters: host name cut");
-      if (name != trimSpace(cutChars(n.Caption, kHostNameMax)))
+      if (made != trimSpace(cutChars(n.Caption, kHostNameMax)))
         h.why.push_back("caption has characters a host name cannot hold: replaced with '_'");
       else if (charCount(n.Caption) <= kHostNameMax)
         h.why.push_back("spaces at the ends of the caption dropped from the host name");
+      name = keep(std::move(made));
     }
-    if (hostNames.has(name)) {
+    if (!hostNames.take(name)) {
       const bool reserved = reservedName(name);
       const std::string suffix = "_" + id;
-      std::string base(cutChars(name, kHostNameMax - suffix.size()));
-      std::string candidate = base + suffix;
+      std::string candidate = std::string(cutChars(name, kHostNameMax - suffix.size())) + suffix;
       for (int k = 2; hostNames.has(candidate); ++k) {
         const std::string more = suffix + "_" + std::to_string(k);
         candidate = std::string(cutChars(name, kHostNameMax - more.size())) + more;
       }
-      h.why.push_back(
+      why(h,
           "host name " + quoted(name) +
-          (reserved ? " is a stock template's or host's name" : " taken by an earlier node") +
-          ": " + quoted(candidate));
-      name = std::move(candidate);
+              (reserved ? " is a stock template's or host's name" : " taken by an earlier node") +
+              ": " + quoted(candidate));
+      name = keep(std::move(candidate));
+      hostNames.add(name);
     }
-    hostNames.add(name);
-    h.host = std::move(name);
+    h.host = name;
 
-    const std::string captionText = validText(n.Caption);
-    std::string_view caption = trimSpace(captionText);
-    std::string visible = caption.empty() ? h.host : std::string(cutChars(caption, kHostNameMax));
-    if (!caption.empty() && visible.size() < caption.size())
-      h.why.push_back("visible name cut to 128 characters");
-    if (visibleNames.has(visible)) {
+    const std::string_view caption = trimSpace(valid(n.Caption));
+    std::string_view visible = caption.empty() ? h.host : cutChars(caption, kHostNameMax);
+    if (visible.size() < caption.size()) h.why.push_back("visible name cut to 128 characters");
+    if (!visibleNames.take(visible)) {
       std::string suffix = " (" + id + ")";
       std::string candidate = std::string(cutChars(visible, kHostNameMax - suffix.size())) + suffix;
       for (int k = 2; visibleNames.has(candidate); ++k) {
         suffix = " (" + id + ", " + std::to_string(k) + ")";
         candidate = std::string(cutChars(visible, kHostNameMax - suffix.size())) + suffix;
       }
-      h.why.push_back("visible name taken: " + quoted(candidate));
-      visible = std::move(candidate);
+      why(h, "visible name taken: " + quoted(candidate));
+      visible = keep(std::move(candidate));
+      visibleNames.add(visible);
     }
-    visibleNames.add(visible);
-    h.visible = std::move(visible);
+    h.visible = visible;
     h.renamed = h.host != n.Caption || h.visible != n.Caption;
   }
 
@@ -308,26 +378,27 @@ struct Planner {
     std::string_view dns = trimSpace(n.DNS);
     const bool dnsOk = dnsName(dns);
     if (ipv4(ip) || ipv6(ip)) {
-      h.ip = std::string(ip);
+      h.ip = ip;
       h.useIp = true;
       if (dnsOk) {
-        h.dns = std::string(dns);
+        h.dns = dns;
       } else if (!dns.empty()) {
-        h.why.push_back("DNS name " + quoted(dns) + " not taken by Zabbix: left empty");
+        why(h, "DNS name " + quoted(dns) + " not taken by Zabbix: left empty");
       }
       return true;
     }
     if (dnsOk || dnsName(ip)) {
-      h.dns = std::string(dnsOk ? dns : ip);
+      h.dns = dnsOk ? dns : ip;
       h.useIp = false;
-      if (!ip.empty() && dnsOk)
-        h.why.push_back("address " + quoted(ip) + " is no IP address: by DNS");
+      if (!ip.empty() && dnsOk) why(h, "address " + quoted(ip) + " is no IP address: by DNS");
       return true;
     }
-    h.why.push_back(ip.empty() && dns.empty()
-                        ? "no IP address or DNS name: left out"
-                        : "neither the address " + quoted(ip) + " nor the DNS name " + quoted(dns) +
-                              " is one Zabbix takes: left out");
+    if (ip.empty() && dns.empty()) {
+      h.why.push_back("no IP address or DNS name: left out");
+    } else {
+      why(h, "neither the address " + quoted(ip) + " nor the DNS name " + quoted(dns) +
+                 " is one Zabbix takes: left out");
+    }
     return false;
   }
 
@@ -336,40 +407,41 @@ struct Planner {
                         trimSpace(n.ObjectSubType)};
     for (const Rule& r : o.rules) {
       if (r.iface == h.iface && matches(r, s)) {
-        h.templates = r.templates;
-        h.why.push_back("templates from the rule file's line " + std::to_string(r.line));
+        for (const auto& t : r.templates) h.templates.push_back(keep(t));
+        why(h, "templates from the rule file's line " + std::to_string(r.line));
         return;
       }
     }
     if (poll == Poll::Icmp) {
-      h.templates = {std::string(kPingTemplate)};
+      h.templates = {kPingTemplate};
       return;
     }
     const Family* f = findFamily(s, h.iface);
     if (f != nullptr && f->name == std::string_view("VMware")) ++vmwareHosts;
     if (f != nullptr && !templateOf(*f, o.version).empty()) {
-      h.templates = {std::string(templateOf(*f, o.version))};
-      if (addsPing(*f, o.version)) h.templates.emplace_back(kPingTemplate);
+      h.templates = {templateOf(*f, o.version)};
+      if (addsPing(*f, o.version)) h.templates.push_back(kPingTemplate);
       return;
     }
     h.fallback = true;
     if (h.iface == InterfaceKind::Agent) {
       // An agent node of a system the document does not tell.
       ++agentUnknown;
-      h.templates = {std::string(kPingTemplate)};
+      h.templates = {kPingTemplate};
       h.why.push_back(
           "agent node of an unknown system: pinged only; link Windows by Zabbix agent or Linux by "
           "Zabbix agent");
       return;
     }
-    h.templates = {
-        std::string(nodesWithInterfaces.contains(n.ID) ? kNetworkFallback : kGenericFallback)};
+    h.templates = {std::binary_search(nodesWithInterfaces.begin(), nodesWithInterfaces.end(), n.ID)
+                       ? kNetworkFallback
+                       : kGenericFallback};
     if (f != nullptr) {
-      h.why.push_back(std::string(f->name) + ": no stock template in Zabbix " +
-                      std::string(versionText(o.version)) + ", on " + h.templates.front() +
-                      "; instead: " + std::string(f->instead));
+      why(h, std::string(f->name) + ": no stock template in Zabbix " +
+                 std::string(versionText(o.version)) + ", on " + std::string(h.templates.front()) +
+                 "; instead: " + std::string(f->instead));
     } else {
-      h.why.push_back("no template family matched: on " + h.templates.front());
+      why(h, "no template family matched: on " + std::string(h.templates.front()));
     }
   }
 
@@ -377,7 +449,7 @@ struct Planner {
     const Node& n = (*e.Nodes)[i];
     HostPlan& h = plan.nodes.emplace_back();
     h.node = i;
-    const Poll poll = pollOf(n, h.why);
+    const Poll poll = pollOf(h, n);
     h.iface = poll == Poll::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
     if (!address(h, n)) {
       h.status = HostStatus::LeftOut;
@@ -399,41 +471,40 @@ struct Planner {
     }
     if (h.iface == InterfaceKind::Snmp) ++snmpHosts;
 
-    std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
-    desc += "\nMachine type: ";
-    desc +=
-        n.MachineType.empty() ? "unknown" : validText(cutChars(n.MachineType, kDescriptionPart));
-    desc += "\nsysObjectID: ";
-    desc +=
-        n.SysObjectID.empty() ? "unknown" : validText(cutChars(n.SysObjectID, kDescriptionPart));
-    h.description = std::move(desc);
-
     templates(h, n, poll);
 
     if (n.GroupIDs) {
       for (int64_t g : *n.GroupIDs) {
-        const std::string& p = paths.path(g);
-        if (p.empty()) continue;
-        size_t gi = group(p);
+        auto [at, fresh] = groupOfID.try_emplace(g, SIZE_MAX);
+        if (fresh) {
+          const std::string& p = paths.path(g);
+          if (!p.empty()) at->second = group(p);
+        }
+        const size_t gi = at->second;
+        if (gi == SIZE_MAX) continue;
         if (std::find(h.groups.begin(), h.groups.end(), gi) == h.groups.end())
           h.groups.push_back(gi);
       }
     }
-    if (h.groups.empty()) h.groups.push_back(group(std::string(kUngrouped)));
-
-    std::unordered_set<std::string> seen;
-    addTag(h, seen, "orion.node_id", std::to_string(n.ID), "node ID");
-    addTag(h, seen, "orion.poll_method", n.ObjectSubType, "poll method");
-    addTag(h, seen, "orion.vendor", n.Vendor, "vendor");
-    if (n.CustomProperties) {
-      for (const auto& [k, v] : *n.CustomProperties)
-        addTag(h, seen, k, v, "custom property " + quoted(k));
+    if (h.groups.empty()) {
+      if (ungrouped == SIZE_MAX) ungrouped = group(std::string(kUngrouped));
+      h.groups.push_back(ungrouped);
     }
-    addTag(h, seen, "orion.unmanaged", n.Status == estate::kNodeStatusUnmanaged ? "true" : "false",
-           "unmanaged");
 
-    auto inv = inventory.find(n.ID);
-    const estate::Inventory* ncm = inv == inventory.end() ? nullptr : inv->second;
+    h.tags.reserve(4 + (n.CustomProperties ? n.CustomProperties->size() : 0));
+    const std::string id = std::to_string(n.ID);
+    addTag(h, "orion.poll_method", n.ObjectSubType, {}, id);
+    addTag(h, "orion.vendor", n.Vendor, {}, id);
+    if (n.CustomProperties) {
+      for (const auto& [k, v] : *n.CustomProperties) addTag(h, k, v, k, id);
+    }
+    addTag(h, "orion.unmanaged", n.Status == estate::kNodeStatusUnmanaged ? "true" : "false", {},
+           id);
+
+    auto inv = std::lower_bound(inventory.begin(), inventory.end(), n.ID,
+                                [](const auto& a, int64_t id) { return a.first < id; });
+    const estate::Inventory* ncm =
+        inv == inventory.end() || inv->first != n.ID ? nullptr : inv->second;
     addInventory(h, "vendor",
                  !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
                  kInventoryVendor);
@@ -451,13 +522,12 @@ struct Planner {
       const auto& p = (*e.CustomPollers)[plan.pollers[t].poller];
       for (int64_t id : *p.AssignedNodeIDs) {
         auto it = hostOf.find(id);
-        if (it == hostOf.end()) continue;
+        if (it == hostOf.end() || it->second == SIZE_MAX) continue;
         HostPlan& h = plan.nodes[it->second];
         if (h.status == HostStatus::LeftOut) continue;
         if (std::find(h.pollers.begin(), h.pollers.end(), t) != h.pollers.end()) continue;
         if (h.iface != InterfaceKind::Snmp) {
-          h.why.push_back("custom poller " + quoted(p.Name) +
-                          " not linked: the host has no SNMP interface");
+          why(h, "custom poller " + quoted(p.Name) + " not linked: the host has no SNMP interface");
           continue;
         }
         h.pollers.push_back(t);
@@ -497,6 +567,17 @@ struct Planner {
 
 }  // namespace
 
+std::string hostDescription(const estate::Node& n) {
+  std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
+  desc += "\nMachine type: ";
+  desc +=
+      n.MachineType.empty() ? "unknown" : std::string(cutChars(n.MachineType, kDescriptionPart));
+  desc += "\nsysObjectID: ";
+  desc +=
+      n.SysObjectID.empty() ? "unknown" : std::string(cutChars(n.SysObjectID, kDescriptionPart));
+  return desc;
+}
+
 std::string_view statusText(HostStatus s) {
   switch (s) {
     case HostStatus::Enabled:
@@ -535,19 +616,38 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   Planner p{e, o, {}, {}, {}, {}, {}, {}};
   p.plan.version = o.version;
   if (e.Interfaces) {
-    for (const auto& i : *e.Interfaces) p.nodesWithInterfaces.insert(i.NodeID);
+    auto& ids = p.nodesWithInterfaces;
+    ids.reserve(e.Interfaces->size());
+    for (const auto& i : *e.Interfaces) {
+      if (ids.empty() || ids.back() != i.NodeID) ids.push_back(i.NodeID);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
   }
   if (e.DeviceInventory) {
-    for (const auto& inv : *e.DeviceInventory) p.inventory.try_emplace(inv.NodeID, &inv);
+    for (const auto& inv : *e.DeviceInventory) p.inventory.emplace_back(inv.NodeID, &inv);
+    // The first record of a node is the one used, as the document lists them.
+    std::stable_sort(p.inventory.begin(), p.inventory.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
   }
   p.pollers();
+  // The nodes custom pollers are assigned to, by ID (the first node of an ID).
   std::unordered_map<int64_t, size_t> hostOf;
+  if (e.CustomPollers) {
+    for (const auto& t : p.plan.pollers) {
+      for (int64_t id : *(*e.CustomPollers)[t.poller].AssignedNodeIDs)
+        hostOf.try_emplace(id, SIZE_MAX);
+    }
+  }
   if (e.Nodes) {
     p.plan.nodes.reserve(e.Nodes->size());
     p.plan.hosts.reserve(e.Nodes->size());
     for (size_t i = 0; i < e.Nodes->size(); ++i) {
       p.node(i);
-      hostOf.try_emplace((*e.Nodes)[i].ID, i);
+      if (!hostOf.empty()) {
+        auto it = hostOf.find((*e.Nodes)[i].ID);
+        if (it != hostOf.end() && it->second == SIZE_MAX) it->second = i;
+      }
     }
   }
   p.linkPollers(hostOf);

@@ -3,11 +3,17 @@
 // custom pollers, and what the engineer still has to do (macros to set,
 // pollers not translated). The import files and mapping.csv are written from
 // this plan and say nothing it does not.
+//
+// The plan's texts are views: into the estate's own texts where a value is
+// taken as it is (a caption, an address, a custom property), else into texts
+// the plan keeps (Plan::texts). So a plan is used only while its estate lives,
+// and it is moved, never copied.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/error.hpp"
@@ -33,32 +39,32 @@ enum class HostStatus { Enabled, Disabled, LeftOut };
 std::string_view statusText(HostStatus s);
 
 struct Tag {
-  std::string name, value;
+  std::string_view name, value;
 };
 
 struct InventoryField {
   std::string_view field;  // the inventory field's name in the import format
-  std::string value;
+  std::string_view value;
 };
 
 // One node of the document and the host it becomes.
 struct HostPlan {
   size_t node = 0;  // index into the document's nodes
   HostStatus status = HostStatus::Enabled;
-  std::string host;     // technical name; empty when left out
-  std::string visible;  // visible name
-  std::string description;
+  std::string_view host;     // technical name; empty when left out
+  std::string_view visible;  // visible name
   InterfaceKind iface = InterfaceKind::Snmp;
-  std::string ip, dns;
+  std::string_view ip, dns;
   bool useIp = true;
-  std::vector<std::string> templates;  // stock or the site's templates, in link order
-  std::vector<size_t> pollers;         // generated templates, indices into Plan::pollers
-  std::vector<size_t> groups;          // indices into Plan::groups
+  std::vector<std::string_view> templates;  // stock or the site's templates, in link order
+  std::vector<size_t> pollers;              // generated templates, indices into Plan::pollers
+  std::vector<size_t> groups;               // indices into Plan::groups
+  // The tags after "orion.node_id" (the node's ID, which every host has first).
   std::vector<Tag> tags;
   std::vector<InventoryField> inventory;
-  bool fallback = false;         // on a fallback template: no family with a template matched
-  bool renamed = false;          // host or visible name differs from the caption
-  std::vector<std::string> why;  // what was changed or left out, and why
+  bool fallback = false;              // on a fallback template: no family with a template matched
+  bool renamed = false;               // host or visible name differs from the caption
+  std::vector<std::string_view> why;  // what was changed or left out, and why
 };
 
 struct GroupPlan {
@@ -85,6 +91,12 @@ struct Note {
 };
 
 struct Plan {
+  Plan() = default;
+  Plan(Plan&&) = default;
+  Plan& operator=(Plan&&) = default;
+  Plan(const Plan&) = delete;
+  Plan& operator=(const Plan&) = delete;
+
   Version version = Version::V70;
   std::vector<HostPlan> nodes;  // one per node, in document order
   std::vector<size_t> hosts;    // the nodes that become hosts, in document order
@@ -92,7 +104,14 @@ struct Plan {
   std::vector<PollerPlan> pollers;
   std::vector<Note> pollersListed;  // custom pollers not translated
   std::vector<Note> macros;         // macros and credentials to set
+  // The texts the plan's views show that are not the estate's own: names
+  // made, reasons, texts made valid UTF-8. (Elements of this set keep their
+  // place when it grows or moves.)
+  std::unordered_set<std::string> texts;
 };
+
+// A host's description: the Orion node ID, machine type and sysObjectID.
+std::string hostDescription(const estate::Node& n);
 
 struct PlanOptions {
   Version version = Version::V70;
@@ -105,5 +124,7 @@ bool redactedToken(std::string_view s);
 // The plan for `e`. Refuses a redacted estate (its keyed tokens are neither
 // names nor addresses): one line, no plan.
 base::Result<Plan> makePlan(const estate::Estate& e, const PlanOptions& o);
+// The plan shows the estate's texts: a temporary estate would leave it none.
+base::Result<Plan> makePlan(const estate::Estate&& e, const PlanOptions& o) = delete;
 
 }  // namespace zabbix

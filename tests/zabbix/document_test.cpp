@@ -107,10 +107,12 @@ TEST(ZabbixDocument, VersionForms) {
 TEST(ZabbixDocument, NoHostsNoFiles) {
   auto n = zabbix_test::node(1, "x");
   n.IPAddress = "";
-  auto plan = makePlan(zabbix_test::estateOf({n}), {});
+  const auto doc = zabbix_test::estateOf({n});
+  auto plan = makePlan(doc, {});
   ASSERT_TRUE(plan);
   EXPECT_EQ(fileCount(*plan), 0u);
-  EXPECT_EQ(fileCount(*makePlan(zabbix_test::estateOf({}), {})), 0u);
+  const auto none = zabbix_test::estateOf({});
+  EXPECT_EQ(fileCount(*makePlan(none, {})), 0u);
 }
 
 }  // namespace

@@ -35,9 +35,10 @@ std::vector<std::string> templatesOf(const std::string& oid, const std::string& 
   n.Vendor = vendor;
   n.MachineType = machine;
   n.ObjectSubType = poll;
-  auto plan = makePlan(zabbix_test::estateOf({n}), {v, {}});
+  const auto doc = zabbix_test::estateOf({n});
+  auto plan = makePlan(doc, {v, {}});
   EXPECT_TRUE(plan) << plan.error().text;
-  return plan->nodes.at(0).templates;
+  return zabbix_test::texts(plan->nodes.at(0).templates);
 }
 
 using T = std::vector<std::string>;
@@ -258,8 +259,8 @@ TEST(ZabbixFamilies, FallbackFollowsInterfaces) {
   e.Interfaces = std::vector<estate::Interface>{i};
   auto plan = makePlan(e, {});
   ASSERT_TRUE(plan);
-  EXPECT_EQ(plan->nodes[0].templates, T{"Generic by SNMP"});
-  EXPECT_EQ(plan->nodes[1].templates, T{"Network Generic Device by SNMP"});
+  EXPECT_EQ(zabbix_test::texts(plan->nodes[0].templates), T{"Generic by SNMP"});
+  EXPECT_EQ(zabbix_test::texts(plan->nodes[1].templates), T{"Network Generic Device by SNMP"});
   EXPECT_TRUE(plan->nodes[0].fallback);
   EXPECT_TRUE(plan->nodes[1].fallback);
 }
@@ -268,7 +269,8 @@ TEST(ZabbixFamilies, FallbackFollowsInterfaces) {
 TEST(ZabbixFamilies, MissingFamiliesAreListedWithWhatToUse) {
   auto n = zabbix_test::node(1, "fw");
   n.SysObjectID = "1.3.6.1.4.1.12356.101.1.1";
-  auto plan = makePlan(zabbix_test::estateOf({n}), {Version::V60, {}});
+  const auto doc = zabbix_test::estateOf({n});
+  auto plan = makePlan(doc, {Version::V60, {}});
   ASSERT_TRUE(plan);
   ASSERT_EQ(plan->nodes[0].why.size(), 1u);
   EXPECT_EQ(plan->nodes[0].why[0],

@@ -50,10 +50,10 @@ TEST(ZabbixOutput, ReplacesAnEarlierRunsFiles) {
 TEST(ZabbixOutput, AFileInTheWayIsAnError) {
   support::TempDir tmp;
   support::writeFile(tmp.file("zabbix"), "a file, not a folder");
-  auto plan = makePlan(zabbix_test::estateOf({zabbix_test::node(1, "a")}), {});
+  const auto doc = zabbix_test::estateOf({zabbix_test::node(1, "a")});
+  auto plan = makePlan(doc, {});
   ASSERT_TRUE(plan);
-  auto st =
-      writeFolder(tmp.file("zabbix"), zabbix_test::estateOf({zabbix_test::node(1, "a")}), *plan);
+  auto st = writeFolder(tmp.file("zabbix"), doc, *plan);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().text.find('\n'), std::string::npos);
 }

@@ -51,6 +51,11 @@ inline estate::CustomPoller poller(std::string id, std::string name, std::string
   return p;
 }
 
+// Views as texts, for comparing.
+inline std::vector<std::string> texts(const std::vector<std::string_view>& views) {
+  return {views.begin(), views.end()};
+}
+
 // The folder of the stock template lists read from real servers, or empty.
 inline std::string zabbixDataDir() {
   std::string dir = std::string(SOURCE_DIR) + "/../shared/zabbix";

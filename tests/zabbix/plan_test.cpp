@@ -19,6 +19,7 @@ std::string repeat(const std::string& s, size_t n) {
   return out;
 }
 
+Plan planOf(const estate::Estate&& e, Version v = Version::V70) = delete;
 Plan planOf(const estate::Estate& e, Version v = Version::V70) {
   auto p = makePlan(e, {v, {}});
   EXPECT_TRUE(p) << p.error().text;
@@ -53,7 +54,8 @@ TEST(ZabbixPlan, HostAndVisibleNames) {
   };
   std::vector<estate::Node> nodes;
   for (const auto& c : cases) nodes.push_back(node(c.id, c.caption));
-  auto plan = planOf(estateOf(nodes));
+  const auto doc = estateOf(nodes);
+  auto plan = planOf(doc);
   ASSERT_EQ(plan.nodes.size(), std::size(cases));
   for (size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(cases[i].caption);
@@ -144,7 +146,8 @@ TEST(ZabbixPlan, InterfacesByAddress) {
     n.ObjectSubType = c.poll;
     n.IPAddress = c.ip;
     n.DNS = c.dns;
-    auto plan = planOf(estateOf({n}));
+    const auto doc = estateOf({n});
+    auto plan = planOf(doc);
     const auto& h = plan.nodes.at(0);
     EXPECT_EQ(h.status, c.status);
     if (c.status == HostStatus::LeftOut) {
@@ -171,6 +174,7 @@ TEST(ZabbixPlan, TagsInventoryAndStatus) {
       {"Long", std::string(300, 'v')},
       {"", "nameless"},
       {"orion.vendor", "Cisco"},
+      {"orion.node_id", "7"},
       {std::string(256, 'k') + "1", "same"},
       {std::string(256, 'k') + "2", "same"},
   };
@@ -188,9 +192,9 @@ TEST(ZabbixPlan, TagsInventoryAndStatus) {
   std::vector<std::pair<std::string, std::string>> tags;
   for (const auto& t : h.tags) tags.emplace_back(t.name, t.value);
   const std::vector<std::pair<std::string, std::string>> want = {
-      {"orion.node_id", "7"},      {"orion.poll_method", "SNMP"},   {"orion.vendor", "Cisco"},
-      {"City", "Leeds"},           {"Long", std::string(255, 'v')}, {std::string(255, 'k'), "same"},
-      {"orion.unmanaged", "true"},
+      // "orion.node_id" comes first, written from the node by the file's writer.
+      {"orion.poll_method", "SNMP"},   {"orion.vendor", "Cisco"},       {"City", "Leeds"},
+      {"Long", std::string(255, 'v')}, {std::string(255, 'k'), "same"}, {"orion.unmanaged", "true"},
   };
   EXPECT_EQ(tags, want);
   std::vector<std::pair<std::string, std::string>> inv;
@@ -203,7 +207,7 @@ TEST(ZabbixPlan, TagsInventoryAndStatus) {
   EXPECT_EQ(inv, wantInv);
   const std::string why = [&] {
     std::string s;
-    for (const auto& w : h.why) s += w + "\n";
+    for (auto w : h.why) (s += w) += "\n";
     return s;
   }();
   EXPECT_NE(why.find("tag \"Long\" cut to 255 characters"), std::string::npos) << why;
@@ -212,8 +216,9 @@ TEST(ZabbixPlan, TagsInventoryAndStatus) {
   EXPECT_NE(why.find("inventory hardware cut to 255 characters"), std::string::npos) << why;
   EXPECT_NE(why.find("inventory model cut to 64 characters"), std::string::npos) << why;
   EXPECT_NE(why.find("unmanaged in Orion: disabled"), std::string::npos) << why;
-  EXPECT_EQ(h.description, "Imported from Orion by tarnwick.\nOrion node ID: 7\nMachine type: " +
-                               std::string(300, 'm') + "\nsysObjectID: unknown");
+  EXPECT_EQ(hostDescription((*e.Nodes)[0]),
+            "Imported from Orion by tarnwick.\nOrion node ID: 7\nMachine type: " +
+                std::string(300, 'm') + "\nsysObjectID: unknown");
 }
 
 TEST(ZabbixPlan, CustomPollers) {
@@ -284,7 +289,8 @@ TEST(ZabbixPlan, RedactedEstateIsRefused) {
   EXPECT_TRUE(redactedToken("redacted-0123456789abcdef"));
   EXPECT_FALSE(redactedToken("redacted-0123456789ABCDEF"));
   EXPECT_FALSE(redactedToken("redacted-0123456789abcde"));
-  EXPECT_TRUE(makePlan(estateOf({node(1, "redacted-host")}), {}));
+  const auto plain = estateOf({node(1, "redacted-host")});
+  EXPECT_TRUE(makePlan(plain, {}));
 }
 
 TEST(ZabbixPlan, MacrosToSet) {
@@ -293,7 +299,8 @@ TEST(ZabbixPlan, MacrosToSet) {
   esx.Vendor = "VMware Inc";
   auto wmi = node(3, "w");
   wmi.ObjectSubType = "WMI";
-  auto plan = planOf(estateOf({snmp, esx, wmi}));
+  const auto doc = estateOf({snmp, esx, wmi});
+  auto plan = planOf(doc);
   std::vector<std::pair<std::string, size_t>> macros;
   for (const auto& m : plan.macros) macros.emplace_back(m.subject, m.hosts);
   EXPECT_EQ(macros, (std::vector<std::pair<std::string, size_t>>{

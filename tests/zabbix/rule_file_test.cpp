@@ -102,14 +102,17 @@ TEST(ZabbixRuleFile, RulesComeBeforeTheTable) {
       "machine\twindows\tsnmp\tWindows by SNMP\n",
       "r");
   ASSERT_TRUE(rules);
-  auto plan = makePlan(zabbix_test::estateOf({pa, cisco, win}), {Version::V70, *rules});
+  const auto doc = zabbix_test::estateOf({pa, cisco, win});
+  auto plan = makePlan(doc, {Version::V70, *rules});
   ASSERT_TRUE(plan);
   using T = std::vector<std::string>;
-  EXPECT_EQ(plan->nodes[0].templates, T{"Palo Alto PA-VM by SNMP"});
+  EXPECT_EQ(zabbix_test::texts(plan->nodes[0].templates), T{"Palo Alto PA-VM by SNMP"});
   EXPECT_FALSE(plan->nodes[0].fallback);
-  EXPECT_EQ(plan->nodes[1].templates, (T{"Cisco Catalyst 9300 by SNMP", "ICMP Ping"}));
+  EXPECT_EQ(zabbix_test::texts(plan->nodes[1].templates),
+            (T{"Cisco Catalyst 9300 by SNMP", "ICMP Ping"}));
   // The WMI node has an agent interface: the SNMP rule is not for it.
-  EXPECT_EQ(plan->nodes[2].templates, (T{"Windows by Zabbix agent", "ICMP Ping"}));
+  EXPECT_EQ(zabbix_test::texts(plan->nodes[2].templates),
+            (T{"Windows by Zabbix agent", "ICMP Ping"}));
 }
 
 }  // namespace
