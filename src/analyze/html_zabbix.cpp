@@ -20,7 +20,6 @@ using zabbix::Plan;
 namespace {
 
 // Templates drawn one by one; the rest share one bar.
-constexpr size_t kTemplateBars = 20;
 
 std::string num(size_t v) {
   return std::to_string(v);
@@ -48,16 +47,10 @@ std::string templateChart(const Plan& p) {
     for (size_t t : h.pollers) ++counts[p.pollers[t].templateName];
   }
   std::vector<Bar> bars;
-  for (const auto& [name, n] : counts) bars.push_back({std::string(name), n});
+  for (const auto& [name, n] : counts) bars.push_back({std::string(name), n, ""});
   std::stable_sort(bars.begin(), bars.end(),
                    [](const Bar& a, const Bar& b) { return a.value > b.value; });
-  if (bars.size() > kTemplateBars + 1) {
-    int64_t rest = 0;
-    for (size_t i = kTemplateBars; i < bars.size(); ++i) rest += bars[i].value;
-    const size_t others = bars.size() - kTemplateBars;
-    bars.resize(kTemplateBars);
-    bars.push_back({"other templates (" + num(others) + ")", rest});
-  }
+  bars = withOthers(std::move(bars), kChartBars, "other templates");
   return barChart("zabbix-templates", "Hosts per template", bars, "no hosts");
 }
 

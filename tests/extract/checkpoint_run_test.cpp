@@ -226,7 +226,9 @@ TEST(Resume, AFolderOrAHardLinkAtTheCheckpointIsRefused) {
                                  : "has 2 names (a hard link shares it)") +
                          ": remove it, or choose another --out\n");
     EXPECT_TRUE(svc.queries().empty());
-    if (!folder) EXPECT_EQ(support::readFile(dir.file("elsewhere")), "");
+    if (!folder) {
+      EXPECT_EQ(support::readFile(dir.file("elsewhere")), "");
+    }
   }
 }
 

@@ -172,9 +172,9 @@ TEST(CheckpointReader, AChangedLengthEndsTheJournalAtItsRecord) {
 TEST(CheckpointReader, AFutureStartIsRefusedBeyondFiveMinutes) {
   const base::Time now = base::nowUTC();
   const struct {
-    int aheadSeconds;
+    std::time_t aheadSeconds;
     bool used;
-  } cases[] = {{0, true}, {4 * 60, true}, {6 * 60, false}, {100 * 365 * 86400, false}};
+  } cases[] = {{0, true}, {4 * 60, true}, {6 * 60, false}, {std::time_t(100) * 365 * 86400, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.aheadSeconds);
     std::time_t t = std::time(nullptr) + c.aheadSeconds;
@@ -183,7 +183,9 @@ TEST(CheckpointReader, AFutureStartIsRefusedBeyondFiveMinutes) {
     SmallJournal j = smallJournal(*base::parseRFC3339(stamp));
     auto r = replayAll(j.text, j, now);
     EXPECT_EQ(r.opened, c.used);
-    if (c.used) EXPECT_EQ(r.pages, 3);
+    if (c.used) {
+      EXPECT_EQ(r.pages, 3);
+    }
   }
 }
 
