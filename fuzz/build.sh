@@ -40,9 +40,10 @@ linux_srcs() {
     case "$f" in *_win.cpp) ;; *) echo "$f" ;; esac
   done
 }
-# The condition redactors and keyed tokens: the redaction folder without the pass
-# over the document (which needs the document's sources).
-mapfile -t condition_srcs < <(linux_srcs "$root"/src/redact/*.cpp | grep -v '/redact\.cpp$')
+# The condition language and the keyed tokens: the redaction folder without the
+# pass over the document (which needs the document's sources).
+mapfile -t condition_srcs < <(linux_srcs "$root"/src/condition/*.cpp "$root"/src/redact/*.cpp |
+  grep -v '/redact\.cpp$')
 mapfile -t base_srcs < <(linux_srcs "$root"/src/base/*.cpp "$root"/src/json/*.cpp)
 estate_srcs=("${base_srcs[@]}" "$root/src/estate/fields.cpp"
              "$root/src/estate/document_json.cpp" "$root/src/redact/redact.cpp" "${condition_srcs[@]}")
@@ -57,6 +58,5 @@ link() {
 link text_scanner "$root/fuzz/text_scanner.cpp" "${condition_srcs[@]}"
 link xml_walk "$root/fuzz/xml_walk.cpp" "${condition_srcs[@]}"
 link estate_reader "$root/fuzz/estate_reader.cpp" "${estate_srcs[@]}"
-link html_condition "$root/fuzz/html_condition.cpp" "$root/src/analyze/html_condition.cpp" \
-  "$root/src/analyze/html_escape.cpp" "${condition_srcs[@]}" "${base_srcs[@]}"
+link html_condition "$root/fuzz/html_condition.cpp" "$root/src/analyze/html_escape.cpp" "${condition_srcs[@]}" "${base_srcs[@]}"
 echo "fuzz targets in $out"

@@ -1,4 +1,4 @@
-#include "redact/xml.hpp"
+#include "condition/xml.hpp"
 
 #include <expat.h>
 
@@ -9,11 +9,11 @@
 #include <optional>
 #include <vector>
 
-#include "redact/unicode.hpp"
-#include "redact/xml_rules.hpp"
-#include "redact/xml_writer.hpp"
+#include "condition/unicode.hpp"
+#include "condition/xml_rules.hpp"
+#include "condition/xml_writer.hpp"
 
-namespace redact {
+namespace condition {
 
 namespace {
 
@@ -190,7 +190,7 @@ void Walk::xmlDecl(const XML_Char* encoding) {
   if (stopped_) return;
   if (encoding != nullptr) {
     std::string_view enc(encoding);
-    auto upper = asciiUpper(enc);
+    auto upper = upperIfASCII(enc);
     if (!upper || (*upper != "UTF-8" && *upper != "UTF8")) {
       syntax("declared encoding is not UTF-8");
       return;
@@ -385,4 +385,4 @@ base::Result<XMLRedaction> redactXMLCondition(std::string_view value, const Toke
   return walk.run();
 }
 
-}  // namespace redact
+}  // namespace condition
