@@ -9,6 +9,10 @@ cd "$root"
 bash scripts/setup.sh
 jobs="$(nproc)"
 
+echo "== format"
+# Every source and test file as the root .clang-format writes it.
+find src tests \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror
+
 echo "== build and test"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 ctest --test-dir build --output-on-failure -j"$jobs"

@@ -12,6 +12,6 @@ namespace analyze {
 // The page for `e`, whose analysis is `a`. Every text from the document is
 // escaped; the page loads nothing from anywhere and reads the same without
 // script. Long lists are cut (see html_sections.hpp) and say where the rest is.
-std::string htmlPage(const Estate& e, const Analysis& a);
+std::string htmlPage(const estate::Estate& e, const Analysis& a);
 
 }  // namespace analyze

@@ -49,7 +49,4 @@ class JournalFile {
 // Opens `path` for reading and appending, creating it when missing.
 Result<JournalFile> openJournal(const std::string& path);
 
-// Removes the file at `path`; a missing file is no error.
-Status removeFile(const std::string& path);
-
 }  // namespace base

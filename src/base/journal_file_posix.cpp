@@ -95,10 +95,4 @@ Status JournalFile::sync() {
   return {};
 }
 
-Status removeFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return std::unexpected(sysError("remove", path, errno));
-  return {};
-}
-
 }  // namespace base

@@ -12,7 +12,8 @@
 
 #include "base/context.hpp"
 #include "base/error.hpp"
-#include "extract/normalize.hpp"
+#include "extract/binding.hpp"
+#include "extract/extract.hpp"
 #include "extract/row_decoder.hpp"
 #include "json/mapping.hpp"
 #include "swis/client.hpp"
@@ -20,13 +21,6 @@
 namespace extract {
 
 inline constexpr int64_t kPageRows = 500;
-
-// Told when a step of the run starts (its number from 1, of all steps, and its
-// name) and after every page: the entity, the rows and the pages read so far.
-struct Progress {
-  std::function<void(int step, int steps, std::string_view name)> step;
-  std::function<void(std::string_view entity, int64_t rows, int64_t pages)> page;
-};
 
 // The statement of the page that starts at row `start` (counted from 1).
 std::string pageStatement(const Binding& b, int64_t start);

@@ -22,7 +22,8 @@ namespace {
 
 const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-document.json";
 const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";
-const std::string kExtracted = std::string(SOURCE_DIR) + "/tests/extract/golden/expected-estate.json";
+const std::string kExtracted =
+    std::string(SOURCE_DIR) + "/tests/extract/golden/expected-estate.json";
 const std::string kShots = std::string(BUILD_DIR) + "/html-page/";
 
 // The chromium on PATH, or empty.
