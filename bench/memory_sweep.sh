@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
-# Memory-limit sweep: `tarnwick extract` (plain and --redact) against the SWIS
+# Memory-limit sweep: `tarnwick extract` (plain, --redact, --resume and
+# --redact --resume) against the SWIS
 # test service serving a generated estate, under a range of address space limits
 # (ulimit -v). Prints, per limit, how each run ended: "ok", the error line, or
 # the signal; and whether a temporary file was left. A sound program succeeds
-# from some limit up and fails with one "out of memory while ..." line below it.
+# from some limit up and fails with one "out of memory while ..." line below it
+# (a failed --resume run keeps its checkpoint: that is no file left behind).
 #
 #   bench/memory_sweep.sh [build folder] [tarnwick binary]
-#        (NODES=20000, LIMITS="140 200 280 330 360 400 600 1000" in MB by default)
+#        (NODES=20000, LIMITS="140 200 280 330 360 400 600 1000" in MB by default,
+#         MODES="plain --redact --resume --redact--resume" by default)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
 nodes="${NODES:-20000}"
 limits="${LIMITS:-140 200 280 330 360 400 600 1000}"
+modes="${MODES:-plain --redact --resume --redact--resume}"
 work="$build/bench-sweep"
 mkdir -p "$work"
 
@@ -30,8 +34,8 @@ trap 'kill $svc 2>/dev/null || true' EXIT
 echo "program: $program"
 echo "estate: $nodes nodes"
 
-for mode in plain --redact; do
-  flag=""; [ "$mode" = plain ] || flag="$mode"
+for mode in $modes; do
+  flag=""; [ "$mode" = plain ] || flag="${mode//--redact--resume/--redact --resume}"
   for mb in $limits; do
     out="$work/out"; rm -rf "$out"; mkdir -p "$out"
     set +e

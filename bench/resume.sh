@@ -89,6 +89,8 @@ head_lines=$(head -2 "$cp")
 header_len=$(sed -n 2p "$cp" | cut -d' ' -f3)
 head -c $(($(printf '%s\n' "$head_lines" | wc -c) + header_len + 1)) "$cp" \
   >"$ref_dir/estate.json.checkpoint"
+# A checkpoint is used only when nobody else may read or write it.
+chmod 600 "$ref_dir/estate.json.checkpoint"
 
 # (b) The same command again, to completion.
 : >"$log"

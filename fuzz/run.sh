@@ -17,7 +17,7 @@ bash "$root/fuzz/build.sh" "$out"
 seeds="$out/seeds"
 rm -rf "$seeds"
 mkdir -p "$seeds/text_scanner" "$seeds/xml_walk" "$seeds/estate_reader" "$seeds/html_condition" \
-  "$out/findings"
+  "$seeds/checkpoint_reader" "$out/findings"
 
 # Seeds written from the shapes the tests use.
 i=0
@@ -43,7 +43,14 @@ if [ -d "$corpus/swis-responses" ]; then
   cp "$corpus"/swis-responses/* "$seeds/estate_reader/" 2>/dev/null || true
 fi
 
-for target in text_scanner xml_walk estate_reader html_condition; do
+# A checkpoint for the identity the target uses, with two pages and a
+# temporary file's record; the leading byte 1 has the target put the digests
+# right.
+header='{"host":"h","port":1,"user":"u","program_version":"v","orion_version":"1","modules":["NPM"],"extracted_at":"2030-01-01T00:00:00Z","redact":false}'
+printf '\001tarnwick checkpoint 1\nH 0 %d 0\n%s\nP 2 15 0\nS1{"results":[]}\nT 0 14 0\n.tw-abc123.tmp\nP 2 28 0\nS2{"results":[{"NodeID":1}]}\n' \
+  "${#header}" "$header" >"$seeds/checkpoint_reader/gen-journal"
+
+for target in text_scanner xml_walk estate_reader html_condition checkpoint_reader; do
   echo "== fuzzing $target for ${seconds}s"
   mkdir -p "$out/corpus/$target"
   chmod -R u+w "$seeds/$target"

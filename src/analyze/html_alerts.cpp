@@ -36,7 +36,17 @@ void appendConditions(std::string& page, const List<std::string>& conditions) {
   if (!conditions || conditions->empty()) {
     page += "<span class=\"more\">none</span>";
   } else {
-    for (const auto& c : *conditions) appendCondition(page, c);
+    const size_t start = page.size();
+    size_t shown = 0;
+    for (const auto& c : *conditions) {
+      if (page.size() - start >= kConditionBytes) break;
+      appendCondition(page, c);
+      ++shown;
+    }
+    if (shown < conditions->size()) {
+      page += "<span class=\"more\">and " + std::to_string(conditions->size() - shown) +
+              " more in the estate document</span>";
+    }
   }
   page += "</td>";
 }
@@ -63,9 +73,10 @@ void appendAlertInventory(std::string& page, const Estate& e) {
       "<th>Last fired</th>";
   if (history) page += "<th>Fires (12 months)</th>";
   page += "<th>Trigger</th><th>Reset</th></tr></thead><tbody>\n";
+  const size_t start = page.size();
   size_t shown = 0;
   for (const auto& a : *e.AlertDefinitions) {
-    if (shown == kAlertRows) break;
+    if (shown == kAlertRows || page.size() - start >= kLargeSectionBytes) break;
     ++shown;
     page += "<tr data-ref=\"alert:" + std::to_string(a.ID) + "\"><td class=\"num\">" +
             std::to_string(a.ID) + "</td><td class=\"name\">";

@@ -1,6 +1,7 @@
 #include "analyze/html_chart.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "analyze/html_escape.hpp"
 
@@ -14,12 +15,26 @@ constexpr int kValueWidth = 70;     // room for the value after the longest bar
 constexpr int kRow = 22;            // height of one bar's row
 constexpr int kTop = 30;            // room for the title
 constexpr size_t kLabelChars = 30;  // labels longer than this are cut
+constexpr size_t kTipChars = 300;   // and in the tooltip longer than this
 
 std::string num(int64_t v) {
   return std::to_string(v);
 }
 
 }  // namespace
+
+std::vector<Bar> withOthers(std::vector<Bar> bars, size_t keep, std::string_view others) {
+  if (bars.size() <= keep + 1) return bars;
+  int64_t rest = 0;
+  for (size_t i = keep; i < bars.size(); ++i) {
+    const int64_t v = std::max<int64_t>(bars[i].value, 0);
+    rest = v > INT64_MAX - rest ? INT64_MAX : rest + v;
+  }
+  const size_t n = bars.size() - keep;
+  bars.resize(keep);
+  bars.push_back({std::string(others) + " (" + std::to_string(n) + ")", rest, ""});
+  return bars;
+}
 
 std::string barChart(std::string_view id, std::string_view title, const std::vector<Bar>& bars,
                      std::string_view empty) {
@@ -52,10 +67,12 @@ std::string barChart(std::string_view id, std::string_view title, const std::vec
     int w = top <= 0 || b.value <= 0 ? 0 : int(double(b.value) / double(top) * span + 0.5);
     if (b.value > 0 && w < 1) w = 1;
     s += "<g class=\"bar\"><title>";
-    appendEscaped(s, b.label);
+    appendIsolated(s, cutText(b.label, kTipChars));
+    appendEscaped(s, b.note);
     s += ": " + num(b.value) + "</title><text class=\"label\" x=\"" + num(kLabelWidth) + "\" y=\"" +
          num(y + 15) + "\" text-anchor=\"end\">";
-    appendEscaped(s, cutText(b.label, kLabelChars));
+    appendIsolated(s, cutText(b.label, kLabelChars));
+    appendEscaped(s, b.note);
     s += "</text><rect x=\"" + num(kLabelWidth + 8) + "\" y=\"" + num(y + 3) + "\" width=\"" +
          num(w) + "\" height=\"" + num(kRow - 6) + "\"/><text class=\"value\" x=\"" +
          num(kLabelWidth + 8 + w + 6) + "\" y=\"" + num(y + 15) + "\">" + num(b.value) +

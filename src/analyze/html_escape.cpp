@@ -8,6 +8,14 @@ namespace {
 
 constexpr std::string_view kReplacement = "\xef\xbf\xbd";  // U+FFFD
 
+// The characters that set or change the direction of the text after them:
+// embeddings, overrides, isolates and marks. A name holding one could show
+// "exe.evil" as something else.
+bool bidiControl(char32_t cp) {
+  return (cp >= 0x202A && cp <= 0x202E) || (cp >= 0x2066 && cp <= 0x2069) || cp == 0x200E ||
+         cp == 0x200F || cp == 0x061C;
+}
+
 // Bytes taken by the character at s[i]; an invalid byte is one.
 size_t charLen(std::string_view s, size_t i) {
   size_t n = base::decodeUTF8(s, i).len;
@@ -26,6 +34,12 @@ void appendEscaped(std::string& out, std::string_view s) {
       if (r.len == 0 || (r.cp >= 0x80 && r.cp < 0xA0)) {
         out.append(kReplacement);
         i += r.len == 0 ? 1 : r.len;
+      } else if (bidiControl(r.cp)) {
+        static constexpr char kHex[] = "0123456789ABCDEF";
+        out.append("[U+");
+        for (int shift = 12; shift >= 0; shift -= 4) out.push_back(kHex[(r.cp >> shift) & 15]);
+        out.append("]");
+        i += r.len;
       } else {
         out.append(s.substr(i, r.len));
         i += r.len;
@@ -62,6 +76,12 @@ void appendEscaped(std::string& out, std::string_view s) {
     }
     ++i;
   }
+}
+
+void appendIsolated(std::string& out, std::string_view s) {
+  out.append("\xe2\x81\xa8");  // U+2068 FIRST STRONG ISOLATE
+  appendEscaped(out, s);
+  out.append("\xe2\x81\xa9");  // U+2069 POP DIRECTIONAL ISOLATE
 }
 
 std::string escapeHTML(std::string_view s) {

@@ -11,8 +11,15 @@ namespace analyze {
 // Appends `s` as HTML text, usable in element content and in double- or
 // single-quoted attribute values alike: & < > " ' become character references;
 // bytes that are not valid UTF-8 and control characters other than tab, line
-// feed and carriage return become U+FFFD.
+// feed and carriage return become U+FFFD; the characters that change the
+// direction of text (U+202A-U+202E, U+2066-U+2069, U+200E, U+200F, U+061C)
+// are shown as their code point, "[U+202E]", and so change nothing.
 void appendEscaped(std::string& out, std::string_view s);
+
+// Appends `s` escaped as above between U+2068 and U+2069, a directional
+// isolate: for texts where no element can hold it, such as SVG text and
+// tooltips, so that a right-to-left text does not carry the text after it.
+void appendIsolated(std::string& out, std::string_view s);
 
 // `s` escaped as above.
 std::string escapeHTML(std::string_view s);

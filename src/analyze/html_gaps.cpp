@@ -21,15 +21,16 @@ std::string num(size_t v) {
   return std::to_string(v);
 }
 
-// A table of gaps (at most kListRows), then how many more there are.
+// A table of gaps (at most kListRows, and no row begun once the page has
+// reached `stopAt` bytes), then how many more there are.
 void appendGapTable(std::string& page, const Estate& e, const Subjects& subjects,
-                    const std::vector<const Gap*>& gaps, bool withKind) {
+                    const std::vector<const Gap*>& gaps, bool withKind, size_t stopAt) {
   page += "<div class=\"table-wrap\"><table class=\"sortable\"><thead><tr>";
   if (withKind) page += "<th>Kind</th>";
   page += "<th>Subject</th><th>Name</th><th>Detail</th></tr></thead><tbody>\n";
   size_t shown = 0;
   for (const Gap* g : gaps) {
-    if (shown == kListRows) break;
+    if (shown == kListRows || page.size() >= stopAt) break;
     ++shown;
     page += "<tr>";
     if (withKind) {
@@ -108,17 +109,27 @@ void appendGapGroups(std::string& page, const Estate& e, const Analysis& a,
   }
   page += "<section id=\"gaps\"><h2>Gaps by kind</h2>";
   if (groups.empty()) page += "<p class=\"note\">No gaps.</p>";
+  const size_t stopAt = page.size() + kLargeSectionBytes;
+  size_t shown = 0;
   for (const auto& group : groups) {
+    if (shown == kListRows || page.size() >= stopAt) break;
+    ++shown;
     const std::string& kind = group.front()->Kind;
     page += "<div class=\"gap-group\" data-kind=\"";
-    appendEscaped(page, kind);
+    appendEscaped(page, cutText(kind, kCellChars));
     page += "\" data-count=\"" + num(group.size()) + "\"><h3>";
     appendCell(page, kind);
     page += " <span class=\"count\">(" + num(group.size()) + ")</span></h3><p class=\"note\">";
     appendEscaped(page, explanation(kind));
     page += "</p>\n";
-    appendGapTable(page, e, subjects, group, false);
+    appendGapTable(page, e, subjects, group, false, stopAt);
     page += "</div>\n";
+  }
+  if (shown < groups.size()) {
+    size_t rest = 0;
+    for (size_t i = shown; i < groups.size(); ++i) rest += groups[i].size();
+    page += "<p class=\"more\">and " + num(groups.size() - shown) + " more kinds (" + num(rest) +
+            " gaps) in gaps.json</p>\n";
   }
   page += "</section>\n";
 }
@@ -138,7 +149,7 @@ void appendCandidateList(std::string& page, const Estate& e, const Analysis& a,
   if (listed.empty()) {
     page += "<p class=\"note\">No candidates.</p>";
   } else {
-    appendGapTable(page, e, subjects, listed, true);
+    appendGapTable(page, e, subjects, listed, true, page.size() + kSectionBytes);
   }
   page += "</section>\n";
 }

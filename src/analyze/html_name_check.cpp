@@ -34,9 +34,10 @@ void appendNameCheck(std::string& page, const Estate& e) {
     page +=
         "<div class=\"table-wrap\"><table class=\"sortable\" id=\"refused-names\"><thead><tr>"
         "<th>Node</th><th>Caption</th><th>Host name it would become</th></tr></thead><tbody>\n";
+    const size_t stopAt = page.size() + kSectionBytes / 2;
     size_t shown = 0;
     for (const auto& r : check.refused) {
-      if (shown == kListRows) break;
+      if (shown == kListRows || page.size() >= stopAt) break;
       ++shown;
       const Node& n = (*e.Nodes)[r.node];
       page += "<tr><td class=\"num\">" + std::to_string(n.ID) + "</td><td class=\"name\">";
@@ -61,9 +62,10 @@ void appendNameCheck(std::string& page, const Estate& e) {
     page +=
         "<div class=\"table-wrap\"><table class=\"sortable\" id=\"name-clashes\"><thead><tr>"
         "<th>Host name</th><th>Nodes</th><th>Why</th></tr></thead><tbody>\n";
+    const size_t stopAt = page.size() + kSectionBytes / 2;
     size_t shown = 0;
     for (const auto& c : check.clashes) {
-      if (shown == kListRows) break;
+      if (shown == kListRows || page.size() >= stopAt) break;
       ++shown;
       page += "<tr><td><code>";
       appendCell(page, c.name);

@@ -20,6 +20,9 @@ namespace {
 constexpr size_t kVendorBars = 12;
 // Alerts in the chart of the most fired ones.
 constexpr size_t kTopAlerts = 20;
+// Modules the source names (a server has a dozen or two), and their characters.
+constexpr size_t kModules = 40;
+constexpr size_t kModuleChars = 100;
 
 std::string num(int64_t v) {
   return std::to_string(v);
@@ -29,12 +32,17 @@ void appendSource(std::string& page, const Estate& e) {
   const auto& s = e.Source;
   page += "<section id=\"source\"><h2>Source</h2><dl class=\"source\">";
   page += "<dt>Product</dt><dd data-key=\"product\">";
-  appendEscaped(page, s.Product + (s.Product.empty() || s.Version.empty() ? "" : " ") + s.Version);
+  appendCell(page, s.Product + (s.Product.empty() || s.Version.empty() ? "" : " ") + s.Version);
   page += "</dd><dt>Modules</dt><dd data-key=\"modules\">";
   if (s.Modules && !s.Modules->empty()) {
-    for (size_t i = 0; i < s.Modules->size(); ++i) {
+    const size_t shown = std::min(s.Modules->size(), kModules);
+    for (size_t i = 0; i < shown; ++i) {
       if (i > 0) page += ", ";
-      appendEscaped(page, (*s.Modules)[i]);
+      appendCell(page, (*s.Modules)[i], kModuleChars);
+    }
+    if (shown < s.Modules->size()) {
+      page += " <span class=\"more\">and " + num(int64_t(s.Modules->size() - shown)) +
+              " more in the estate document</span>";
     }
   } else {
     page += "none";
@@ -100,15 +108,8 @@ std::string vendorChart(const Estate& e) {
   }
   std::vector<Bar> bars;
   for (const auto& [vendor, n] : counts)
-    bars.push_back({vendor.empty() ? std::string("(no vendor)") : std::string(vendor), n});
-  bars = ranked(std::move(bars));
-  if (bars.size() > kVendorBars + 1) {
-    int64_t rest = 0;
-    for (size_t i = kVendorBars; i < bars.size(); ++i) rest += bars[i].value;
-    const size_t others = bars.size() - kVendorBars;
-    bars.resize(kVendorBars);
-    bars.push_back({"other vendors (" + num(int64_t(others)) + ")", rest});
-  }
+    bars.push_back({vendor.empty() ? std::string("(no vendor)") : std::string(vendor), n, ""});
+  bars = withOthers(ranked(std::move(bars)), kVendorBars, "other vendors");
   return barChart("vendors", "Device types by vendor (nodes)", bars, "no nodes");
 }
 
@@ -129,7 +130,7 @@ std::string statusChart(const Estate& e) {
   }
   std::vector<Bar> bars;
   if (countOf(e.Nodes) > 0)
-    bars = {{"up", up}, {"down", down}, {"unmanaged", unmanaged}, {"other", other}};
+    bars = {{"up", up, ""}, {"down", down, ""}, {"unmanaged", unmanaged, ""}, {"other", other, ""}};
   return barChart("status", "Nodes by status", bars, "no nodes");
 }
 
@@ -148,7 +149,7 @@ std::string speedChart(const Estate& e) {
   }
   std::vector<Bar> bars;
   if (countOf(e.Interfaces) > 0) {
-    for (int b = 0; b < 6; ++b) bars.push_back({kBands[b], counts[b]});
+    for (int b = 0; b < 6; ++b) bars.push_back({kBands[b], counts[b], ""});
   }
   return barChart("speeds", "Interfaces by speed band", bars,
                   e.Interfaces ? "no interfaces" : "no interface data (NPM absent)");
@@ -159,7 +160,7 @@ std::string alertChart(const Estate& e) {
   if (e.AlertHistoryAvailable && e.AlertDefinitions) {
     for (const auto& a : *e.AlertDefinitions) {
       if (a.FireCount12Months > 0)
-        bars.push_back({a.Name + " (alert:" + num(a.ID) + ")", a.FireCount12Months});
+        bars.push_back({a.Name, a.FireCount12Months, " (alert:" + num(a.ID) + ")"});
     }
     bars = ranked(std::move(bars));
     if (bars.size() > kTopAlerts) bars.resize(kTopAlerts);
@@ -174,10 +175,11 @@ std::string gapChart(const Analysis& a) {
   std::map<std::string_view, size_t> at;
   for (const auto& g : a.gaps) {
     auto [it, fresh] = at.try_emplace(g.Kind, bars.size());
-    if (fresh) bars.push_back({g.Kind, 0});
+    if (fresh) bars.push_back({g.Kind, 0, ""});
     ++bars[it->second].value;
   }
-  return barChart("gaps", "Gaps by kind", ranked(std::move(bars)), "no gaps");
+  return barChart("gaps", "Gaps by kind",
+                  withOthers(ranked(std::move(bars)), kChartBars, "other kinds"), "no gaps");
 }
 
 void appendCharts(std::string& page, const Estate& e, const Analysis& a) {

@@ -20,7 +20,20 @@ inline constexpr size_t kAlertRows = 200;
 inline constexpr size_t kCellChars = 300;
 inline constexpr size_t kRawChars = 20000;
 
-// Appends `s`, cut to `maxChars` characters, escaped; says how long it was when cut.
+// What the page shows of an estate, whatever the estate holds: texts are cut
+// (kCellChars, kRawChars), lists stop after kListRows, and also once their
+// section has taken its bytes (kSectionBytes; the alerts and the gaps, the
+// longest rows, kLargeSectionBytes), and each alert's conditions once they
+// take kConditionBytes. With an escaped character at most 8 bytes ("[U+202E]")
+// the page stays under 5 MB: about 1.8 MB of alerts (the budget and one row of
+// two condition cells), 1 MB of gaps, 0.6 MB each of names and candidates,
+// 0.3 MB of charts and some kilobytes of the rest.
+inline constexpr size_t kSectionBytes = 600 * 1024;
+inline constexpr size_t kLargeSectionBytes = 1024 * 1024;
+inline constexpr size_t kConditionBytes = 64 * 1024;
+
+// Appends `s`, cut to `maxChars` characters, escaped and isolated in a <bdi>
+// element; says how long it was when cut.
 void appendCell(std::string& page, std::string_view s, size_t maxChars = kCellChars);
 
 // The alert inventory: one row per definition, conditions as expressions with

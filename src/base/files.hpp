@@ -39,6 +39,9 @@ class OutputFile {
   // special target, which is written in place as the content comes.
   bool staged() const { return !temp_.empty(); }
 
+  // The temporary file's name within the target's folder; empty when none.
+  const std::string& temporary() const { return temp_; }
+
   // Sends what is written so far to the disk, so that commit() has little
   // left to do; for a writer that is still busy with more content. Nothing for
   // a special target. An error is a write error: the content cannot be trusted.

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <string>
 #include <utility>
 
 #include "base/files_errors.hpp"
@@ -18,21 +20,81 @@ void JournalFile::close() {
   handle_ = -1;
 }
 
-Result<JournalFile> openJournal(const std::string& path) {
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return std::unexpected(sysError("open", path, errno));
+namespace {
+
+// What a file of mode `mode` is when it is not a regular one.
+std::string kindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return "is a symbolic link, not a regular file";
+  if (S_ISDIR(mode)) return "is a directory, not a regular file";
+  if (S_ISFIFO(mode)) return "is a FIFO, not a regular file";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "is a device, not a regular file";
+  if (S_ISSOCK(mode)) return "is a socket, not a regular file";
+  return "is not a regular file";
+}
+
+// Why the file described by `st` may not serve as this user's journal; empty
+// when it may.
+std::string unfit(const struct stat& st) {
+  if (!S_ISREG(st.st_mode)) return kindOf(st.st_mode);
+  if (st.st_uid != ::geteuid())
+    return "belongs to another user (uid " + std::to_string(st.st_uid) + ")";
+  if (st.st_nlink != 1)
+    return "has " + std::to_string(st.st_nlink) + " names (a hard link shares it)";
+  if ((st.st_mode & 077) != 0) {
+    char mode[8];
+    std::snprintf(mode, sizeof mode, "%04o", unsigned(st.st_mode & 07777));
+    return std::string("may be read or written by others (mode ") + mode + ")";
+  }
+  return "";
+}
+
+}  // namespace
+
+Result<JournalFile> openJournal(const std::string& path, std::string& refused) {
+  refused.clear();
+  // The name is looked at first, so that nothing but a regular file of this
+  // user's is ever opened (opening a device or a FIFO can have effects of its
+  // own), and then the file opened is checked again: the name may have been
+  // swapped in between.
+  int fd = -1;
   struct stat st;
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = errno != 0 && !S_ISREG(st.st_mode) ? EINVAL : errno;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (refused = unfit(st); !refused.empty()) return JournalFile();
+    fd = ::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  } else if (errno == ENOENT) {
+    fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  } else {
+    return std::unexpected(sysError("open", path, errno));
+  }
+  if (fd < 0) {
+    // Made or swapped by someone else meanwhile.
+    if (errno == EEXIST || errno == ELOOP) {
+      refused = "changed while it was opened";
+      return JournalFile();
+    }
+    return std::unexpected(sysError("open", path, errno));
+  }
+  if (::fstat(fd, &st) != 0) {
+    int err = errno;
     ::close(fd);
     return std::unexpected(sysError("open", path, err));
   }
-  // One left by another program, or made under a looser mask, is narrowed.
-  if ((st.st_mode & 0777) != 0600) ::fchmod(fd, 0600);
+  if (refused = unfit(st); !refused.empty()) {
+    ::close(fd);
+    return JournalFile();
+  }
+  int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
   JournalFile f;
   f.path_ = path;
   f.handle_ = fd;
   return f;
+}
+
+Result<uint64_t> JournalFile::size() const {
+  struct stat st;
+  if (::fstat(int(handle_), &st) != 0) return std::unexpected(sysError("stat", path_, errno));
+  return uint64_t(st.st_size);
 }
 
 Result<size_t> JournalFile::read(char* buf, size_t n) {
@@ -93,6 +155,15 @@ Status JournalFile::append(std::span<const std::string_view> parts) {
 Status JournalFile::sync() {
   if (::fdatasync(int(handle_)) != 0) return std::unexpected(sysError("sync", path_, errno));
   return {};
+}
+
+void removeOwnFile(const std::string& beside, const std::string& name) {
+  const size_t slash = beside.rfind('/');
+  const std::string path = slash == std::string::npos ? name : beside.substr(0, slash + 1) + name;
+  struct stat st;
+  if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
+      st.st_nlink == 1)
+    ::unlink(path.c_str());
 }
 
 }  // namespace base

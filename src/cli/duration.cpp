@@ -7,13 +7,16 @@ namespace cli {
 std::optional<std::chrono::nanoseconds> parseDuration(std::string_view text) {
   using namespace std::chrono;
   if (text.empty()) return std::nullopt;
-  nanoseconds total{0};
+  // Sums and products stop at the largest duration: a number too large for
+  // one reads as that, never as a short or negative one.
+  constexpr int64_t kMax = nanoseconds::max().count();
+  int64_t total = 0;
   while (!text.empty()) {
     int64_t n = 0;
     size_t digits = 0;
     while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-      if (n > 1'000'000'000) return std::nullopt;  // beyond any sensible wait
-      n = n * 10 + (text[digits] - '0');
+      const int d = text[digits] - '0';
+      n = n > (kMax - d) / 10 ? kMax : n * 10 + d;
       ++digits;
     }
     if (digits == 0) return std::nullopt;
@@ -34,11 +37,11 @@ std::optional<std::chrono::nanoseconds> parseDuration(std::string_view text) {
     } else {
       return std::nullopt;
     }
-    if (n > int64_t(1) << 20 && unit >= hours(1)) return std::nullopt;
-    total += unit * n;
+    const int64_t part = n > kMax / unit.count() ? kMax : n * unit.count();
+    total = part > kMax - total ? kMax : total + part;
   }
-  if (total.count() <= 0) return std::nullopt;
-  return total;
+  if (total <= 0) return std::nullopt;
+  return nanoseconds(total);
 }
 
 std::string formatDuration(std::chrono::nanoseconds d) {

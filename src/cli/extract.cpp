@@ -1,10 +1,15 @@
 #include <CLI/CLI.hpp>
+#include <algorithm>
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string_view>
 
 #include "base/console.hpp"
 #include "base/files.hpp"
+#include "base/journal_file.hpp"
 #include "cli/cli.hpp"
 #include "cli/duration.hpp"
 #include "cli/memory.hpp"
@@ -38,6 +43,18 @@ extract::RunIdentity identity(const swis::Client& c, const swis::Config& cfg,
   return id;
 }
 
+// The most rows read of one entity: extract::kEntityRowCeiling, or a lower
+// figure from TARNWICK_TEST_ENTITY_ROWS, so that the tests reach the ceiling
+// with a few pages. The variable can only lower it.
+int64_t rowCeiling() {
+  const char* text = std::getenv("TARNWICK_TEST_ENTITY_ROWS");
+  int64_t v = 0;
+  if (text == nullptr) return extract::kEntityRowCeiling;
+  auto r = std::from_chars(text, text + std::strlen(text), v);
+  if (r.ec != std::errc() || *r.ptr != '\0' || v < 1) return extract::kEntityRowCeiling;
+  return std::min(v, extract::kEntityRowCeiling);
+}
+
 std::optional<base::Error> runExtract(const ExtractOptions& o) {
   auto cfg = connectionConfig(o.conn);
   if (!cfg) return base::Error::failed("set ORION_USER and ORION_PASSWORD in the environment");
@@ -47,6 +64,10 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     if (!budget) {
       return base::Error::failed("invalid --retry-for " + o.retryFor +
                                  ": use a duration such as 90s, 30m or 2h");
+    }
+    if (*budget > kLongestRetryBudget) {
+      return base::Error::failed("invalid --retry-for " + o.retryFor +
+                                 ": use a duration such as 90s, 30m or 2h, at most 168h (7 days)");
     }
     cfg->Retry.Budget = *budget;
     if (line.active()) {
@@ -79,6 +100,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
                                         identity(**client, *cfg, o.version), base::nowUTC());
     if (!cp) return cp.error();
     checkpoint = std::move(*cp);
+    checkpoint->setTemporary(out->temporary());
     start.recorded = checkpoint->recorded();
     start.begun = [&](const extract::Origin& origin) {
       return checkpoint->begin(origin, o.redact);
@@ -120,6 +142,8 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
 
   base::Context ctx;  // never cancelled, no deadline
   extract::Progress progress = line.progress();
+  progress.checkpoint = checkpoint.get();
+  progress.rowCeiling = rowCeiling();
   if (checkpoint) {
     // What is recorded goes to the disk at the end of every step (on the
     // checkpoint's own thread: the next step does not wait for the disk).
@@ -133,12 +157,19 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
     return extract::Extract(ctx, **client, o.redact, progress, leading, start);
   });
   line.clear();
+  // The temporary files of the runs that recorded the pages replayed (killed
+  // before they could remove their own) have served, whatever this run's outcome.
+  if (checkpoint) {
+    for (const auto& name : checkpoint->leftTemporaries()) base::removeOwnFile(o.out, name);
+  }
   // The last pages go to the disk while the document is written; the
   // checkpoint is whole and on the disk before the document is put in place.
   if (doc && checkpoint) {
     if (auto st = checkpoint->syncSoon(); !st && synced) synced = st;
   }
   if (doc && !synced) return synced.error();
+  if (!doc && checkpoint && checkpoint->replayedLast())
+    return checkpoint->fromRecord(std::move(doc.error()));
   if (!doc) return doc.error();
   client->reset();
   if (leadingOutOfMemory) return outOfMemory("writing the estate file");

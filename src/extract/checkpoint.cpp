@@ -58,7 +58,29 @@ std::string endpoint(const std::string& host, int64_t port) {
 }  // namespace
 
 std::string checkpointPath(const std::string& out) {
-  return out + ".checkpoint";
+  // 255 bytes: the longest file name of the usual POSIX file systems, and no
+  // more than 255 UTF-16 units on Windows.
+  constexpr size_t kNameMax = 255;
+  constexpr std::string_view kSuffix = ".checkpoint";
+  const size_t slash = out.find_last_of("/\\");
+  const size_t start = slash == std::string::npos ? 0 : slash + 1;
+  const std::string_view name = std::string_view(out).substr(start);
+  if (name.size() + kSuffix.size() <= kNameMax) return out + std::string(kSuffix);
+  // The output's name cut, a dot and 16 hex digits of its digest.
+  size_t keep = kNameMax - kSuffix.size() - 17;
+  while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
+  static constexpr char kDigits[] = "0123456789abcdef";
+  const uint64_t digest = recordDigest(name, "");
+  std::string path = out.substr(0, start);
+  path.append(name.substr(0, keep)).push_back('.');
+  for (int shift = 60; shift >= 0; shift -= 4) path.push_back(kDigits[(digest >> shift) & 15]);
+  return path.append(kSuffix);
+}
+
+bool temporaryName(std::string_view name) {
+  if (name.size() != 14 || !name.starts_with(".tw-") || !name.ends_with(".tmp")) return false;
+  return std::all_of(name.begin() + 4, name.begin() + 10,
+                     [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
 bool Checkpoint::fill(size_t need) {
@@ -81,7 +103,8 @@ bool Checkpoint::fill(size_t need) {
   return buf_.size() - pos_ >= need;
 }
 
-bool Checkpoint::nextRecord(char& kind, std::string& first, std::string& second) {
+bool Checkpoint::peekRecord(char& kind, std::string_view& first, std::string_view& second,
+                            size_t& total) {
   // The record line: at most a kind, two lengths and a digest.
   size_t nl;
   for (;;) {
@@ -102,29 +125,79 @@ bool Checkpoint::nextRecord(char& kind, std::string& first, std::string& second)
     return true;
   };
   if (!num(len1, 10) || !num(len2, 10) || !num(digest, 16) || !line.empty()) return false;
-  if (len1 > (uint64_t(1) << 30) || len2 > (uint64_t(1) << 30)) return false;
-  size_t head = nl + 1 - pos_;
-  size_t total = head + size_t(len1) + size_t(len2) + 1;
+  // The texts and their line feed must fit in what is left of the file: a
+  // length that does not is a torn or damaged record, and nothing is read
+  // or allocated for it.
+  const size_t head = nl + 1 - pos_;
+  const uint64_t left = size_ > good_ + head ? size_ - good_ - head : 0;
+  if (len1 >= left || len2 >= left - len1) return false;
+  total = head + size_t(len1) + size_t(len2) + 1;
   if (!fill(total)) return false;
   const char* p = buf_.data() + pos_ + head;
   if (p[len1 + len2] != '\n') return false;
-  std::string_view a(p, size_t(len1)), b(p + len1, size_t(len2));
-  if (recordDigest(a, b) != digest) return false;
+  first = std::string_view(p, size_t(len1));
+  second = std::string_view(p + len1, size_t(len2));
+  return recordDigest(first, second) == digest;
+}
+
+void Checkpoint::skipTemporaries() {
+  char kind = 0;
+  std::string_view a, b;
+  size_t total = 0;
+  while (peekRecord(kind, a, b, total) && kind == 'T') {
+    if (temporaryName(b) && b != temporary_ &&
+        std::find(temporaries_.begin(), temporaries_.end(), b) == temporaries_.end())
+      temporaries_.emplace_back(b);
+    pos_ += total;
+    good_ += total;
+  }
+}
+
+bool Checkpoint::nextRecord(char& kind, std::string& first, std::string& second) {
+  skipTemporaries();
+  std::string_view a, b;
+  size_t total = 0;
+  if (!peekRecord(kind, a, b, total)) return false;
   first.assign(a);
-  second.reserve(size_t(len2) + json::kPadding);
+  second.reserve(b.size() + json::kPadding);
   second.assign(b);
   pos_ += total;
   good_ += total;
   return true;
 }
 
+bool Checkpoint::holds(std::string_view statement) {
+  if (!replaying_) return false;
+  skipTemporaries();
+  char kind = 0;
+  std::string_view a, b;
+  size_t total = 0;
+  return peekRecord(kind, a, b, total) && kind == 'P' && a == statement;
+}
+
+base::Error Checkpoint::changed(std::string_view entity) const {
+  return base::Error::failed(std::string(entity) + " changed since the checkpoint of " +
+                             startedAt_ + " (" + file_.path() + "): run without --resume");
+}
+
+base::Error Checkpoint::fromRecord(base::Error e) const {
+  return base::wrap("checkpoint " + file_.path() + ": recorded page", std::move(e));
+}
+
 base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& path,
                                                            const RunIdentity& id, base::Time now) {
-  auto f = base::openJournal(path);
+  std::string unfit;
+  auto f = base::openJournal(path, unfit);
   if (!f) return std::unexpected(base::wrap("open checkpoint", f.error()));
+  if (!unfit.empty()) {
+    return std::unexpected(refused(path, unfit, "remove it, or choose another --out"));
+  }
   std::unique_ptr<Checkpoint> cp(new Checkpoint());
   cp->file_ = std::move(*f);
   cp->id_ = id;
+  auto size = cp->file_.size();
+  if (!size) return std::unexpected(base::wrap("open checkpoint", size.error()));
+  cp->size_ = *size;
 
   // Nothing yet, or not even a whole header (the first write was cut): a new
   // checkpoint.
@@ -176,6 +249,11 @@ base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& pa
     return std::unexpected(refused(path, "is older than 24 hours (started " + h.extractedAt + ")",
                                    "remove it to start again"));
   }
+  if (age < -std::chrono::duration_cast<std::chrono::nanoseconds>(kCheckpointSkew).count()) {
+    return std::unexpected(
+        refused(path, "starts in the future (" + h.extractedAt + ")", "remove it to start again"));
+  }
+  cp->startedAt_ = h.extractedAt;
   Origin o;
   o.version = std::move(h.orionVersion);
   o.modules = h.modules ? std::move(*h.modules) : std::vector<std::string>{};
@@ -217,16 +295,21 @@ base::Status Checkpoint::begin(const Origin& origin, bool redact) {
   if (auto st = startAppending(); !st) return st;
   if (auto st = file_.append(kMagic); !st) return st;
   if (auto st = writer_->push('H', "", header); !st) return st;
+  if (auto st = markTemporary(); !st) return st;
   begun_ = true;
+  startedAt_ = base::formatRFC3339(origin.extractedAt);
   return writer_->syncSoon();
 }
 
 bool Checkpoint::replay(std::string_view statement, std::string& body) {
-  if (!replaying_) return false;
+  replayedLast_ = false;
+  if (!replaying_ || live_) return false;
   char kind = 0;
+  skipTemporaries();
   const uint64_t good = good_;
   if (nextRecord(kind, statement_, body) && kind == 'P' && statement_ == statement) {
     ++replayed_;
+    replayedLast_ = true;
     return true;
   }
   // Not the statement recorded next: from here on the server answers, and the
@@ -237,9 +320,17 @@ bool Checkpoint::replay(std::string_view statement, std::string& body) {
 }
 
 base::Status Checkpoint::record(std::string_view statement, std::string& body) {
-  if (!begun_) return {};  // the probe, before the header
+  if (!begun_ || live_) return {};  // the probe, before the header; a page asked again
   if (auto st = startAppending(); !st) return st;
+  if (auto st = markTemporary(); !st) return st;
   return writer_->push('P', statement, body);
+}
+
+base::Status Checkpoint::markTemporary() {
+  if (markedTemporary_ || temporary_.empty()) return {};
+  markedTemporary_ = true;
+  std::string name = temporary_;
+  return writer_->push('T', "", name);
 }
 
 base::Status Checkpoint::syncSoon() {

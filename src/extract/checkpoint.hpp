@@ -5,10 +5,15 @@
 //
 // Layout: the line "tarnwick checkpoint 1", then records, each a line
 // "<kind> <length> <length> <digest>" (kind H: the header as JSON; kind P: a
-// statement and its response body; the digest, 16 hex digits, is over both
-// texts) followed by the texts and a line feed. A record cut short or whose
-// digest does not match ends the journal there (power lost during an append):
-// it and anything after it is dropped and asked again.
+// statement and its response body; kind T: the name of the temporary document
+// file of the run that appended the records after it; the digest, 16 hex
+// digits, is over both texts) followed by the texts and a line feed. A record
+// cut short, longer than what is left of the file or whose digest does not
+// match ends the journal there (power lost during an append): it and anything
+// after it is dropped and asked again.
+//
+// The journal is trusted as the user's own: it is used only when nobody else
+// can have written or read it (base::openJournal).
 #pragma once
 
 #include <chrono>
@@ -42,11 +47,21 @@ struct Origin {
   base::Time extractedAt;
 };
 
-// The name of the checkpoint of the output `out`: beside it, ".checkpoint" added.
+// The name of the checkpoint of the output `out`: beside it, ".checkpoint"
+// added. When that would make a file name longer than 255 bytes, the output's
+// name is cut (at a character's start) and a digest of the whole name put
+// after it, so that every output name that can be written has a checkpoint.
 std::string checkpointPath(const std::string& out);
 
 // A checkpoint older than this is not used.
 inline constexpr std::chrono::hours kCheckpointLifetime{24};
+// Nor one that starts further in the future than this (a clock set back a
+// little is no reason to start again; one that never expires is).
+inline constexpr std::chrono::minutes kCheckpointSkew{5};
+
+// True when `name` has the form of a temporary document file: ".tw-", six
+// lower-case letters or digits, ".tmp".
+bool temporaryName(std::string_view name);
 
 class Checkpoint {
  public:
@@ -61,6 +76,14 @@ class Checkpoint {
 
   // Writes the header of a new checkpoint; the pages recorded come after it.
   base::Status begin(const Origin& origin, bool redact);
+
+  // The name (within the output's folder) of this run's temporary document
+  // file, recorded before the first page this run appends.
+  void setTemporary(std::string name) { temporary_ = std::move(name); }
+
+  // The temporary document files of the runs that recorded the pages replayed
+  // so far (valid names only; this run's own left out).
+  const std::vector<std::string>& leftTemporaries() const { return temporaries_; }
 
   // The body recorded for `statement` when it is the next record; once a
   // statement is not, replay is over and the rest of the journal is dropped.
@@ -84,11 +107,41 @@ class Checkpoint {
   // Pages answered from the journal so far.
   int64_t replayed() const { return replayed_; }
 
+  // True when the last statement asked for was answered from the journal.
+  bool replayedLast() const { return replayedLast_; }
+
+  // True when `statement` is the next record of the journal (the next
+  // replay() of it answers it).
+  bool holds(std::string_view statement);
+
+  // While on, every statement goes to the server and nothing is recorded:
+  // for asking a recorded page again to compare it.
+  void setLive(bool on) { live_ = on; }
+
+  // The error of a run whose `entity` differs from what this checkpoint
+  // recorded of it.
+  base::Error changed(std::string_view entity) const;
+
+  // `e`, an error met while the last statement was answered from the
+  // journal, naming the checkpoint.
+  base::Error fromRecord(base::Error e) const;
+
+  // The file name, for messages.
+  const std::string& path() const { return file_.path(); }
+
  private:
   Checkpoint() = default;
   // The next record of the journal: false at its end or at a torn record.
+  // Records of kind T are taken on the way.
   bool nextRecord(char& kind, std::string& first, std::string& second);
+  // The record at pos_, whole and checked, as views into buf_ (valid until
+  // the next read); its size in `total`. Nothing is taken.
+  bool peekRecord(char& kind, std::string_view& first, std::string_view& second, size_t& total);
+  // Takes the records of kind T at pos_.
+  void skipTemporaries();
   bool fill(size_t need);
+  // Records this run's temporary file before the first record it appends.
+  base::Status markTemporary();
   base::Status startAppending();
 
   base::JournalFile file_;
@@ -98,11 +151,18 @@ class Checkpoint {
   bool appending_ = false;
   bool begun_ = false;
   uint64_t good_ = 0;  // the end of the last whole record read
+  uint64_t size_ = 0;  // of the file when it was opened
   std::string buf_;    // read ahead of the records
   size_t pos_ = 0;
   bool eof_ = false;
   std::string statement_;
   int64_t replayed_ = 0;
+  bool replayedLast_ = false;
+  bool live_ = false;
+  std::string startedAt_;  // the recorded extraction instant, for messages
+  std::string temporary_;  // this run's temporary document file
+  bool markedTemporary_ = false;
+  std::vector<std::string> temporaries_;
   // Declared after the file it appends to, so that it ends first.
   std::unique_ptr<RecordWriter> writer_;
 };

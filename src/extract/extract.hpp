@@ -2,25 +2,17 @@
 // document, in a fixed order of steps.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <optional>
-#include <string_view>
 
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "estate/document.hpp"
 #include "extract/checkpoint.hpp"
+#include "extract/pages.hpp"
 #include "swis/client.hpp"
 
 namespace extract {
-
-// Told when a step of the run starts (its number from 1, of all steps, and its
-// name) and after every page: the entity, the rows and the pages read so far.
-struct Progress {
-  std::function<void(int step, int steps, std::string_view name)> step;
-  std::function<void(std::string_view entity, int64_t rows, int64_t pages)> page;
-};
 
 // Work on the leading members of the document (schema_version to
 // custom_pollers: estate/document_write.hpp), handed over once they are final,

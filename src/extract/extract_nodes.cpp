@@ -20,6 +20,26 @@ bool safePropertyName(std::string_view name) {
 
 namespace {
 
+// A name the server sent, for a message: in double quotes, printable ASCII as
+// it is and every other byte as \xNN, at most 64 bytes of it.
+std::string quotedName(std::string_view name) {
+  constexpr size_t kShown = 64;
+  std::string out = "\"";
+  for (size_t i = 0; i < name.size() && i < kShown; ++i) {
+    const auto c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x20 && c < 0x7F && c != '"' && c != '\\') {
+      out.push_back(char(c));
+    } else {
+      static constexpr char kHex[] = "0123456789abcdef";
+      out += "\\x";
+      out.push_back(kHex[c >> 4]);
+      out.push_back(kHex[c & 15]);
+    }
+  }
+  out += name.size() > kShown ? "\"..." : "\"";
+  return out;
+}
+
 // One custom property value as the row holds it.
 struct PropertyValue {
   enum State { Missing, Null, Text, Refused } state = Missing;
@@ -151,7 +171,7 @@ base::Status readCustomProperties(Run& r) {
   std::vector<std::string> names;
   for (const auto& row : rows) {
     if (!safePropertyName(row.Name))
-      return base::fail("unsafe custom property name returned by SWIS");
+      return base::fail("unsafe custom property name returned by SWIS: " + quotedName(row.Name));
     names.push_back(row.Name);
   }
   if (names.empty()) return {};

@@ -2,6 +2,7 @@
 
 #include <unordered_map>
 
+#include "extract/checkpoint.hpp"
 #include "extract/journal_record.hpp"
 
 namespace extract {
@@ -55,9 +56,30 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   // would never end. Pages are told apart by what they decode to, so that white
   // space or the order of members makes no difference.
   std::unordered_map<uint64_t, int64_t> seen;  // full pages read: digest to first row
+  Checkpoint* const journal = progress.checkpoint;
+  // The last page came whole from the journal, and what it decoded to at its end.
+  bool recorded = false;
+  uint64_t recordedSeam = 0;
+  const auto seamOf = page.seam ? page.seam : page.digest;
   for (int64_t start = 1;; start += kPageRows) {
-    if (auto st = c.QueryResults(ctx, pageStatement(b, start), nullptr, &page.results); !st)
-      return st;
+    std::string statement = pageStatement(b, start);
+    if (recorded && !journal->holds(statement)) {
+      // The journal's pages of this entity end here. Were rows added or
+      // removed before this point since it was made, the next page would
+      // repeat or miss some: the last recorded page is asked again and must
+      // end as it did.
+      journal->setLive(true);
+      auto st = c.QueryResults(ctx, pageStatement(b, start - kPageRows), nullptr, &page.results);
+      journal->setLive(false);
+      if (!st) return st;
+      const bool same = !page.rowError(page.results.ctx) &&
+                        page.rows(page.results.ctx) == size_t(kPageRows) &&
+                        seamOf(page.results.ctx) == recordedSeam;
+      page.results.reset(page.results.ctx);
+      if (!same) return std::unexpected(journal->changed(b.entity));
+    }
+    recorded = false;
+    if (auto st = c.QueryResults(ctx, statement, nullptr, &page.results); !st) return st;
     if (auto e = page.rowError(page.results.ctx))
       return base::failWrap("decode " + std::string(b.entity) + " row", std::move(*e));
     size_t n = page.rows(page.results.ctx);
@@ -67,6 +89,15 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       auto [at, fresh] = seen.emplace(page.digest(page.results.ctx), start);
       if (!fresh)
         return std::unexpected(ignoredWindow(b, start, "the rows of " + window(at->second)));
+      if (journal && journal->replayedLast()) {
+        recorded = true;
+        recordedSeam = seamOf(page.results.ctx);
+      }
+    }
+    if (rows + int64_t(n) > progress.rowCeiling) {
+      return base::fail("SWIS server sent more than " + std::to_string(progress.rowCeiling) +
+                        " rows of " + std::string(b.entity) +
+                        ", more than any Orion estate holds: stopped reading");
     }
     if (auto st = afterPage(); !st) return st;
     rows += int64_t(n);

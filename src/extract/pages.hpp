@@ -13,7 +13,6 @@
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "extract/binding.hpp"
-#include "extract/extract.hpp"
 #include "extract/row_decoder.hpp"
 #include "json/mapping.hpp"
 #include "swis/client.hpp"
@@ -21,6 +20,29 @@
 namespace extract {
 
 inline constexpr int64_t kPageRows = 500;
+
+// The most rows read of one entity: 10 million, ten times the monitored
+// elements (nodes, interfaces and volumes together) of the largest Orion
+// deployments, and far above a year of alert history of a large one. It is
+// there for a server that sends new full pages for ever, which would
+// otherwise fill the memory and, with --resume, the disk (20,000 pages of a
+// few hundred KB each at most).
+inline constexpr int64_t kEntityRowCeiling = 10'000'000;
+
+class Checkpoint;
+
+// Told when a step of the run starts (its number from 1, of all steps, and its
+// name) and after every page: the entity, the rows and the pages read so far.
+// Also carries what the paged reader needs of the run beyond the client.
+struct Progress {
+  std::function<void(int step, int steps, std::string_view name)> step;
+  std::function<void(std::string_view entity, int64_t rows, int64_t pages)> page;
+  // With --resume, the checkpoint: where its pages of an entity end, the last
+  // of them is asked again and compared (readPages). Null otherwise.
+  Checkpoint* checkpoint = nullptr;
+  // The most rows read of one entity; lower only in tests.
+  int64_t rowCeiling = kEntityRowCeiling;
+};
 
 // The statement of the page that starts at row `start` (counted from 1).
 std::string pageStatement(const Binding& b, int64_t start);
@@ -34,6 +56,11 @@ struct PageRows {
   size_t (*rows)(void* ctx) = nullptr;
   std::optional<base::Error> (*rowError)(void* ctx) = nullptr;
   uint64_t (*digest)(void* ctx) = nullptr;
+  // What the page decoded to where it meets the next one: its row count and
+  // the identities of its first and last rows (digest's when its rows have
+  // no identity), so that a column that changes all the time, such as a
+  // status, does not count.
+  uint64_t (*seam)(void* ctx) = nullptr;
 };
 
 // A digest of a page from the decoded forms of its first and last rows and its
@@ -46,6 +73,10 @@ void appendIdentity(std::string& out, const Capture& c);
 // Reads every page of `b`, calling `afterPage` once a page is read and all its
 // rows fit. A failed query is returned unchanged, a row that does not fit as
 // "decode <entity> row: %w", an error of `afterPage` as it is; each ends the read.
+// More than progress.rowCeiling rows end it too. With a checkpoint, before the
+// first page of `b` that it does not hold, the last one it held is asked of
+// the server again: when that page differs, the estate changed and the read
+// ends (one request more per entity resumed).
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
                        const Progress& progress, const PageRows& page,
                        const std::function<base::Status()>& afterPage);
@@ -68,6 +99,19 @@ struct Page {
     json::encode(w, row);
     w.out().append(identity);
     return w.take();
+  }
+
+  // A row's identity: its "id" field and the ordering column's value when it
+  // lands in no field; empty when it has neither (a composite order).
+  static std::string identified(const T& row, const std::string& captured) {
+    for (const auto& f : json::Fields<T>::get()) {
+      if (f.key != "id") continue;
+      json::Writer w(false);
+      f.encode(w, row);
+      w.out().append(captured);
+      return w.take();
+    }
+    return captured;
   }
 
   PageRows rows() {
@@ -112,6 +156,17 @@ struct Page {
       if (const Capture& id = self.decoder.identity(); id.present) appendIdentity(lastIdentity, id);
       return pageDigest(encoded((*self.out)[self.mark], self.firstIdentity),
                         encoded(self.out->back(), lastIdentity), n);
+    };
+    p.seam = [](void* ctx) -> uint64_t {
+      auto& self = *static_cast<Page*>(ctx);
+      size_t n = self.out->size() - self.mark;
+      if (n == 0) return pageDigest({}, {}, 0);
+      std::string lastIdentity;
+      if (const Capture& id = self.decoder.identity(); id.present) appendIdentity(lastIdentity, id);
+      std::string first = identified((*self.out)[self.mark], self.firstIdentity);
+      std::string last = identified(self.out->back(), lastIdentity);
+      if (first.empty() && last.empty()) return self.rows().digest(ctx);
+      return pageDigest(first, last, n);
     };
     return p;
   }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "base/limits.hpp"
 #include "extract/journal_record.hpp"
 
 namespace extract {
@@ -35,6 +36,10 @@ base::Status RecordWriter::syncNow() {
 }
 
 base::Status RecordWriter::push(char kind, std::string_view statement, std::string& body) {
+  // Under an address space limit the records are written here: a run then
+  // needs the same memory whatever the limit, so that one that fits under a
+  // limit fits under every larger one.
+  if (!thread_.joinable() && !threadless_ && base::addressSpaceLimited()) threadless_ = true;
   if (!thread_.joinable() && !threadless_) {
     try {
       thread_ = std::thread([this] { run(); });

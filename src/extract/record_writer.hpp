@@ -8,7 +8,8 @@
 // A record is handed over whole and written with one call, so the journal
 // ends either after a whole record or inside the last one (which a reader
 // drops). After a write fails nothing more is written, and the error is given
-// back by the next push() or flush().
+// back by the next push() or flush(). Under an address space limit, or when no
+// thread can be started, push() writes the record itself.
 #pragma once
 
 #include <chrono>

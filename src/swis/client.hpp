@@ -34,8 +34,8 @@ struct WaitNotice {
 // How a query tries again after a transport error or a status of 500 and above.
 // Without a budget: three attempts, pauses of Backoff and twice Backoff. With
 // one: also after 429, pauses of 1 s, 2 s, 4 s ... (at most 60 s) with full
-// jitter, or the answer's Retry-After (at most 5 minutes), for as long as an
-// outage lasts up to Budget, counted from its first failure.
+// jitter, or the answer's Retry-After (at most 5 minutes) when that is longer,
+// for as long as an outage lasts up to Budget, counted from its first failure.
 struct RetryPolicy {
   std::chrono::nanoseconds Budget{0};
   std::function<uint64_t()> Random;  // jitter draws; empty: the system's random source

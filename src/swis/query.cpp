@@ -62,7 +62,10 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
     long status = 0;
     if (!sent) {
       if (!sent.error().built) return std::unexpected(sent.error().error);
-      if (sent.error().error.code == base::Error::kPinMismatch)
+      // A refused certificate or host name, or a key that does not match the
+      // pin, is refused again on every attempt: no budget makes it pass.
+      if (sent.error().error.code == base::Error::kPinMismatch ||
+          sent.error().error.code == base::Error::kCertificate)
         return base::failWrap("SWIS connection failed", std::move(sent.error().error));
       transport = std::move(sent.error().error);
       failure.transport = true;
@@ -90,6 +93,11 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
     auto pause = retries.after(failure, std::chrono::steady_clock::now() - began);
     if (!pause) {
       if (transport) return base::failWrap("SWIS connection failed", std::move(*transport));
+      if (status == 429) {
+        return base::fail(
+            "SWIS server kept refusing the query for too many requests (HTTP 429) until the "
+            "retry budget ran out");
+      }
       if (status < 500) return std::unexpected(rejected(status));
       return base::fail("SWIS server unavailable (HTTP " + std::to_string(status) + ")");
     }

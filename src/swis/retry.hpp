@@ -25,7 +25,13 @@ struct AttemptFailure {
 // True when a status of 300 to 499 ends the query at once (a budget tries 429 again).
 bool rejectedAtOnce(long status, const RetryPolicy& policy);
 
-// The retry state of one query call.
+// The retry state of one query call. Under a budget every retry pauses: the
+// jittered backoff, or the answer's Retry-After when that is longer (at most
+// 5 minutes). The budget counts the attempts and the pauses from the outage's
+// first failure; the last pause is cut to what is left of it, and no attempt
+// starts once it is used up, so the last attempt starts at the budget's end at
+// the latest and the query ends at most one request time-out after it. All
+// sums saturate: no duration, however large, wraps round to a short one.
 class Retries {
  public:
   Retries(const RetryPolicy& policy, std::chrono::nanoseconds backoff,
@@ -44,6 +50,10 @@ class Retries {
   int failures_ = 0;
   std::chrono::nanoseconds waited_{0};  // since the first failure: attempts and pauses
 };
+
+// A Retry-After (seconds from now; a date in the past is 0 or less) as a
+// pause: at least 0, at most 5 minutes, whatever its size.
+std::chrono::nanoseconds retryAfterPause(std::chrono::seconds retryAfter);
 
 // Draws from a generator seeded once from the system's random source.
 std::function<uint64_t()> systemRandom();

@@ -25,6 +25,27 @@ TEST(Duration, RefusesWhatIsNoPositiveDuration) {
     EXPECT_FALSE(cli::parseDuration(text)) << text;
 }
 
+TEST(Duration, NumbersTooLargeToCountSaturateInsteadOfWrapping) {
+  // 9999999999s is more nanoseconds than 64 bits hold: it once wrapped to a
+  // negative count and read as no budget.
+  const auto most = std::chrono::nanoseconds::max();
+  struct Case {
+    const char* text;
+    std::chrono::nanoseconds want;
+  };
+  for (const auto& c :
+       {Case{"9999999999s", most}, Case{"99999999999999999999999ms", most},
+        Case{"2562047h", 2562047h}, Case{"2562048h", most}, Case{"2562047h2562047h", most},
+        Case{"168h", 168h}, Case{"7h10081m", 7h + 10081min}}) {
+    auto d = cli::parseDuration(c.text);
+    ASSERT_TRUE(d) << c.text;
+    EXPECT_EQ(*d, c.want) << c.text;
+  }
+  // The ceiling --retry-for takes: a week, and anything above is refused there.
+  EXPECT_EQ(cli::kLongestRetryBudget, 168h);
+  EXPECT_GT(*cli::parseDuration("9999999999s"), cli::kLongestRetryBudget);
+}
+
 TEST(Duration, FormatsWithoutZeroParts) {
   struct Case {
     std::chrono::nanoseconds d;

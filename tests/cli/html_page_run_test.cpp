@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "analyze/html_assets.hpp"
+#include "support/hostile_estate.hpp"
 #include "support/run.hpp"
 
 using support::tarnwick;
@@ -198,11 +199,13 @@ TEST(HtmlPage, SampleInTheBrowser) {
   auto page = load(tmp.file("out/estate-report.html"), "sample.png");
   expectWholePage(page, md);
   // A few values as the Markdown has them.
-  EXPECT_NE(page.dom.find("<dd data-key=\"product\">Orion 2023.4.2</dd>"), std::string::npos);
+  EXPECT_NE(page.dom.find("<dd data-key=\"product\"><bdi>Orion 2023.4.2</bdi></dd>"),
+            std::string::npos);
   EXPECT_NE(page.dom.find("<dd data-key=\"extracted-at\">2024-05-14T09:30:00.12Z</dd>"),
             std::string::npos);
   EXPECT_NE(page.dom.find("data-kind=\"down_node\""), std::string::npos);
-  EXPECT_NE(page.dom.find("<code class=\"expr\">Nodes.Status = 2</code>"), std::string::npos);
+  EXPECT_NE(page.dom.find("<code class=\"expr\"><bdi>Nodes.Status = 2</bdi></code>"),
+            std::string::npos);
 }
 
 // The estate the bundled test service gives (the README's screenshot).
@@ -291,7 +294,7 @@ TEST(HtmlPage, HostileEstateShowsOnlyText) {
   EXPECT_EQ(count(dom, "<img"), 0u);
   EXPECT_EQ(count(dom, "<b>"), 0u);
   EXPECT_EQ(count(dom, "<svg"), 5u);
-  EXPECT_EQ(count(dom, "<td><b"), 0u);
+  EXPECT_EQ(count(dom, "<td><b>"), 0u);
   EXPECT_EQ(std::regex_search(dom, std::regex("<[^>]* on(error|load)=")), false);
   // The texts are there, as text: in cells, in chart labels, in attributes.
   EXPECT_GE(count(dom, "&lt;script&gt;alert(1)&lt;/script&gt;"), 4u);
@@ -313,12 +316,123 @@ TEST(HtmlPage, HostileEstateShowsOnlyText) {
   EXPECT_NE(dom.find("<code>_script_alert_1___script_</code>"), std::string::npos);
   EXPECT_NE(dom.find("<code>" + std::string(128, 'n') + "</code>"), std::string::npos);
   EXPECT_NE(dom.find("<code>_core-_</code>"), std::string::npos);
-  EXPECT_NE(dom.find("<td><code>dup</code></td>"), std::string::npos);
+  EXPECT_NE(dom.find("<td><code><bdi>dup</bdi></code></td>"), std::string::npos);
   // 250 down nodes: 200 rows, then where the rest is; in the candidates they
   // follow the unmanaged node and come before the unassigned poller.
   EXPECT_EQ(count(dom, "and 50 more in gaps.json"), 1u);  // the down_node group
   EXPECT_EQ(count(dom, "and 52 more in gaps.json"), 1u);  // the candidates
   EXPECT_EQ(count(dom, ">down-"), 200u + 199u);
+}
+
+// Estates made to swell the page: every text a megabyte long, 20,000 kinds of
+// gap, a million modules. The page cuts every text and every list: it stays
+// under 5 MB (it was 35, 13 and 14 MB), loads whole, and the Markdown report
+// and the gaps file stay those of a run without the page.
+struct PageSizeCase {
+  std::string name;
+  std::string (*document)();
+};
+
+class PageSize : public testing::TestWithParam<PageSizeCase> {};
+
+TEST_P(PageSize, StaysUnderFiveMegabytes) {
+  REQUIRE_BROWSER();
+  TempDir tmp;
+  support::writeFile(tmp.file("estate.json"), GetParam().document());
+  auto r = analyzeHtml(tmp, tmp.file("estate.json"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto plain = tarnwick({"analyze", "--in", tmp.file("estate.json"), "--out", tmp.file("plain")});
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  const std::string md = support::readFile(tmp.file("out/estate-report.md"));
+  EXPECT_EQ(md, support::readFile(tmp.file("plain/estate-report.md")));
+  EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")),
+            support::readFile(tmp.file("plain/gaps.json")));
+  const std::string html = support::readFile(tmp.file("out/estate-report.html"));
+  EXPECT_LT(html.size(), 5u << 20);
+  auto page = load(tmp.file("out/estate-report.html"));
+  expectWholePage(page, md);
+  // No chart grows past its top entries and one bar for the rest.
+  EXPECT_LE(count(page.dom, "<g class=\"bar\">"), 5u * 21u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HtmlPage, PageSize,
+    testing::Values(
+        PageSizeCase{"MegabyteTexts", [] { return support::longTextsDocument(1 << 20); }},
+        PageSizeCase{"TwentyThousandGapKinds", [] { return support::manyGapKindsDocument(20000); }},
+        PageSizeCase{"AMillionModules", [] { return support::manyModulesDocument(1000000); }}),
+    [](const auto& info) { return info.param.name; });
+
+// Every text is cut where it appears: in cells, chart labels and their
+// tooltips, attributes and the source; the list of gap kinds stops and says
+// where the rest is.
+TEST(HtmlPage, LongTextsAndListsAreCutEverywhere) {
+  REQUIRE_BROWSER();
+  TempDir tmp;
+  support::writeFile(tmp.file("long.json"), support::longTextsDocument(5000));
+  support::writeFile(tmp.file("kinds.json"), support::manyGapKindsDocument(300));
+  ASSERT_EQ(analyzeHtml(tmp, tmp.file("long.json")).status, 0);
+  auto page = load(tmp.file("out/estate-report.html"));
+  // No cell but a condition's (cut at 20,000 characters, longer than the
+  // texts here), no label, tooltip or attribute holds more than 300
+  // characters of a text. The DOM serialises quotes as they are in text and
+  // as &quot; in attributes.
+  std::string inText, inAttribute;
+  for (size_t i = 0; i < 301; ++i) {
+    static const char* const kText[] = {"a", "&lt;", "&amp;", "\"", "\xc3\xa9"};
+    static const char* const kAttribute[] = {"a", "&lt;", "&amp;", "&quot;", "\xc3\xa9"};
+    inText += kText[i % 5];
+    inAttribute += kAttribute[i % 5];
+  }
+  // Where a text of 301 characters or more starts: in the alerts' conditions
+  // only (three of each list, of two alerts), not in attributes or labels.
+  EXPECT_EQ(count(page.dom, "<bdi>" + inText), 12u);
+  EXPECT_EQ(count(page.dom, "\"" + inAttribute), 0u);
+  EXPECT_EQ(count(page.dom, "\xe2\x81\xa8" + inText), 0u);
+  EXPECT_NE(page.dom.find("(5000 characters)"), std::string::npos);
+  EXPECT_NE(page.dom.find("data-key=\"product\"><bdi>"), std::string::npos);
+
+  TempDir kinds;
+  ASSERT_EQ(analyzeHtml(kinds, tmp.file("kinds.json")).status, 0);
+  auto many = load(kinds.file("out/estate-report.html"));
+  EXPECT_EQ(count(many.dom, "<div class=\"gap-group\""), 200u);
+  EXPECT_NE(many.dom.find("and 100 more kinds (100 gaps) in gaps.json"), std::string::npos);
+  EXPECT_NE(many.dom.find("other kinds (280)\xe2\x81\xa9<"), std::string::npos);
+}
+
+// A right-to-left override inside a name does not turn the text after it
+// round: the control is shown as its code point, and each estate text sits in
+// an element of its own that isolates its direction.
+TEST(HtmlPage, DirectionControlsCannotReorderTheText) {
+  REQUIRE_BROWSER();
+  TempDir tmp;
+  const std::string rlo = "\xe2\x80\xae";
+  support::writeFile(
+      tmp.file("estate.json"),
+      "{\"schema_version\": \"1.0\", \"source\": {\"product\": \"Orion\", \"redacted\": false}, "
+      "\"nodes\": [{\"id\": 1, \"caption\": \"" +
+          rlo + "exe.live\", \"vendor\": \"" + rlo + "exe.live\", \"status\": 2}, " +
+          "{\"id\": 2, \"caption\": \"\\u2067abc\\u200f\", \"status\": 2}]}");
+  ASSERT_EQ(analyzeHtml(tmp, tmp.file("estate.json")).status, 0);
+  auto page = load(tmp.file("out/estate-report.html"), "direction.png");
+  expectWholePage(page, support::readFile(tmp.file("out/estate-report.md")));
+  const std::string& dom = page.dom;
+  EXPECT_EQ(dom.find(rlo), std::string::npos);
+  EXPECT_EQ(dom.find("\xe2\x81\xa7"), std::string::npos);  // U+2067
+  EXPECT_EQ(dom.find("\xe2\x80\x8f"), std::string::npos);  // U+200F
+  // In cells (the down node's caption), as a chart label and in its tooltip.
+  EXPECT_NE(dom.find("<bdi>[U+202E]exe.live</bdi>"), std::string::npos);
+  EXPECT_NE(dom.find("<bdi>[U+2067]abc[U+200F]</bdi>"), std::string::npos);
+  EXPECT_NE(dom.find("\xe2\x81\xa8[U+202E]exe.live\xe2\x81\xa9</text>"), std::string::npos);
+  EXPECT_NE(dom.find("\xe2\x81\xa8[U+202E]exe.live\xe2\x81\xa9: 1</title>"), std::string::npos);
+  // Every name cell holds its text in a <bdi>.
+  size_t cells = 0;
+  for (size_t at = dom.find("<td class=\"name\">"); at != std::string::npos;
+       at = dom.find("<td class=\"name\">", at + 1)) {
+    ++cells;
+    EXPECT_EQ(dom.compare(at + 17, 5, "<bdi>"), 0) << dom.substr(at, 80);
+  }
+  EXPECT_GE(cells, 2u);
 }
 
 // A redacted estate shows its tokens as they are, and says that it is redacted.
@@ -338,7 +452,7 @@ TEST(HtmlPage, RedactedEstateShowsItsTokens) {
   auto page = load(tmp.file("out/estate-report.html"));
   expectWholePage(page, support::readFile(tmp.file("out/estate-report.md")));
   EXPECT_NE(page.dom.find("<dd data-key=\"redacted\">yes:"), std::string::npos);
-  EXPECT_NE(page.dom.find("<code class=\"expr\">Nodes.Caption LIKE '" + t1 + "'</code>"),
+  EXPECT_NE(page.dom.find("<code class=\"expr\"><bdi>Nodes.Caption LIKE '" + t1 + "'</bdi></code>"),
             std::string::npos);
   EXPECT_NE(page.dom.find(">" + t2 + "<"), std::string::npos);  // the alert's name
   EXPECT_NE(page.dom.find(">" + t1 + "<"), std::string::npos);  // the down node's caption

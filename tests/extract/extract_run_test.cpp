@@ -417,13 +417,24 @@ TEST(ExtractCustomProperties, TextFormsNullsAndRows) {
 }
 
 TEST(ExtractCustomProperties, UnsafeNamesStopBeforeAnyValueIsRead) {
-  for (std::string bad : {"Rack Unit", "Rack-Unit", "1st", "City;DROP", "x'y"}) {
+  // The refused name is named, quoted, with what it holds beyond printable
+  // ASCII (and quotes) as bytes, and cut after 64 bytes.
+  const std::pair<std::string, std::string> cases[] = {
+      {"Rack Unit", "\"Rack Unit\""},
+      {"Rack-Unit", "\"Rack-Unit\""},
+      {"1st", "\"1st\""},
+      {"City;DROP", "\"City;DROP\""},
+      {"x'y", "\"x'y\""},
+      {"a\\\"b\\u001b[2J\u00e9", "\"a\\x22b\\x1b[2J\\xc3\\xa9\""},
+      {std::string(70, 'x') + "-", "\"" + std::string(64, 'x') + "\"..."},
+  };
+  for (const auto& [bad, shown] : cases) {
     SCOPED_TRACE(bad);
     Fixture f;
     f.customProperties({"City", bad, "Rack"});
     auto x = extractInProcess(f.json());
     ASSERT_FALSE(x.doc);
-    EXPECT_EQ(x.doc.error().text, "unsafe custom property name returned by SWIS");
+    EXPECT_EQ(x.doc.error().text, "unsafe custom property name returned by SWIS: " + shown);
     EXPECT_EQ(x.queries.back(), kPropertyNames);
   }
   Fixture f;

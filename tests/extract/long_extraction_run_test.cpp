@@ -89,16 +89,66 @@ INSTANTIATE_TEST_SUITE_P(
     RetryFor, Outage,
     testing::Values(
         OutageCase{"Status503ShorterThanTheBudget",
-                   R"({"action":503,"retry_after":"0","after":4,"requests":6})", "30s", 0, ""},
+                   R"({"action":503,"retry_after":"0","after":4,"requests":2})", "30s", 0, ""},
         OutageCase{"ResetConnectionsShorterThanTheBudget",
                    R"({"action":"close","after":7,"requests":2})", "1m", 0, ""},
         OutageCase{"TooManyRequestsIsTriedAgain",
-                   R"({"action":429,"retry_after":"0","after":2,"requests":3})", "30s", 0, ""},
+                   R"({"action":429,"retry_after":"0","after":2,"requests":2})", "30s", 0, ""},
         OutageCase{"TimedOutageShorterThanTheBudget",
                    R"({"action":502,"retry_after":"1","after":5,"ms":1500})", "1m", 0, ""},
         OutageCase{"LongerThanTheBudget", R"({"action":503,"retry_after":"1","after":3})", "2s", 1,
                    "nodes: SWIS server unavailable (HTTP 503)"}),
     [](const auto& info) { return info.param.name; });
+
+// A Retry-After that asks for no wait, for one that is over, or for one too
+// long to count: every retry still pauses, and the run ends with its budget.
+// With pauses of the jittered backoff (at most 1 s, 2 s, 4 s ...), a 3 s
+// budget has room for a handful of requests; without them it took thousands.
+struct EndlessOutageCase {
+  std::string name;
+  std::string retryAfter;
+  size_t most;  // requests at most, the probe's first one included
+};
+
+class EndlessOutage : public testing::TestWithParam<EndlessOutageCase> {};
+
+TEST_P(EndlessOutage, PausesAndEndsWithinTheBudgetAndOneTimeOut) {
+  const auto& c = GetParam();
+  const auto began = std::chrono::steady_clock::now();
+  auto x =
+      extract_test::extract(estate(), {"--retry-for", "3s"},
+                            R"({"outage":{"action":503,"retry_after":")" + c.retryAfter + R"("}})");
+  const auto took = std::chrono::steady_clock::now() - began;
+  EXPECT_EQ(x.run.status, 1);
+  EXPECT_EQ(x.run.err, "Orion version probe: SWIS server unavailable (HTTP 503)\n");
+  EXPECT_GE(x.queries.size(), 2u);
+  EXPECT_LE(x.queries.size(), c.most);
+  // The budget is used up, not overrun by more than one request time-out (30 s).
+  EXPECT_GE(took, 2900ms);
+  EXPECT_LT(took, 3s + 30s);
+}
+
+INSTANTIATE_TEST_SUITE_P(RetryFor, EndlessOutage,
+                         testing::Values(EndlessOutageCase{"RetryAfterZero", "0", 12},
+                                         EndlessOutageCase{"RetryAfterADateInThePast",
+                                                           "Thu, 01 Jan 1970 00:00:01 GMT", 12},
+                                         // Past the year 2262, beyond a count of nanoseconds: the
+                                         // 5-minute cap, cut to what is left of the budget.
+                                         EndlessOutageCase{"RetryAfterADateInTheYear9999",
+                                                           "Fri, 31 Dec 9999 23:59:59 GMT", 2},
+                                         EndlessOutageCase{"RetryAfterHugeSeconds",
+                                                           "99999999999999999999", 2}),
+                         [](const auto& info) { return info.param.name; });
+
+TEST(RetryFor, ABudgetThatEndsOnTooManyRequestsSaysSo) {
+  auto x = extract_test::extract(estate(), {"--retry-for", "1s"},
+                                 R"({"outage":{"action":429,"retry_after":"1"}})");
+  EXPECT_EQ(x.run.status, 1);
+  EXPECT_EQ(x.run.err,
+            "Orion version probe: SWIS server kept refusing the query for too many requests "
+            "(HTTP 429) until the retry budget ran out\n");
+  EXPECT_EQ(x.queries.size(), 2u);
+}
 
 TEST(RetryFor, ConnectionFailureAfterTheBudgetKeepsThePlatformsWords) {
   auto x = extract_test::extract(estate(), {"--retry-for", "1500ms"},
@@ -143,6 +193,21 @@ TEST(RetryFor, WithoutItTooManyRequestsEndsTheRunAtOnce) {
             "Orion version probe: SWIS query rejected (HTTP 429): check SWIS permissions and "
             "schema\n");
   EXPECT_EQ(x.queries.size(), 1u);
+}
+
+TEST(RetryFor, ABudgetAboveAWeekIsRefusedBeforeAnyRequest) {
+  // 9999999999s overflowed a count of nanoseconds, and was taken as no budget.
+  for (const char* d : {"169h", "7h10081m", "9999999999s", "99999999999999999999999h"}) {
+    support::SwisService svc(serving(estate()));
+    support::TempDir dir;
+    auto r = support::tarnwick(
+        {"extract", "--host", svc.host(), "--out", dir.file("e.json"), "--retry-for", d},
+        withEnv(svc.env()));
+    EXPECT_EQ(r.status, 1) << d;
+    EXPECT_EQ(r.err, std::string("invalid --retry-for ") + d +
+                         ": use a duration such as 90s, 30m or 2h, at most 168h (7 days)\n");
+    EXPECT_TRUE(svc.queries().empty());
+  }
 }
 
 TEST(RetryFor, AnInvalidDurationIsRefusedBeforeAnyRequest) {
@@ -278,6 +343,14 @@ std::string withHeader(const std::string& header) {
          "\n";
 }
 
+// Writes a checkpoint as the program would: readable and writable by its
+// owner alone (other modes are refused).
+void writeCheckpoint(const std::string& path, const std::string& text) {
+  support::writeFile(path, text);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 // Waits until `path` holds `text`, or 30 s.
 bool waitForText(const std::string& path, const std::string& text) {
   for (int i = 0; i < 3000; ++i) {
@@ -320,7 +393,7 @@ Killed runAndKill(support::SwisService& svc, const support::TempDir& dir, const 
 std::string uninterrupted(support::SwisService& svc, const std::string& head,
                           const std::vector<std::string>& extra = {}, size_t* requests = nullptr) {
   support::TempDir dir;
-  support::writeFile(dir.file("estate.json.checkpoint"), head);
+  writeCheckpoint(dir.file("estate.json.checkpoint"), head);
   svc.clearLog();
   std::vector<std::string> args{"extract", "--host", svc.host(), "--out", dir.file("estate.json"),
                                 "--resume"};
@@ -348,6 +421,8 @@ TEST_P(KilledRun, ResumesToTheSameDocument) {
   std::string cp = dir.file("estate.json.checkpoint");
   EXPECT_EQ(support::mode(cp), 0600);
   EXPECT_FALSE(support::exists(dir.file("estate.json")));
+  // The kill left the run's temporary file; the resumed run removes it.
+  EXPECT_EQ(support::listDir(dir.path()).size(), 2u);
 
   svc.clearLog();
   auto r = support::tarnwick(
@@ -358,12 +433,15 @@ TEST_P(KilledRun, ResumesToTheSameDocument) {
   size_t resumedRequests = svc.queries().size();
   std::string resumed = support::readFile(dir.file("estate.json"));
   EXPECT_FALSE(support::exists(cp));  // removed once the document is in place
+  EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
 
   size_t fullRequests = 0;
   std::string full = uninterrupted(svc, splitJournal(k.checkpoint).head, {}, &fullRequests);
   EXPECT_EQ(resumed, full);
-  // The probe (two requests) and the stalled page are all that is asked twice.
-  EXPECT_LE(k.requests + resumedRequests, fullRequests + 3);
+  // The probe (two requests), the stalled page and the last recorded page of
+  // the entity (asked again where the checkpoint's pages end) are all that is
+  // asked twice.
+  EXPECT_LE(k.requests + resumedRequests, fullRequests + 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -415,7 +493,7 @@ TEST(Resume, ACheckpointCutAnywhereResumesToTheSameDocument) {
   for (int i = 0; i < 6; ++i) cuts.push_back(random() % j.rest.size());
   for (size_t cut : cuts) {
     support::TempDir dir;
-    support::writeFile(dir.file("estate.json.checkpoint"), j.head + j.rest.substr(0, cut));
+    writeCheckpoint(dir.file("estate.json.checkpoint"), j.head + j.rest.substr(0, cut));
     auto r = support::tarnwick(
         {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--resume"},
         withEnv(svc.env()));
@@ -425,7 +503,7 @@ TEST(Resume, ACheckpointCutAnywhereResumesToTheSameDocument) {
   support::TempDir dir;
   std::string flipped = j.rest;
   flipped[flipped.size() / 2] ^= 0x20;
-  support::writeFile(dir.file("estate.json.checkpoint"), j.head + flipped);
+  writeCheckpoint(dir.file("estate.json.checkpoint"), j.head + flipped);
   auto r = support::tarnwick(
       {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--resume"},
       withEnv(svc.env()));
@@ -534,7 +612,7 @@ TEST_P(RefusedCheckpoint, IsNamedWithItsReasonAndNothingIsSent) {
   }
   support::TempDir dir;
   std::string cp = dir.file("estate.json.checkpoint");
-  support::writeFile(cp, withHeader(header));
+  writeCheckpoint(cp, withHeader(header));
   auto r = support::tarnwick(
       {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--resume"},
       withEnv(svc.env()));
@@ -563,7 +641,7 @@ TEST(Resume, NotACheckpointIsRefused) {
   support::SwisService svc(serving(estate()));
   support::TempDir dir;
   std::string cp = dir.file("estate.json.checkpoint");
-  support::writeFile(cp, "{\"something\":\"else\",\"not\":\"a checkpoint\"}\n");
+  writeCheckpoint(cp, "{\"something\":\"else\",\"not\":\"a checkpoint\"}\n");
   auto r = support::tarnwick(
       {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--resume"},
       withEnv(svc.env()));

@@ -286,15 +286,17 @@ TEST(ExtractOutput, MemoryLimitSweep) {
                   R"(<AlertConditionShelve><Value>sw-%d</Value></AlertConditionShelve>)"
                   R"(</ArrayOfAlertConditionShelve>"})"));
   support::SwisService svc(serving(f.json()));
-  for (bool redact : {false, true}) {
+  // Plain, redacted, and both again with a checkpoint (--resume, which adds
+  // the checkpoint's writing thread and its buffers).
+  for (std::string flags : {"", " --redact", " --resume", " --redact --resume"}) {
     bool succeeded = false;
-    for (int mb : {80, 110, 150, 200, 280, 400, 700}) {
-      SCOPED_TRACE((redact ? "--redact, " : "plain, ") + std::to_string(mb) + " MB");
+    for (int mb : {80, 110, 150, 160, 170, 180, 200, 220, 280, 400, 700}) {
+      SCOPED_TRACE((flags.empty() ? std::string("plain") : flags) + ", " + std::to_string(mb) +
+                   " MB");
       support::TempDir dir;
       std::string out = dir.file("estate.json");
       std::string command = "ulimit -v " + std::to_string(mb * 1000) +
-                            "; exec \"$0\" extract --host \"$1\" --out \"$2\"" +
-                            (redact ? " --redact" : "");
+                            "; exec \"$0\" extract --host \"$1\" --out \"$2\"" + flags;
       auto r =
           support::run("/bin/sh", {"-c", command, support::programUnderTest(), svc.host(), out},
                        withEnv(svc.env()));
@@ -308,7 +310,13 @@ TEST(ExtractOutput, MemoryLimitSweep) {
       EXPECT_EQ(r.status, 1) << r.err;
       EXPECT_TRUE(r.err.starts_with("out of memory while ")) << r.err;
       EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
-      EXPECT_TRUE(support::listDir(dir.path()).empty());
+      // Nothing left but, with --resume, the checkpoint for the next run.
+      auto left = support::listDir(dir.path());
+      left.erase("estate.json.checkpoint");
+      EXPECT_TRUE(left.empty());
+      if (flags.find("--resume") == std::string::npos) {
+        EXPECT_FALSE(support::exists(dir.file("estate.json.checkpoint")));
+      }
     }
     EXPECT_TRUE(succeeded) << "no limit was enough";
   }

@@ -504,3 +504,36 @@ TEST(Trust, SystemStoreByDefault) {
 }
 
 }  // namespace
+
+namespace {
+
+// A certificate the system store does not know, or one for another name, is
+// refused again on every attempt: --retry-for does not wait its budget on it,
+// the run ends at once with the refusal.
+TEST(Trust, CertificateRefusalIsNotRetriedUnderABudget) {
+  support::SwisService svc(withoutAltNames());
+  struct Case {
+    std::string name, host;
+    std::vector<std::string> flags;
+  } cases[] = {
+      {"unknown issuer", localhost(svc), {}},
+      {"host name mismatch", svc.host(), {"--ca-file", svc.certPath()}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    support::TempDir dir;
+    auto flags = c.flags;
+    flags.insert(flags.end(), {"--out", dir.file("estate.json"), "--retry-for", "1h"});
+    const auto began = std::chrono::steady_clock::now();
+    auto r = run(svc, "extract", c.host, flags);
+    const auto took = std::chrono::steady_clock::now() - began;
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("Orion version probe: SWIS connection failed: ")) << r.err;
+    EXPECT_NE(r.err.find("certificate"), std::string::npos) << r.err;
+    // Well under the first pauses of an hour's budget (1 s, 2 s, 4 s ... 60 s each).
+    EXPECT_LT(took, std::chrono::seconds(20));
+    EXPECT_TRUE(svc.log().empty());
+  }
+}
+
+}  // namespace

@@ -18,7 +18,9 @@
 // (close the connection without an answer), "html" (status 200 with an HTML
 // page), "empty" (status 200, empty body), "no_results" (status 200, an object
 // without "results"), "huge" (status 200, a valid envelope over 64 MiB) or
-// "delay:MS" (wait MS milliseconds, then answer normally). A rule applies to
+// "delay:MS" (wait MS milliseconds, then answer normally); "endless_rows" answers
+// every page full with new rows (the first column numbered from the window's
+// start), as a server that never runs out would. A rule applies to
 // every statement naming its entity (letter case ignored) whose page, counted
 // from WITH ROWS in pages of 500 (1 without it), is at least from_page.
 #pragma once
@@ -48,6 +50,7 @@ struct Action {
     PaddedRows,
     AlternateRows,
     DoubleRows,
+    EndlessRows,
     Delay
   } kind = Ok;
   int status = 200;

@@ -204,6 +204,7 @@ class Service {
       case Action::PaddedRows:
       case Action::AlternateRows:
       case Action::DoubleRows:
+      case Action::EndlessRows:
       case Action::Delay:
         break;
     }
@@ -229,6 +230,8 @@ class Service {
         return Window::Alternate;
       case Action::DoubleRows:
         return Window::Double;
+      case Action::EndlessRows:
+        return Window::Endless;
       default:
         return Window::Honour;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdlib>
+#include <optional>
 
 #include "base/text.hpp"
 #include "json/writer.hpp"
@@ -321,6 +322,7 @@ Answer Store::run(std::string_view query, Window window) {
   auto rows = selection(*e, st);
   size_t begin = 0, end = rows->size();
   size_t padding = 0;
+  std::optional<size_t> endless;  // the window's start, for Window::Endless
   if (st.rowsFrom) {
     const auto size = size_t(*st.rowsTo - *st.rowsFrom + 1);
     const auto from = size_t(*st.rowsFrom - 1);
@@ -341,9 +343,18 @@ Answer Store::run(std::string_view query, Window window) {
       case Window::Double:
         count = 2 * size;
         break;
+      case Window::Endless:
+        endless = from;
+        break;
     }
-    begin = std::min(end, first);
-    end = std::min(end, first + count);
+    if (endless && !rows->empty()) {
+      begin = 0;
+      end = count;
+    } else {
+      endless.reset();
+      begin = std::min(end, first);
+      end = std::min(end, first + count);
+    }
   }
   if (st.top) end = std::min(end, begin + size_t(*st.top));
 
@@ -365,11 +376,15 @@ Answer Store::run(std::string_view query, Window window) {
     if (i > begin) a.body.push_back(',');
     a.body.append(padding, '\n');
     a.body.push_back('{');
-    uint32_t r = (*rows)[i];
+    uint32_t r = (*rows)[endless ? i % rows->size() : i];
     for (size_t k = 0; k < cols.size(); ++k) {
       if (k > 0) a.body.push_back(',');
       a.body += names[k];
       a.body.push_back(':');
+      if (endless && k == 0) {
+        a.body += std::to_string(*endless + i + 1);
+        continue;
+      }
       std::string_view v = cell(*e, cols[k], r);
       a.body.append(v.empty() ? std::string_view("null") : v);
     }

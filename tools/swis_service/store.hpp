@@ -42,6 +42,8 @@ enum class Window {
   Padded,     // the first window's rows, with white space that differs per page
   Alternate,  // the first and the second window in turn
   Double,     // twice as many rows as asked, from the window's start
+  Endless,    // every window full, the entity's rows over and over, each with the first
+              // column numbered from the window's start: new rows for ever
 };
 
 class Store {
