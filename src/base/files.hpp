@@ -39,7 +39,8 @@ class OutputFile {
   // special target, which is written in place as the content comes.
   bool staged() const { return !temp_.empty(); }
 
-  // The temporary file's name within the target's folder; empty when none.
+  // The temporary file's name within the target's folder (on Windows, its
+  // path); empty when none.
   const std::string& temporary() const { return temp_; }
 
   // Sends what is written so far to the disk, so that commit() has little

@@ -77,9 +77,13 @@ class Checkpoint {
   // Writes the header of a new checkpoint; the pages recorded come after it.
   base::Status begin(const Origin& origin, bool redact);
 
-  // The name (within the output's folder) of this run's temporary document
-  // file, recorded before the first page this run appends.
-  void setTemporary(std::string name) { temporary_ = std::move(name); }
+  // This run's temporary document file (its name, or its path), recorded by
+  // its name within the output's folder before the first page this run
+  // appends.
+  void setTemporary(const std::string& path) {
+    const size_t slash = path.find_last_of("/\\");
+    temporary_ = slash == std::string::npos ? path : path.substr(slash + 1);
+  }
 
   // The temporary document files of the runs that recorded the pages replayed
   // so far (valid names only; this run's own left out).
