@@ -15,7 +15,15 @@ find src tests \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 clang-for
 
 echo "== build and test"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
-ctest --test-dir build --output-on-failure -j"$jobs"
+# Real Zabbix 7.0 and 6.0 servers on loopback for the import cases (tests/zabbix),
+# named to this pass only (the sanitizer and Wine passes skip those cases), and
+# stopped after it, or when this script ends early.
+trap 'bash scripts/zabbix-servers.sh stop || true' EXIT
+zabbix_out="$(bash scripts/zabbix-servers.sh start)"
+mapfile -t zabbix_env <<<"$zabbix_out"
+env "${zabbix_env[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
+bash scripts/zabbix-servers.sh stop
+trap - EXIT
 
 echo "== Debug build and test with sanitizers and the parser's development checks"
 # -O1 without debug information keeps the sanitizer build quick on small machines;

@@ -5,43 +5,16 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "base/text.hpp"
+#include "zabbix/naming.hpp"
 
 namespace analyze {
 
-namespace {
-
-bool allowed(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ' ' ||
-         c == '.' || c == '-' || c == '_';
-}
-
-}  // namespace
-
 bool zabbixHostNameOk(std::string_view caption) {
-  if (caption.empty() || caption.size() > kZabbixNameMax) return false;
-  for (char c : caption) {
-    if (!allowed(c)) return false;
-  }
-  return true;
+  return zabbix::hostNameOk(caption);
 }
 
 std::string zabbixHostName(std::string_view caption) {
-  std::string out;
-  out.reserve(std::min(caption.size(), kZabbixNameMax));
-  size_t i = 0;
-  while (i < caption.size() && out.size() < kZabbixNameMax) {
-    char c = caption[i];
-    if (allowed(c)) {
-      out.push_back(c);
-      ++i;
-      continue;
-    }
-    size_t n = static_cast<unsigned char>(c) < 0x80 ? 1 : base::decodeUTF8(caption, i).len;
-    out.push_back('_');
-    i += n == 0 ? 1 : n;
-  }
-  return out;
+  return zabbix::hostName(caption);
 }
 
 NameCheck checkHostNames(const estate::List<estate::Node>& nodes) {

@@ -16,12 +16,12 @@ inline constexpr size_t kZabbixNameMax = 128;
 
 // True when Zabbix takes `caption` as a technical host name unchanged: not
 // empty, at most 128 characters, only ASCII letters and digits, space, '.',
-// '-' and '_'.
+// '-' and '_', no space first or last (zabbix::hostNameOk).
 bool zabbixHostNameOk(std::string_view caption);
 
 // The technical host name `caption` becomes: every other character (a whole
 // UTF-8 sequence, or a byte that is not valid UTF-8) replaced by '_', then cut
-// to 128 characters.
+// to 128 characters, spaces at either end dropped (zabbix::hostName).
 std::string zabbixHostName(std::string_view caption);
 
 struct NameCheck {

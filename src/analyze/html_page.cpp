@@ -7,6 +7,7 @@
 #include "analyze/html_chart.hpp"
 #include "analyze/html_escape.hpp"
 #include "analyze/html_sections.hpp"
+#include "analyze/html_zabbix.hpp"
 #include "analyze/sections.hpp"
 #include "base/time.hpp"
 
@@ -194,7 +195,7 @@ void appendCharts(std::string& page, const Estate& e, const Analysis& a) {
 
 }  // namespace
 
-std::string htmlPage(const Estate& e, const Analysis& a) {
+std::string htmlPage(const Estate& e, const Analysis& a, const zabbix::Plan* zabbix) {
   std::string page;
   page.reserve(1 << 20);
   page += "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">\n";
@@ -216,6 +217,7 @@ std::string htmlPage(const Estate& e, const Analysis& a) {
   const Subjects subjects = indexSubjects(e);
   appendGapGroups(page, e, a, subjects);
   appendNameCheck(page, e);
+  if (zabbix != nullptr) appendZabbixSection(page, e, *zabbix);
   appendCandidateList(page, e, a, subjects);
   page += "</main>\n<script>";
   page += kPageScript;

@@ -6,6 +6,9 @@
 #include "cli/cli.hpp"
 #include "cli/memory.hpp"
 #include "estate/document_json.hpp"
+#include "zabbix/output.hpp"
+#include "zabbix/plan.hpp"
+#include "zabbix/rule_file.hpp"
 
 namespace cli {
 namespace {
@@ -13,10 +16,22 @@ namespace {
 struct AnalyzeOptions {
   std::string in = "estate.json";
   std::string out = "report";
-  bool html = false;  // also write the HTML page
+  bool html = false;    // also write the HTML page
+  bool zabbix = false;  // also write the Zabbix import files into <out>/zabbix
+  std::string zabbixVersion = "7.0";
+  std::string zabbixTemplates;  // the site's template rules; empty: none
 };
 
 std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
+  // The site's rules are read first: a bad rule file ends the run before the
+  // estate is read.
+  zabbix::PlanOptions zo;
+  zo.version = o.zabbixVersion == "6.0" ? zabbix::Version::V60 : zabbix::Version::V70;
+  if (o.zabbix && !o.zabbixTemplates.empty()) {
+    auto rules = zabbix::readRules(o.zabbixTemplates);
+    if (!rules) return rules.error();
+    zo.rules = std::move(*rules);
+  }
   auto text = guardMemory("reading the estate", [&]() -> base::Result<std::string> {
     auto t = base::readFile(o.in);
     if (!t) return std::unexpected(base::wrap("read estate", t.error()));
@@ -33,12 +48,21 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // never leaves one file new and the other old.
   struct Texts {
     std::string report, gaps, page;
+    std::optional<zabbix::Plan> plan;
   };
   auto texts = guardMemory("analyzing the estate", [&]() -> base::Result<Texts> {
     auto result = analyze::Analyze(*doc);
     if (!result) return std::unexpected(result.error());
-    std::string page = o.html ? analyze::htmlPage(*doc, *result) : std::string();
-    return Texts{std::move(result->report), estate::encodeGaps(result->gaps), std::move(page)};
+    std::optional<zabbix::Plan> plan;
+    if (o.zabbix) {
+      auto p = zabbix::makePlan(*doc, zo);
+      if (!p) return std::unexpected(p.error());
+      plan = std::move(*p);
+    }
+    std::string page =
+        o.html ? analyze::htmlPage(*doc, *result, plan ? &*plan : nullptr) : std::string();
+    return Texts{std::move(result->report), estate::encodeGaps(result->gaps), std::move(page),
+                 std::move(plan)};
   });
   if (!texts) return texts.error();
   if (auto st = base::makeDirs(o.out); !st) return st.error();
@@ -46,6 +70,15 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // for a device or a FIFO, written into directly).
   // The paths: the directory text as given, the system's separator, the name.
   const char sep = base::pathSeparator();
+  // The Zabbix files go before the page, which describes them.
+  if (texts->plan) {
+    auto st = guardMemory("writing the Zabbix files", [&]() -> base::Result<bool> {
+      if (auto w = zabbix::writeFolder(o.out + sep + "zabbix", *doc, *texts->plan); !w)
+        return std::unexpected(w.error());
+      return true;
+    });
+    if (!st) return st.error();
+  }
   // The page goes first: when it cannot be written, the report and the gaps
   // file it was made with are not written either, and all three stay as they
   // were. After it, the report and the gaps file as without the page.
@@ -69,6 +102,17 @@ std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome) {
   cmd->add_option("--out", opts->out, "report directory")->capture_default_str();
   cmd->add_flag("--html", opts->html,
                 "also write estate-report.html, a self-contained page with charts");
+  auto zabbixFlag = cmd->add_flag(
+      "--zabbix", opts->zabbix,
+      "also write Zabbix import files (zabbix/hosts-NNNN.json) and zabbix/mapping.csv");
+  cmd->add_option("--zabbix-version", opts->zabbixVersion,
+                  "Zabbix version of the import files: 7.0 or 6.0")
+      ->capture_default_str()
+      ->check(CLI::IsMember({"7.0", "6.0"}))
+      ->needs(zabbixFlag);
+  cmd->add_option("--zabbix-templates", opts->zabbixTemplates,
+                  "a file of the site's template rules, tried before the built-in table")
+      ->needs(zabbixFlag);
   cmd->callback([outcome, opts] { *outcome = runAnalyze(*opts); });
   return cmd;
 }

@@ -1,0 +1,253 @@
+#include "analyze/html_zabbix.hpp"
+
+#include <algorithm>
+#include <map>
+
+#include "analyze/html_chart.hpp"
+#include "analyze/html_escape.hpp"
+#include "analyze/html_sections.hpp"
+#include "zabbix/csv.hpp"
+#include "zabbix/document.hpp"
+
+namespace analyze {
+
+using estate::Estate;
+using estate::Node;
+using zabbix::HostPlan;
+using zabbix::HostStatus;
+using zabbix::Plan;
+
+namespace {
+
+// Templates drawn one by one; the rest share one bar.
+constexpr size_t kTemplateBars = 20;
+
+std::string num(size_t v) {
+  return std::to_string(v);
+}
+
+void countHeading(std::string& page, std::string_view title, size_t n) {
+  page += "<h3>";
+  page += title;
+  page += " <span class=\"count\" data-count=\"" + num(n) + "\">(" + num(n) + ")</span></h3>\n";
+}
+
+void appendMore(std::string& page, size_t total, size_t shown) {
+  if (shown < total) {
+    page += "<p class=\"more\">and " + num(total - shown) +
+            " more; every node is in zabbix/mapping.csv</p>";
+  }
+  page += "\n";
+}
+
+std::string templateChart(const Plan& p) {
+  std::map<std::string_view, int64_t> counts;
+  for (size_t i : p.hosts) {
+    const HostPlan& h = p.nodes[i];
+    for (auto t : h.templates) ++counts[t];
+    for (size_t t : h.pollers) ++counts[p.pollers[t].templateName];
+  }
+  std::vector<Bar> bars;
+  for (const auto& [name, n] : counts) bars.push_back({std::string(name), n});
+  std::stable_sort(bars.begin(), bars.end(),
+                   [](const Bar& a, const Bar& b) { return a.value > b.value; });
+  if (bars.size() > kTemplateBars + 1) {
+    int64_t rest = 0;
+    for (size_t i = kTemplateBars; i < bars.size(); ++i) rest += bars[i].value;
+    const size_t others = bars.size() - kTemplateBars;
+    bars.resize(kTemplateBars);
+    bars.push_back({"other templates (" + num(others) + ")", rest});
+  }
+  return barChart("zabbix-templates", "Hosts per template", bars, "no hosts");
+}
+
+// A table of nodes: ID, caption, then the given cells per node.
+template <class Cells>
+void nodeTable(std::string& page, const Estate& e, const Plan& p, std::string_view id,
+               std::string_view title, const std::vector<size_t>& nodes,
+               std::initializer_list<std::string_view> heads, Cells cells) {
+  countHeading(page, title, nodes.size());
+  if (nodes.empty()) {
+    page += "<p class=\"note\">None.</p>\n";
+    return;
+  }
+  page += "<div class=\"table-wrap\"><table class=\"sortable\" id=\"";
+  page += id;
+  page += "\"><thead><tr><th>Node</th><th>Caption</th>";
+  for (auto h : heads) {
+    page += "<th>";
+    page += h;
+    page += "</th>";
+  }
+  page += "</tr></thead><tbody>\n";
+  size_t shown = 0;
+  for (size_t i : nodes) {
+    if (shown == kListRows) break;
+    ++shown;
+    const HostPlan& h = p.nodes[i];
+    const Node& n = (*e.Nodes)[h.node];
+    page += "<tr><td class=\"num\">" + std::to_string(n.ID) + "</td><td class=\"name\">";
+    appendCell(page, n.Caption);
+    page += "</td>";
+    cells(h);
+    page += "</tr>\n";
+  }
+  page += "</tbody></table></div>";
+  appendMore(page, nodes.size(), shown);
+}
+
+void td(std::string& page, std::string_view s) {
+  page += "<td>";
+  appendCell(page, s);
+  page += "</td>";
+}
+
+std::string joined(const std::vector<std::string_view>& items, std::string_view sep) {
+  std::string out;
+  for (auto s : items) (out.empty() ? out : out += sep) += s;
+  return out;
+}
+
+void appendHowTo(std::string& page, const Plan& p) {
+  const bool v70 = p.version == zabbix::Version::V70;
+  const bool templates = !p.pollers.empty();
+  page += "<h3>How to import</h3>\n<ol>";
+  page +=
+      "<li>Set the macros above first: <code>{$SNMP_COMMUNITY}</code> is what every SNMP "
+      "interface uses as its community; no credential is in the files.</li>";
+  page += std::string("<li>In the web interface: <em>") +
+          (v70 ? "Data collection &rarr; Hosts" : "Configuration &rarr; Hosts") +
+          "</em>, <em>Import</em>, one file at a time (<code>zabbix/hosts-0001.json</code>, ...). "
+          "Rules: host groups <em>Create new</em>; hosts <em>Create new</em> and <em>Update "
+          "existing</em>; template linkage <em>Create new</em>";
+  if (templates) {
+    page += std::string("; templates <em>Create new</em> and <em>Update existing</em>, ") +
+            (v70 ? "template groups <em>Create new</em>, " : "") +
+            "items <em>Create new</em> and <em>Update existing</em> (only the <code>Orion "
+            "poller</code> templates are in the files; stock templates are never touched)";
+  } else {
+    page += "; nothing for templates (stock templates are never touched)";
+  }
+  page += ".</li>";
+  page +=
+      std::string("<li>Or through the API: <code>configuration.import</code> with ") +
+      "<code>\"format\": \"json\"</code>, the file's text as <code>source</code> and the rules " +
+      (v70 ? "<code>host_groups</code>" : "<code>groups</code>") +
+      " <code>createMissing</code>, <code>hosts</code> <code>createMissing</code> and "
+      "<code>updateExisting</code>, <code>templateLinkage</code> "
+      "<code>createMissing</code>" +
+      (templates ? std::string(", ") +
+                       (v70 ? "<code>template_groups</code> <code>createMissing</code>, " : "") +
+                       "<code>templates</code> and <code>items</code> "
+                       "<code>createMissing</code> and <code>updateExisting</code>"
+                 : std::string()) +
+      (v70 ? "; Zabbix 7.0 takes the API token as <code>Authorization: Bearer</code>."
+           : "; Zabbix 6.0 takes the session or token as <code>auth</code> in the body.") +
+      " An import is all or nothing: a refused file changes nothing.</li>";
+  page +=
+      "<li>Each file imports on its own; importing the same file again adds nothing. With stock "
+      "templates Zabbix creates about 50 items per host: allow minutes per file, and more PHP "
+      "memory than the default 128M for large files.</li></ol>\n";
+}
+
+}  // namespace
+
+void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
+  std::vector<size_t> fallback, changed;
+  size_t left = 0, disabled = 0;
+  for (size_t i = 0; i < p.nodes.size(); ++i) {
+    const HostPlan& h = p.nodes[i];
+    if (h.status == HostStatus::LeftOut) {
+      ++left;
+      changed.push_back(i);
+      continue;
+    }
+    if (h.status == HostStatus::Disabled) ++disabled;
+    if (h.fallback) fallback.push_back(i);
+    if (h.renamed) changed.push_back(i);
+  }
+  const size_t files = zabbix::fileCount(p);
+  page += "<section id=\"zabbix\"><h2>Zabbix import (";
+  page += zabbix::versionText(p.version);
+  page += ")</h2>\n<p class=\"note\">" + num(p.hosts.size()) + " hosts (" + num(disabled) +
+          " disabled) in " + num(files) + (files == 1 ? " file" : " files") +
+          " under <code>zabbix/</code>, " + num(left) +
+          " nodes left out; <code>zabbix/mapping.csv</code> says for every node what it became "
+          "and why. Alerts are not translated: they are listed in the report.</p>\n";
+  page += "<div class=\"charts\">\n";
+  page += templateChart(p);
+  page += "</div>\n";
+
+  nodeTable(page, e, p, "zabbix-fallback", "Nodes on a fallback template", fallback,
+            {"Template", "Why"}, [&](const HostPlan& h) {
+              td(page, joined(h.templates, ", "));
+              td(page, joined(h.why, "; "));
+            });
+  nodeTable(page, e, p, "zabbix-changed", "Nodes left out or renamed", changed,
+            {"Host name", "Visible name", "Status", "Why"}, [&](const HostPlan& h) {
+              td(page, h.host);
+              td(page, h.visible);
+              td(page, zabbix::statusText(h.status));
+              td(page, joined(h.why, "; "));
+            });
+
+  countHeading(page, "Macros and credentials to set", p.macros.size());
+  if (p.macros.empty()) {
+    page += "<p class=\"note\">None.</p>\n";
+  } else {
+    page +=
+        "<div class=\"table-wrap\"><table id=\"zabbix-macros\"><thead><tr><th>Macro</th><th>What "
+        "for</th><th>Hosts</th></tr></thead><tbody>\n";
+    for (const auto& m : p.macros) {
+      page += "<tr><td><code>";
+      appendEscaped(page, m.subject);
+      page += "</code></td>";
+      td(page, m.text);
+      page += "<td class=\"num\">" + num(m.hosts) + "</td></tr>\n";
+    }
+    page += "</tbody></table></div>\n";
+  }
+
+  countHeading(page, "Custom pollers as templates", p.pollers.size());
+  if (p.pollers.empty()) {
+    page += "<p class=\"note\">None.</p>\n";
+  } else {
+    page +=
+        "<div class=\"table-wrap\"><table class=\"sortable\" id=\"zabbix-pollers\"><thead><tr>"
+        "<th>Template</th><th>OID</th><th>Value type</th><th>Hosts</th></tr></thead><tbody>\n";
+    size_t shown = 0;
+    for (const auto& t : p.pollers) {
+      if (shown == kListRows) break;
+      ++shown;
+      page += "<tr>";
+      td(page, t.templateName);
+      td(page, t.oid);
+      td(page, std::string(t.valueType) + (t.perSecond ? ", change per second" : ""));
+      page += "<td class=\"num\">" + num(t.hosts) + "</td></tr>\n";
+    }
+    page += "</tbody></table></div>";
+    appendMore(page, p.pollers.size(), shown);
+  }
+  countHeading(page, "Custom pollers not translated", p.pollersListed.size());
+  if (p.pollersListed.empty()) {
+    page += "<p class=\"note\">None.</p>\n";
+  } else {
+    page += "<ul>";
+    size_t shown = 0;
+    for (const auto& n : p.pollersListed) {
+      if (shown == kListRows) break;
+      ++shown;
+      page += "<li><code>";
+      appendCell(page, n.subject, 80);
+      page += "</code> ";
+      appendCell(page, n.text);
+      page += "</li>";
+    }
+    page += "</ul>";
+    appendMore(page, p.pollersListed.size(), shown);
+  }
+  appendHowTo(page, p);
+  page += "</section>\n";
+}
+
+}  // namespace analyze

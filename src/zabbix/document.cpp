@@ -1,0 +1,221 @@
+#include "zabbix/document.hpp"
+
+#include <algorithm>
+
+#include "json/writer.hpp"
+#include "zabbix/address.hpp"
+#include "zabbix/uuid.hpp"
+
+namespace zabbix {
+namespace {
+
+// Items of the generated templates are polled every five minutes.
+constexpr std::string_view kPollerDelay = "5m";
+
+void member(json::Writer& w, std::string_view k, std::string_view v) {
+  w.key(k);
+  w.string(v);
+}
+
+void nameList(json::Writer& w, std::string_view k, const std::vector<std::string_view>& names) {
+  w.key(k);
+  w.beginArray();
+  for (auto n : names) {
+    w.beginObject();
+    member(w, "name", n);
+    w.endObject();
+  }
+  w.endArray();
+}
+
+void groupList(json::Writer& w, std::string_view k,
+               const std::vector<std::pair<std::string_view, std::string_view>>& groups) {
+  w.key(k);
+  w.beginArray();
+  for (auto [name, uuid] : groups) {
+    w.beginObject();
+    member(w, "uuid", uuid);
+    member(w, "name", name);
+    w.endObject();
+  }
+  w.endArray();
+}
+
+void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, const PollerPlan& t) {
+  const auto& poller = (*e.CustomPollers)[t.poller];
+  w.beginObject();
+  member(w, "uuid", t.templateUuid);
+  member(w, "template", t.templateName);
+  member(w, "name", t.templateName);
+  member(
+      w, "description",
+      "Made by tarnwick from the Orion custom poller \"" + poller.Name + "\" (" + poller.ID + ").");
+  nameList(w, "groups", {kTemplateGroup});
+  w.key("items");
+  w.beginArray();
+  w.beginObject();
+  member(w, "uuid", t.itemUuid);
+  member(w, "name", t.itemName);
+  member(w, "type", "SNMP_AGENT");
+  member(w, "snmp_oid", t.oid);
+  member(w, "key", t.key);
+  member(w, "delay", kPollerDelay);
+  member(w, "value_type", t.valueType);
+  if (!t.units.empty()) member(w, "units", t.units);
+  if (t.perSecond) {
+    w.key("preprocessing");
+    w.beginArray();
+    w.beginObject();
+    member(w, "type", "CHANGE_PER_SECOND");
+    if (p.version == Version::V60) {
+      w.key("parameters");
+      w.beginArray();
+      w.string("");
+      w.endArray();
+    }
+    w.endObject();
+    w.endArray();
+  }
+  w.endObject();
+  w.endArray();
+  w.endObject();
+}
+
+void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPlan& h,
+          HostTexts& texts) {
+  const estate::Node& n = (*e.Nodes)[h.node];
+  w.beginObject();
+  member(w, "host", h.host);
+  member(w, "name", h.visible);
+  member(w, "description", hostDescription(n));
+  member(w, "status", h.status == HostStatus::Disabled ? "DISABLED" : "ENABLED");
+  std::vector<std::string_view> templates(h.templates.begin(), h.templates.end());
+  for (size_t t : h.pollers) templates.push_back(p.pollers[t].templateName);
+  nameList(w, "templates", templates);
+  std::vector<std::string_view> groups;
+  for (size_t g : h.groups) groups.push_back(p.groups[g].name);
+  nameList(w, "groups", groups);
+  w.key("interfaces");
+  w.beginArray();
+  w.beginObject();
+  const bool snmp = h.iface == InterfaceKind::Snmp;
+  member(w, "type", snmp ? "SNMP" : "ZABBIX");
+  member(w, "ip", h.ip);
+  member(w, "dns", h.dns);
+  member(w, "port", snmp ? "161" : "10050");
+  member(w, "useip", h.useIp ? "YES" : "NO");
+  member(w, "default", "YES");
+  if (snmp) {
+    w.key("details");
+    w.beginObject();
+    member(w, "version", "SNMPV2");
+    member(w, "community", kCommunityMacro);
+    member(w, "bulk", "YES");
+    w.endObject();
+  }
+  member(w, "interface_ref", "if1");
+  w.endObject();
+  w.endArray();
+  w.key("tags");
+  w.beginArray();
+  w.beginObject();
+  member(w, "tag", "orion.node_id");
+  w.key("value");
+  w.string(std::to_string(n.ID));
+  w.endObject();
+  hostTexts(n, h.ncm, texts);
+  for (const auto& t : texts.tags) {
+    w.beginObject();
+    member(w, "tag", t.name);
+    member(w, "value", t.value);
+    w.endObject();
+  }
+  w.endArray();
+  member(w, "inventory_mode", "MANUAL");
+  if (!texts.inventory.empty()) {
+    w.key("inventory");
+    w.beginObject();
+    for (const auto& f : texts.inventory) member(w, f.field, f.value);
+    w.endObject();
+  }
+  w.endObject();
+}
+
+}  // namespace
+
+size_t fileCount(const Plan& p) {
+  return (p.hosts.size() + kHostsPerFile - 1) / kHostsPerFile;
+}
+
+std::string fileName(size_t k) {
+  std::string digits = std::to_string(k);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return "hosts-" + digits + ".json";
+}
+
+std::string importFile(const estate::Estate& e, const Plan& p, size_t k) {
+  std::string out;
+  writeImportFile(out, e, p, k);
+  return out;
+}
+
+void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, size_t k) {
+  const size_t first = (k - 1) * kHostsPerFile;
+  const size_t last = std::min(p.hosts.size(), first + kHostsPerFile);
+  // What these hosts use, each once, in name order.
+  std::vector<size_t> groups, pollers;
+  for (size_t i = first; i < last; ++i) {
+    const HostPlan& h = p.nodes[p.hosts[i]];
+    groups.insert(groups.end(), h.groups.begin(), h.groups.end());
+    pollers.insert(pollers.end(), h.pollers.begin(), h.pollers.end());
+  }
+  auto byName = [](auto name) { return [name](size_t a, size_t b) { return name(a) < name(b); }; };
+  std::sort(groups.begin(), groups.end());
+  groups.erase(std::unique(groups.begin(), groups.end()), groups.end());
+  std::sort(groups.begin(), groups.end(),
+            byName([&](size_t g) -> const std::string& { return p.groups[g].name; }));
+  std::sort(pollers.begin(), pollers.end());
+  pollers.erase(std::unique(pollers.begin(), pollers.end()), pollers.end());
+  std::sort(pollers.begin(), pollers.end(),
+            byName([&](size_t t) -> const std::string& { return p.pollers[t].templateName; }));
+
+  std::vector<std::pair<std::string_view, std::string_view>> hostGroups;
+  for (size_t g : groups) hostGroups.emplace_back(p.groups[g].name, p.groups[g].uuid);
+  const std::string templateGroupUuid = stableUuid(
+      p.version == Version::V70 ? UuidKind::TemplateGroup : UuidKind::HostGroup, kTemplateGroup);
+
+  json::Writer w(false);
+  out.clear();
+  w.out().swap(out);
+  w.beginObject();
+  w.key("zabbix_export");
+  w.beginObject();
+  member(w, "version", versionText(p.version));
+  if (p.version == Version::V70) {
+    groupList(w, "host_groups", hostGroups);
+    if (!pollers.empty()) groupList(w, "template_groups", {{kTemplateGroup, templateGroupUuid}});
+  } else {
+    if (!pollers.empty()) {
+      hostGroups.emplace_back(kTemplateGroup, templateGroupUuid);
+      std::sort(hostGroups.begin(), hostGroups.end());
+    }
+    groupList(w, "groups", hostGroups);
+  }
+  if (!pollers.empty()) {
+    w.key("templates");
+    w.beginArray();
+    for (size_t t : pollers) pollerTemplate(w, e, p, p.pollers[t]);
+    w.endArray();
+  }
+  w.key("hosts");
+  w.beginArray();
+  HostTexts texts;
+  for (size_t i = first; i < last; ++i) host(w, e, p, p.nodes[p.hosts[i]], texts);
+  w.endArray();
+  w.endObject();
+  w.endObject();
+  w.out() += '\n';
+  out.swap(w.out());
+}
+
+}  // namespace zabbix

@@ -1,0 +1,81 @@
+// The device families and the stock templates each gets in Zabbix 6.0 and
+// 7.0: one table, read in order, the first matching row wins.
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace zabbix {
+
+enum class Version { V70, V60 };
+
+// "7.0" or "6.0".
+std::string_view versionText(Version v);
+
+// The interface a host gets, which decides the templates it may carry: an
+// SNMP template needs an SNMP interface, an agent template an agent one.
+enum class InterfaceKind { Snmp, Agent };
+
+// What a node is matched on: its sysObjectID, vendor and machine type texts
+// and poll method (Orion's object subtype).
+struct NodeSignals {
+  std::string_view sysObjectID;
+  std::string_view vendor;
+  std::string_view machineType;
+  std::string_view pollMethod;
+};
+
+// True when `oid` is `prefix` or starts with `prefix` followed by '.'; a
+// leading '.' of either is ignored.
+bool oidUnder(std::string_view oid, std::string_view prefix);
+
+// True when `word` occurs in `text` without regard to ASCII letter case, with
+// no ASCII letter just before or after it ("asa" in "Cisco ASA 5516-X", not in
+// "Masai").
+bool hasWord(std::string_view text, std::string_view word);
+
+// A device family and its templates.
+struct Family {
+  std::string_view name;
+  InterfaceKind iface;
+  std::string_view template70;  // empty: no stock template in 7.0
+  std::string_view template60;  // empty: none in 6.0
+  bool ping70 = false;          // the template has no icmpping items: add "ICMP Ping"
+  bool ping60 = false;
+  std::string_view instead;  // what to use when the chosen version has no template
+};
+
+// One row of the table: every condition that is not empty must hold.
+struct FamilyMatch {
+  std::string_view oid;      // the sysObjectID is under this prefix
+  std::string_view vendor;   // a word of the vendor text
+  std::string_view machine;  // a word of the machine type
+  std::string_view poll;     // the poll method, without regard to case
+  const Family* family;
+};
+
+// The built-in table: sysObjectID enterprises and prefixes first, then
+// machine type and vendor texts, then poll methods.
+std::span<const FamilyMatch> familyTable();
+
+bool matches(const FamilyMatch& m, const NodeSignals& node);
+
+// The first row that matches `node` and whose family has interface `iface`;
+// null when none does.
+const Family* findFamily(const NodeSignals& node, InterfaceKind iface);
+
+// The stock template of `f` in `v`; empty when there is none.
+std::string_view templateOf(const Family& f, Version v);
+bool addsPing(const Family& f, Version v);
+
+// The names every mapping uses beside the table's.
+inline constexpr std::string_view kPingTemplate = "ICMP Ping";
+inline constexpr std::string_view kNetworkFallback = "Network Generic Device by SNMP";
+inline constexpr std::string_view kGenericFallback = "Generic by SNMP";
+
+// Every stock template name the mapping can put on a host in `v`.
+std::vector<std::string> templateNames(Version v);
+
+}  // namespace zabbix

@@ -1,0 +1,683 @@
+#include "zabbix/plan.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "base/text.hpp"
+#include "zabbix/address.hpp"
+#include "zabbix/naming.hpp"
+#include "zabbix/uuid.hpp"
+
+namespace zabbix {
+
+using estate::Estate;
+using estate::Node;
+
+namespace {
+
+// Zabbix's inventory field sizes (host_inventory), in characters.
+constexpr size_t kInventoryVendor = 64;
+constexpr size_t kInventoryHardware = 255;
+constexpr size_t kInventoryLocation = 65535;
+constexpr size_t kInventoryModel = 64;
+constexpr size_t kInventorySerial = 64;
+constexpr size_t kInventoryOS = 128;
+constexpr size_t kItemNameMax = 255;
+constexpr size_t kUnitsMax = 255;
+constexpr size_t kDescriptionPart = 1024;
+
+// Orion's poll methods, as its object subtype names them.
+enum class Poll { Snmp, Agent, Wmi, Icmp };
+
+std::string quoted(std::string_view s) {
+  return "\"" + std::string(cutChars(s, 60)) + (charCount(s) > 60 ? "...\"" : "\"");
+}
+
+// Names compared as a MySQL database compares them: without regard to ASCII case.
+struct FoldHash {
+  size_t operator()(std::string_view s) const {
+    uint64_t h = 0xcbf29ce484222325ull;
+    for (char c : s) h = (h ^ uint8_t(base::asciiLower(c))) * 0x100000001b3ull;
+    return size_t(h);
+  }
+};
+struct FoldEqual {
+  bool operator()(std::string_view a, std::string_view b) const {
+    return base::asciiEqualFold(a, b);
+  }
+};
+
+// Names already taken, in an open-addressing table (a plan takes two names
+// per node). The views point to texts that stay in place: the estate's, the
+// plan's kept texts, the generated templates' names.
+class Taken {
+ public:
+  bool has(std::string_view name) const {
+    return reservedName(name) || find(name, FoldHash{}(name)).second;
+  }
+  void add(std::string_view name) { take(name, false); }
+  // Takes `name` when it is free; false when it is reserved or taken.
+  bool take(std::string_view name) { return !reservedName(name) && take(name, true); }
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    std::string_view name;
+    bool used = false;
+  };
+
+  std::pair<size_t, bool> find(std::string_view name, size_t hash) const {
+    if (slots_.empty()) return {0, false};
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      const Slot& s = slots_[i];
+      if (!s.used) return {i, false};
+      if (s.hash == hash && FoldEqual{}(s.name, name)) return {i, true};
+    }
+  }
+
+  bool take(std::string_view name, bool checked) {
+    if ((count_ + 1) * 2 > slots_.size()) grow();
+    const size_t hash = FoldHash{}(name);
+    auto [at, found] = find(name, hash);
+    if (found) return !checked;
+    slots_[at] = {hash, name, true};
+    ++count_;
+    return true;
+  }
+
+  void grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& s : old) {
+      if (!s.used) continue;
+      size_t i = s.hash & mask;
+      while (slots_[i].used) i = (i + 1) & mask;
+      slots_[i] = s;
+    }
+  }
+
+  std::vector<Slot> slots_;
+  size_t count_ = 0;
+};
+
+bool oidText(std::string_view s) {
+  if (s.starts_with('.')) s.remove_prefix(1);
+  if (s.empty() || s.back() == '.') return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '.') {
+      if (s[i + 1] == '.') return false;
+    } else if (s[i] < '0' || s[i] > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string hex8(std::string_view s) {
+  auto d = sha256(s);
+  std::string out;
+  base::appendHex(out, uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3], 8);
+  return out;
+}
+
+// The host group paths of the Orion groups: "Orion/" and the names from the
+// root down, one segment each.
+class GroupPaths {
+ public:
+  explicit GroupPaths(const Estate& e) : e_(e) {
+    if (!e.Groups) return;
+    for (size_t i = 0; i < e.Groups->size(); ++i) index_.try_emplace((*e.Groups)[i].ID, i);
+    paths_.resize(e.Groups->size());
+  }
+
+  // The path of the group with `id`; empty for an unknown group.
+  const std::string& path(int64_t id) {
+    static const std::string kNone;
+    auto it = index_.find(id);
+    if (it == index_.end()) return kNone;
+    std::string& p = paths_[it->second];
+    if (p.empty()) p = build(it->second);
+    return p;
+  }
+
+ private:
+  std::string build(size_t i) {
+    // From the group up to the root; a loop of parents ends the walk.
+    std::vector<size_t> chain{i};
+    std::unordered_set<size_t> seen{i};
+    while (chain.size() < 64) {
+      const auto& g = (*e_.Groups)[chain.back()];
+      if (g.ParentID == 0 || g.ParentID == g.ID) break;
+      auto it = index_.find(g.ParentID);
+      if (it == index_.end() || !seen.insert(it->second).second) break;
+      chain.push_back(it->second);
+    }
+    std::string p = "Orion";
+    for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
+      const auto& g = (*e_.Groups)[*c];
+      std::string seg = groupSegment(validText(g.Name));
+      if (seg.empty()) seg = "group-" + std::to_string(g.ID);
+      p += '/';
+      p += seg;
+    }
+    if (charCount(p) > kGroupNameMax) {
+      const std::string suffix = " (" + std::to_string((*e_.Groups)[i].ID) + ")";
+      std::string_view cut = cutChars(p, kGroupNameMax - suffix.size());
+      while (!cut.empty() && (cut.back() == '/' || cut.back() == ' ')) cut.remove_suffix(1);
+      p = std::string(cut) + suffix;
+    }
+    return p;
+  }
+
+  const Estate& e_;
+  std::unordered_map<int64_t, size_t> index_;
+  std::vector<std::string> paths_;
+};
+
+struct Planner {
+  Planner(const Estate& estate, const PlanOptions& options) : e(estate), o(options) {}
+
+  const Estate& e;
+  const PlanOptions& o;
+  Plan plan;
+  Taken hostNames, visibleNames;
+  std::unordered_map<std::string, size_t> groupIndex;
+  std::vector<int64_t> nodesWithInterfaces;                             // sorted, each once
+  std::vector<std::pair<int64_t, const estate::Inventory*>> inventory;  // by node ID, first kept
+  size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0;
+
+  // A text for the plan's views to show.
+  std::string_view keep(std::string s) { return *plan.texts.insert(std::move(s)).first; }
+  void why(HostPlan& h, std::string s) { h.why.push_back(keep(std::move(s))); }
+  // `s` as the JSON writer writes it: the estate's text, or a kept copy when
+  // it is not valid UTF-8.
+  std::string_view valid(std::string_view s) { return validUTF8(s) ? s : keep(validText(s)); }
+
+  Poll pollOf(HostPlan& h, const Node& n) {
+    std::string_view pm = trimSpace(n.ObjectSubType);
+    if (base::asciiEqualFold(pm, "snmp")) return Poll::Snmp;
+    if (base::asciiEqualFold(pm, "wmi")) return Poll::Wmi;
+    if (base::asciiEqualFold(pm, "agent")) return Poll::Agent;
+    if (base::asciiEqualFold(pm, "icmp")) return Poll::Icmp;
+    if (!trimSpace(n.SysObjectID).empty()) {
+      why(h, "poll method " + quoted(pm) + " unknown: SNMP, since it has a sysObjectID");
+      return Poll::Snmp;
+    }
+    why(h, "poll method " + quoted(pm) + " unknown: pinged only");
+    return Poll::Icmp;
+  }
+
+  HostTexts scratch;  // one host's tags and inventory, made to learn what they change
+
+  std::unordered_map<int64_t, size_t> groupOfID;  // Orion group ID to plan group, or SIZE_MAX
+  size_t ungrouped = SIZE_MAX;
+
+  size_t group(const std::string& name) {
+    // Names that differ only in letter case are one group: a MySQL database
+    // would take them for one.
+    auto [it, fresh] = groupIndex.try_emplace(clashKey(name), plan.groups.size());
+    if (fresh) plan.groups.push_back({name, stableUuid(UuidKind::HostGroup, name)});
+    return it->second;
+  }
+
+  void pollers() {
+    if (!e.CustomPollers) return;
+    plan.pollers.reserve(e.CustomPollers->size());  // the names' views stay in place
+    Taken names;
+    for (size_t i = 0; i < e.CustomPollers->size(); ++i) {
+      const auto& p = (*e.CustomPollers)[i];
+      const std::string subject = "poller:" + p.ID;
+      const std::string target = clashKey(trimSpace(p.TargetKind));
+      if (target != "n" && target != "node") {
+        const bool iface = target == "i" || target == "interface";
+        plan.pollersListed.push_back(
+            {subject,
+             quoted(p.Name) + ": " +
+                 (iface ? std::string("an interface poller")
+                        : "a poller of kind " + quoted(p.TargetKind)) +
+                 ", not translated: build it as an item prototype of the interface discovery "
+                 "(or items per interface) by hand",
+             0});
+        continue;
+      }
+      if (!oidText(trimSpace(p.OID))) {
+        plan.pollersListed.push_back(
+            {subject, quoted(p.Name) + ": OID " + quoted(p.OID) + " is not numeric; not translated",
+             0});
+        continue;
+      }
+      if (!p.AssignedNodeIDs || p.AssignedNodeIDs->empty()) {
+        plan.pollersListed.push_back(
+            {subject, quoted(p.Name) + ": assigned to no node; no template made", 0});
+        continue;
+      }
+      PollerPlan t;
+      t.poller = i;
+      t.templateName = hostName("Orion poller " + p.Name);
+      if (names.has(t.templateName))
+        t.templateName = std::string(cutChars(t.templateName, kHostNameMax - 9)) + "_" + hex8(p.ID);
+      t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
+      std::string_view name = trimSpace(valid(p.Name));
+      t.itemName = std::string(
+          cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
+      t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
+              "\"]";
+      t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
+      std::string_view oid = trimSpace(p.OID);
+      if (oid.starts_with('.')) oid.remove_prefix(1);
+      t.oid = std::string(oid);
+      t.units = std::string(cutChars(trimSpace(validText(p.Unit)), kUnitsMax));
+      const std::string vt = clashKey(trimSpace(p.ValueType));
+      if (vt == "counter" || vt == "rate") {
+        t.valueType = "FLOAT";
+        t.perSecond = true;
+      } else if (vt == "gauge") {
+        t.valueType = "FLOAT";
+      } else if (vt == "enum") {
+        t.valueType = "UNSIGNED";
+      } else if (vt == "text" || vt == "string") {
+        t.valueType = "TEXT";
+      } else {
+        t.valueType = "CHAR";
+      }
+      plan.pollers.push_back(std::move(t));
+      names.add(plan.pollers.back().templateName);
+      hostNames.add(plan.pollers.back().templateName);
+      visibleNames.add(plan.pollers.back().templateName);
+    }
+  }
+
+  void names(HostPlan& h, const Node& n) {
+    const std::string id = std::to_string(n.ID);
+    std::string made = hostName(n.Caption);
+    std::string_view name;
+    if (made.empty()) {
+      why(h, std::string(trimSpace(n.Caption).empty() ? "empty caption" : "no usable caption") +
+                 ": host name node-" + id);
+      name = keep("node-" + id);
+    } else if (made == n.Caption) {
+      name = n.Caption;
+    } else {
+      if (charCount(n.Caption) > kHostNameMax)
+        h.why.push_back("caption longer than 128 characters: host name cut");
+      if (made != trimSpace(cutChars(n.Caption, kHostNameMax)))
+        h.why.push_back("caption has characters a host name cannot hold: replaced with '_'");
+      else if (charCount(n.Caption) <= kHostNameMax)
+        h.why.push_back("spaces at the ends of the caption dropped from the host name");
+      name = keep(std::move(made));
+    }
+    if (!hostNames.take(name)) {
+      const bool reserved = reservedName(name);
+      const std::string suffix = "_" + id;
+      std::string candidate = std::string(cutChars(name, kHostNameMax - suffix.size())) + suffix;
+      for (int k = 2; hostNames.has(candidate); ++k) {
+        const std::string more = suffix + "_" + std::to_string(k);
+        candidate = std::string(cutChars(name, kHostNameMax - more.size())) + more;
+      }
+      why(h,
+          "host name " + quoted(name) +
+              (reserved ? " is a stock template's or host's name" : " taken by an earlier node") +
+              ": " + quoted(candidate));
+      name = keep(std::move(candidate));
+      hostNames.add(name);
+    }
+    h.host = name;
+
+    const std::string_view caption = trimSpace(valid(n.Caption));
+    std::string_view visible = caption.empty() ? h.host : cutChars(caption, kHostNameMax);
+    if (visible.size() < caption.size()) h.why.push_back("visible name cut to 128 characters");
+    if (!visibleNames.take(visible)) {
+      std::string suffix = " (" + id + ")";
+      std::string candidate = std::string(cutChars(visible, kHostNameMax - suffix.size())) + suffix;
+      for (int k = 2; visibleNames.has(candidate); ++k) {
+        suffix = " (" + id + ", " + std::to_string(k) + ")";
+        candidate = std::string(cutChars(visible, kHostNameMax - suffix.size())) + suffix;
+      }
+      why(h, "visible name taken: " + quoted(candidate));
+      visible = keep(std::move(candidate));
+      visibleNames.add(visible);
+    }
+    h.visible = visible;
+    h.renamed = h.host != n.Caption || h.visible != n.Caption;
+  }
+
+  // The interface's address; false when the node has none Zabbix takes.
+  bool address(HostPlan& h, const Node& n) {
+    std::string_view ip = trimSpace(n.IPAddress);
+    std::string_view dns = trimSpace(n.DNS);
+    const bool dnsOk = dnsName(dns);
+    if (ipv4(ip) || ipv6(ip)) {
+      h.ip = ip;
+      h.useIp = true;
+      if (dnsOk) {
+        h.dns = dns;
+      } else if (!dns.empty()) {
+        why(h, "DNS name " + quoted(dns) + " not taken by Zabbix: left empty");
+      }
+      return true;
+    }
+    if (dnsOk || dnsName(ip)) {
+      h.dns = dnsOk ? dns : ip;
+      h.useIp = false;
+      if (!ip.empty() && dnsOk) why(h, "address " + quoted(ip) + " is no IP address: by DNS");
+      return true;
+    }
+    if (ip.empty() && dns.empty()) {
+      h.why.push_back("no IP address or DNS name: left out");
+    } else {
+      why(h, "neither the address " + quoted(ip) + " nor the DNS name " + quoted(dns) +
+                 " is one Zabbix takes: left out");
+    }
+    return false;
+  }
+
+  void templates(HostPlan& h, const Node& n, Poll poll) {
+    const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        trimSpace(n.ObjectSubType)};
+    for (const Rule& r : o.rules) {
+      if (r.iface == h.iface && matches(r, s)) {
+        for (const auto& t : r.templates) h.templates.push_back(keep(t));
+        why(h, "templates from the rule file's line " + std::to_string(r.line));
+        return;
+      }
+    }
+    if (poll == Poll::Icmp) {
+      h.templates = {kPingTemplate};
+      return;
+    }
+    const Family* f = findFamily(s, h.iface);
+    if (f != nullptr && f->name == std::string_view("VMware")) ++vmwareHosts;
+    if (f != nullptr && !templateOf(*f, o.version).empty()) {
+      h.templates = {templateOf(*f, o.version)};
+      if (addsPing(*f, o.version)) h.templates.push_back(kPingTemplate);
+      return;
+    }
+    h.fallback = true;
+    if (h.iface == InterfaceKind::Agent) {
+      // An agent node of a system the document does not tell.
+      ++agentUnknown;
+      h.templates = {kPingTemplate};
+      h.why.push_back(
+          "agent node of an unknown system: pinged only; link Windows by Zabbix agent or Linux by "
+          "Zabbix agent");
+      return;
+    }
+    h.templates = {std::binary_search(nodesWithInterfaces.begin(), nodesWithInterfaces.end(), n.ID)
+                       ? kNetworkFallback
+                       : kGenericFallback};
+    if (f != nullptr) {
+      why(h, std::string(f->name) + ": no stock template in Zabbix " +
+                 std::string(versionText(o.version)) + ", on " + std::string(h.templates.front()) +
+                 "; instead: " + std::string(f->instead));
+    } else {
+      why(h, "no template family matched: on " + std::string(h.templates.front()));
+    }
+  }
+
+  void node(size_t i) {
+    const Node& n = (*e.Nodes)[i];
+    HostPlan& h = plan.nodes.emplace_back();
+    h.node = i;
+    const Poll poll = pollOf(h, n);
+    h.iface = poll == Poll::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
+    if (!address(h, n)) {
+      h.status = HostStatus::LeftOut;
+      return;
+    }
+    names(h, n);
+    plan.hosts.push_back(plan.nodes.size() - 1);
+    if (poll == Poll::Wmi) {
+      ++wmiHosts;
+      h.why.push_back("polled by WMI in Orion: needs a Zabbix agent on the host");
+    } else if (poll == Poll::Icmp) {
+      h.why.push_back("polled by ICMP only: the agent interface only holds the address");
+    }
+    if (n.Status == estate::kNodeStatusUnmanaged || n.InMaintenance) {
+      h.status = HostStatus::Disabled;
+      h.why.push_back(n.Status == estate::kNodeStatusUnmanaged
+                          ? "unmanaged in Orion: disabled"
+                          : "in maintenance in Orion: disabled");
+    }
+    if (h.iface == InterfaceKind::Snmp) ++snmpHosts;
+
+    templates(h, n, poll);
+
+    if (n.GroupIDs) {
+      for (int64_t g : *n.GroupIDs) {
+        auto [at, fresh] = groupOfID.try_emplace(g, SIZE_MAX);
+        if (fresh) {
+          const std::string& p = paths.path(g);
+          if (!p.empty()) at->second = group(p);
+        }
+        const size_t gi = at->second;
+        if (gi == SIZE_MAX) continue;
+        if (std::find(h.groups.begin(), h.groups.end(), gi) == h.groups.end())
+          h.groups.push_back(gi);
+      }
+    }
+    if (h.groups.empty()) {
+      if (ungrouped == SIZE_MAX) ungrouped = group(std::string(kUngrouped));
+      h.groups.push_back(ungrouped);
+    }
+
+    auto inv = std::lower_bound(inventory.begin(), inventory.end(), n.ID,
+                                [](const auto& a, int64_t id) { return a.first < id; });
+    const estate::Inventory* ncm =
+        inv == inventory.end() || inv->first != n.ID ? nullptr : inv->second;
+    h.ncm = ncm;
+    hostTexts(n, ncm, scratch);
+    for (auto& w : scratch.why) why(h, std::move(w));
+  }
+
+  void linkPollers(std::unordered_map<int64_t, size_t>& hostOf) {
+    for (size_t t = 0; t < plan.pollers.size(); ++t) {
+      const auto& p = (*e.CustomPollers)[plan.pollers[t].poller];
+      for (int64_t id : *p.AssignedNodeIDs) {
+        auto it = hostOf.find(id);
+        if (it == hostOf.end() || it->second == SIZE_MAX) continue;
+        HostPlan& h = plan.nodes[it->second];
+        if (h.status == HostStatus::LeftOut) continue;
+        if (std::find(h.pollers.begin(), h.pollers.end(), t) != h.pollers.end()) continue;
+        if (h.iface != InterfaceKind::Snmp) {
+          why(h, "custom poller " + quoted(p.Name) + " not linked: the host has no SNMP interface");
+          continue;
+        }
+        h.pollers.push_back(t);
+        ++plan.pollers[t].hosts;
+      }
+    }
+  }
+
+  void notes() {
+    if (snmpHosts > 0)
+      plan.macros.push_back(
+          {std::string(kCommunityMacro),
+           "the community of every SNMP interface (Orion's are not in the document): set it "
+           "globally (Administration, Macros) or per host; nodes Orion polled with SNMPv3 need "
+           "their interface set to version 3 ({$SNMPV3_SECURITYNAME}, {$SNMPV3_AUTHPASSPHRASE}, "
+           "{$SNMPV3_PRIVPASSPHRASE})",
+           snmpHosts});
+    if (vmwareHosts > 0)
+      plan.macros.push_back({"{$VMWARE.URL}, {$VMWARE.USERNAME}, {$VMWARE.PASSWORD}",
+                             "on the host for the vCenter that carries the VMware template "
+                             "(VMware nodes are on a fallback template)",
+                             vmwareHosts});
+    if (wmiHosts > 0)
+      plan.macros.push_back({"(no macro)",
+                             "nodes Orion polled by WMI: install a Zabbix agent; Zabbix needs no "
+                             "WMI credentials",
+                             wmiHosts});
+    if (agentUnknown > 0)
+      plan.macros.push_back({"(no macro)",
+                             "agent nodes of an unknown system: link Windows by Zabbix agent or "
+                             "Linux by Zabbix agent by hand",
+                             agentUnknown});
+  }
+
+  GroupPaths paths{e};
+};
+
+// `s` as the JSON writer writes it: `s`, or a copy made valid in `store`.
+std::string_view validIn(std::string_view s, std::deque<std::string>& store) {
+  if (validUTF8(s)) return s;
+  return store.emplace_back(validText(s));
+}
+
+void addTag(HostTexts& t, std::string_view name, std::string_view value, std::string_view property,
+            std::string_view id) {
+  const std::string_view fullName = validIn(name, t.store), fullValue = validIn(value, t.store);
+  std::string_view n = cutChars(fullName, kTagMax);
+  std::string_view v = cutChars(fullValue, kTagMax);
+  auto what = [&] { return "custom property " + quoted(property); };
+  if (trimSpace(n).empty()) {
+    t.why.push_back(what() + ": no tag (empty name)");
+    return;
+  }
+  if (n.size() < fullName.size() || v.size() < fullValue.size())
+    t.why.push_back("tag " + quoted(n) + " cut to 255 characters");
+  bool repeated = n == "orion.node_id" && v == id;
+  for (const Tag& x : t.tags) repeated = repeated || (x.name == n && x.value == v);
+  if (repeated) {
+    t.why.push_back(what() + ": no tag (the same tag and value already set)");
+    return;
+  }
+  t.tags.push_back({n, v});
+}
+
+void addInventory(HostTexts& t, std::string_view field, std::string_view raw, size_t max) {
+  std::string_view value = trimSpace(validIn(raw, t.store));
+  if (value.empty()) return;
+  std::string_view cut = cutChars(value, max);
+  if (cut.size() < value.size())
+    t.why.push_back("inventory " + std::string(field) + " cut to " + std::to_string(max) +
+                    " characters");
+  t.inventory.push_back({field, cut});
+}
+
+}  // namespace
+
+void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
+  t.tags.clear();
+  t.inventory.clear();
+  t.store.clear();
+  t.why.clear();
+  char buf[24];
+  const std::string_view id(buf, size_t(std::snprintf(buf, sizeof buf, "%lld", (long long)n.ID)));
+  addTag(t, "orion.poll_method", n.ObjectSubType, {}, id);
+  addTag(t, "orion.vendor", n.Vendor, {}, id);
+  if (n.CustomProperties) {
+    for (const auto& [k, v] : *n.CustomProperties) addTag(t, k, v, k, id);
+  }
+  addTag(t, "orion.unmanaged", n.Status == estate::kNodeStatusUnmanaged ? "true" : "false", {}, id);
+  addInventory(t, "vendor", !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
+               kInventoryVendor);
+  addInventory(t, "hardware", n.MachineType, kInventoryHardware);
+  addInventory(t, "location", n.Location, kInventoryLocation);
+  if (ncm != nullptr) {
+    addInventory(t, "model", ncm->Model, kInventoryModel);
+    addInventory(t, "serialno_a", ncm->Serial, kInventorySerial);
+    addInventory(t, "os", ncm->OSVersion, kInventoryOS);
+  }
+}
+
+std::string hostDescription(const estate::Node& n) {
+  std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
+  desc += "\nMachine type: ";
+  desc +=
+      n.MachineType.empty() ? "unknown" : std::string(cutChars(n.MachineType, kDescriptionPart));
+  desc += "\nsysObjectID: ";
+  desc +=
+      n.SysObjectID.empty() ? "unknown" : std::string(cutChars(n.SysObjectID, kDescriptionPart));
+  return desc;
+}
+
+std::string_view statusText(HostStatus s) {
+  switch (s) {
+    case HostStatus::Enabled:
+      return "enabled";
+    case HostStatus::Disabled:
+      return "disabled";
+    case HostStatus::LeftOut:
+      return "left out";
+  }
+  return "";
+}
+
+bool redactedToken(std::string_view s) {
+  constexpr std::string_view kPrefix = "redacted-";
+  if (s.size() != kPrefix.size() + 16 || !s.starts_with(kPrefix)) return false;
+  for (char c : s.substr(kPrefix.size())) {
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
+  }
+  return true;
+}
+
+base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
+  bool tokens = false;
+  if (e.Nodes) {
+    for (const Node& n : *e.Nodes) {
+      if (redactedToken(n.Caption) || redactedToken(n.IPAddress) || redactedToken(n.DNS)) {
+        tokens = true;
+        break;
+      }
+    }
+  }
+  if (e.Source.Redacted || tokens)
+    return base::fail(
+        "the estate is redacted: its keyed tokens are neither host names nor addresses; run "
+        "analyze --zabbix on the unredacted document");
+  Planner p(e, o);
+  p.plan.version = o.version;
+  if (e.Interfaces) {
+    auto& ids = p.nodesWithInterfaces;
+    ids.reserve(e.Interfaces->size());
+    for (const auto& i : *e.Interfaces) {
+      if (ids.empty() || ids.back() != i.NodeID) ids.push_back(i.NodeID);
+    }
+    std::sort(ids.begin(), ids.end());
+    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+  }
+  if (e.DeviceInventory) {
+    for (const auto& inv : *e.DeviceInventory) p.inventory.emplace_back(inv.NodeID, &inv);
+    // The first record of a node is the one used, as the document lists them.
+    std::stable_sort(p.inventory.begin(), p.inventory.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+  }
+  // The site's templates are names no host may take either.
+  for (const Rule& r : o.rules) {
+    for (const auto& t : r.templates) {
+      const std::string_view name = p.keep(t);
+      p.hostNames.add(name);
+      p.visibleNames.add(name);
+    }
+  }
+  p.pollers();
+  // The nodes custom pollers are assigned to, by ID (the first node of an ID).
+  std::unordered_map<int64_t, size_t> hostOf;
+  if (e.CustomPollers) {
+    for (const auto& t : p.plan.pollers) {
+      for (int64_t id : *(*e.CustomPollers)[t.poller].AssignedNodeIDs)
+        hostOf.try_emplace(id, SIZE_MAX);
+    }
+  }
+  if (e.Nodes) {
+    p.plan.nodes.reserve(e.Nodes->size());
+    p.plan.hosts.reserve(e.Nodes->size());
+    for (size_t i = 0; i < e.Nodes->size(); ++i) {
+      p.node(i);
+      if (!hostOf.empty()) {
+        auto it = hostOf.find((*e.Nodes)[i].ID);
+        if (it != hostOf.end() && it->second == SIZE_MAX) it->second = i;
+      }
+    }
+  }
+  p.linkPollers(hostOf);
+  p.notes();
+  return std::move(p.plan);
+}
+
+}  // namespace zabbix

@@ -1,0 +1,142 @@
+// The mapping of an estate onto Zabbix: for every node the host it becomes
+// (or why it is left out), the host groups, the templates generated for the
+// custom pollers, and what the engineer still has to do (macros to set,
+// pollers not translated). The import files and mapping.csv are written from
+// this plan and say nothing it does not.
+//
+// The plan's texts are views: into the estate's own texts where a value is
+// taken as it is (a caption, an address, a custom property), else into texts
+// the plan keeps (Plan::texts). So a plan is used only while its estate lives,
+// and it is moved, never copied.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+#include "base/error.hpp"
+#include "estate/document.hpp"
+#include "zabbix/families.hpp"
+#include "zabbix/rule_file.hpp"
+
+namespace zabbix {
+
+// Hosts per import file.
+inline constexpr size_t kHostsPerFile = 1000;
+
+// The host group of nodes in no Orion group, and the group of the templates
+// made for custom pollers.
+inline constexpr std::string_view kUngrouped = "Orion/Ungrouped";
+inline constexpr std::string_view kTemplateGroup = "Templates/Orion";
+// The macro every SNMP interface names as its community.
+inline constexpr std::string_view kCommunityMacro = "{$SNMP_COMMUNITY}";
+
+enum class HostStatus { Enabled, Disabled, LeftOut };
+
+// "enabled", "disabled", "left out".
+std::string_view statusText(HostStatus s);
+
+struct Tag {
+  std::string_view name, value;
+};
+
+struct InventoryField {
+  std::string_view field;  // the inventory field's name in the import format
+  std::string_view value;
+};
+
+// One node of the document and the host it becomes.
+struct HostPlan {
+  size_t node = 0;  // index into the document's nodes
+  HostStatus status = HostStatus::Enabled;
+  std::string_view host;     // technical name; empty when left out
+  std::string_view visible;  // visible name
+  InterfaceKind iface = InterfaceKind::Snmp;
+  std::string_view ip, dns;
+  bool useIp = true;
+  std::vector<std::string_view> templates;  // stock or the site's templates, in link order
+  std::vector<size_t> pollers;              // generated templates, indices into Plan::pollers
+  std::vector<size_t> groups;               // indices into Plan::groups
+  const estate::Inventory* ncm = nullptr;   // the node's NCM record, if any
+  bool fallback = false;              // on a fallback template: no family with a template matched
+  bool renamed = false;               // host or visible name differs from the caption
+  std::vector<std::string_view> why;  // what was changed or left out, and why
+};
+
+struct GroupPlan {
+  std::string name;
+  std::string uuid;
+};
+
+// A template made for one scalar custom poller, with its one SNMP item.
+struct PollerPlan {
+  size_t poller = 0;  // index into the document's custom pollers
+  std::string templateName, templateUuid;
+  std::string itemName, itemUuid, key, oid, units;
+  std::string_view valueType;  // FLOAT, UNSIGNED, CHAR or TEXT
+  bool perSecond = false;      // a counter: the item stores change per second
+  size_t hosts = 0;            // hosts it is linked to
+};
+
+// Something the engineer sets or builds by hand, with the number of hosts it
+// concerns.
+struct Note {
+  std::string subject;  // a macro's name, or "poller:" and the poller's ID
+  std::string text;
+  size_t hosts = 0;
+};
+
+struct Plan {
+  Plan() = default;
+  Plan(Plan&&) = default;
+  Plan& operator=(Plan&&) = default;
+  Plan(const Plan&) = delete;
+  Plan& operator=(const Plan&) = delete;
+
+  Version version = Version::V70;
+  std::vector<HostPlan> nodes;  // one per node, in document order
+  std::vector<size_t> hosts;    // the nodes that become hosts, in document order
+  std::vector<GroupPlan> groups;
+  std::vector<PollerPlan> pollers;
+  std::vector<Note> pollersListed;  // custom pollers not translated
+  std::vector<Note> macros;         // macros and credentials to set
+  // The texts the plan's views show that are not the estate's own: names
+  // made, reasons, texts made valid UTF-8. (Elements of this set keep their
+  // place when it grows or moves.)
+  std::unordered_set<std::string> texts;
+};
+
+// A host's description: the Orion node ID, machine type and sysObjectID.
+std::string hostDescription(const estate::Node& n);
+
+// A host's tags and inventory. The plan keeps only what they change (`why`);
+// the import file's writer makes them again where it writes them, so that no
+// copy of them is kept per host.
+struct HostTexts {
+  std::vector<Tag> tags;  // the tags after "orion.node_id"
+  std::vector<InventoryField> inventory;
+  std::deque<std::string> store;  // texts made valid UTF-8, which the views show
+  std::vector<std::string> why;   // what was cut or left out
+};
+
+// Fills `t` (emptied first) for node `n` and its NCM record `ncm` (or null).
+void hostTexts(const estate::Node& n, const estate::Inventory* ncm, HostTexts& t);
+
+struct PlanOptions {
+  Version version = Version::V70;
+  std::vector<Rule> rules;  // the site's rules, tried before the built-in table
+};
+
+// True when `s` is a keyed token of redaction: "redacted-" and 16 hex digits.
+bool redactedToken(std::string_view s);
+
+// The plan for `e`. Refuses a redacted estate (its keyed tokens are neither
+// names nor addresses): one line, no plan.
+base::Result<Plan> makePlan(const estate::Estate& e, const PlanOptions& o);
+// The plan shows the estate's texts: a temporary estate would leave it none.
+base::Result<Plan> makePlan(const estate::Estate&& e, const PlanOptions& o) = delete;
+
+}  // namespace zabbix

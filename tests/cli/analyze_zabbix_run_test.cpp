@@ -1,0 +1,128 @@
+// analyze --zabbix end to end: the files beside the report, the flags and
+// their errors, and that the other outputs stay as they are.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "support/run.hpp"
+
+using support::tarnwick;
+using support::TempDir;
+
+namespace {
+
+const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-document.json";
+const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";
+
+TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out"), "--zabbix"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(support::listDir(tmp.file("out")),
+            (std::set<std::string>{"estate-report.md", "gaps.json", "zabbix"}));
+  EXPECT_EQ(support::listDir(tmp.file("out/zabbix")),
+            (std::set<std::string>{"hosts-0001.json", "mapping.csv"}));
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
+            support::readFile(kGolden + "estate-report.md"));
+  EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")), support::readFile(kGolden + "gaps.json"));
+  const std::string hosts = support::readFile(tmp.file("out/zabbix/hosts-0001.json"));
+  EXPECT_TRUE(hosts.starts_with("{\"zabbix_export\":{\"version\":\"7.0\","));
+  const std::string csv = support::readFile(tmp.file("out/zabbix/mapping.csv"));
+  EXPECT_TRUE(csv.starts_with(
+      "node_id,caption,host_name,visible_name,templates,groups,interface,status,why\r\n"
+      "1,core-sw-01,core-sw-01,core-sw-01,\"Cisco IOS by SNMP\nOrion poller "
+      "ciscoEnvMonTemperatureStatusValue\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
+      "10.10.0.1:161,enabled,\r\n"))
+      << csv;
+  // Twelve nodes, twelve rows after the header.
+  size_t rows = 0;
+  for (size_t p = csv.find("\r\n"); p != std::string::npos; p = csv.find("\r\n", p + 2)) ++rows;
+  EXPECT_EQ(rows, 13u);
+
+  // Two runs give the same bytes; 6.0 is another form.
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("again"), "--zabbix"}).status,
+            0);
+  EXPECT_EQ(support::readFile(tmp.file("again/zabbix/hosts-0001.json")), hosts);
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("v60"), "--zabbix",
+                      "--zabbix-version", "6.0"})
+                .status,
+            0);
+  const std::string v60 = support::readFile(tmp.file("v60/zabbix/hosts-0001.json"));
+  EXPECT_TRUE(v60.starts_with("{\"zabbix_export\":{\"version\":\"6.0\",\"groups\":["));
+  EXPECT_NE(v60.find("{\"name\":\"Juniper by SNMP\"}"), std::string::npos);
+  EXPECT_NE(hosts.find("{\"name\":\"Juniper MX by SNMP\"}"), std::string::npos);
+}
+
+TEST(AnalyzeZabbix, WithoutTheFlagNoFolder) {
+  TempDir tmp;
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out"), "--html"}).status, 0);
+  EXPECT_FALSE(support::exists(tmp.file("out/zabbix")));
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.html")).find("id=\"zabbix\""),
+            std::string::npos);
+  ASSERT_EQ(
+      tarnwick({"analyze", "--in", kSample, "--out", tmp.file("z"), "--html", "--zabbix"}).status,
+      0);
+  const std::string page = support::readFile(tmp.file("z/estate-report.html"));
+  EXPECT_NE(page.find("<section id=\"zabbix\"><h2>Zabbix import (7.0)</h2>"), std::string::npos);
+  EXPECT_NE(page.find("Hosts per template"), std::string::npos);
+  EXPECT_NE(page.find("{$SNMP_COMMUNITY}"), std::string::npos);
+}
+
+TEST(AnalyzeZabbix, RefusalsAreOneLineAndWriteNothing) {
+  TempDir tmp;
+  support::writeFile(tmp.file("bad.tsv"), "# rules\noid\tenterprises\tsnmp\tX by SNMP\n");
+  std::string redacted = support::readFile(kSample);
+  const std::string flag = "\"redacted\": false";
+  ASSERT_NE(redacted.find(flag), std::string::npos);
+  redacted.replace(redacted.find(flag), flag.size(), "\"redacted\": true");
+  support::writeFile(tmp.file("redacted.json"), redacted);
+  struct Case {
+    std::vector<std::string> args;
+    std::string error;
+  } cases[] = {
+      {{"--zabbix-version", "6.0"}, "--zabbix-version requires --zabbix"},
+      {{"--zabbix-templates", tmp.file("bad.tsv")}, "--zabbix-templates requires --zabbix"},
+      {{"--zabbix", "--zabbix-version", "5.0"}, "--zabbix-version: 5.0 not in {7.0,6.0}"},
+      {{"--zabbix", "--zabbix-templates", tmp.file("bad.tsv")},
+       tmp.file("bad.tsv") +
+           ":2: \"enterprises\" is not a sysObjectID prefix (digits and dots, such as "
+           "1.3.6.1.4.1.25461)"},
+      {{"--zabbix", "--in", tmp.file("redacted.json")},
+       "the estate is redacted: its keyed tokens are neither host names nor addresses; run "
+       "analyze --zabbix on the unredacted document"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.error);
+    std::vector<std::string> args = {"analyze", "--out", tmp.file("out")};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    if (std::find(args.begin(), args.end(), "--in") == args.end()) {
+      args.push_back("--in");
+      args.push_back(kSample);
+    }
+    auto r = tarnwick(args);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, c.error + "\n");
+    EXPECT_FALSE(support::exists(tmp.file("out")));
+  }
+}
+
+// A later run with fewer hosts leaves no import file of the earlier one.
+TEST(AnalyzeZabbix, FewerHostsLeaveNoOldFiles) {
+  TempDir tmp;
+  support::writeFile(tmp.file("one.json"), R"({"schema_version": "1.0", "nodes": [
+    {"id": 1, "caption": "a", "ip_address": "10.0.0.1", "object_subtype": "SNMP"}]})");
+  std::filesystem::create_directories(tmp.file("out/zabbix"));
+  support::writeFile(tmp.file("out/zabbix/hosts-0002.json"), "old");
+  support::writeFile(tmp.file("out/zabbix/keep.txt"), "mine");
+  ASSERT_EQ(
+      tarnwick({"analyze", "--in", tmp.file("one.json"), "--out", tmp.file("out"), "--zabbix"})
+          .status,
+      0);
+  EXPECT_EQ(support::listDir(tmp.file("out/zabbix")),
+            (std::set<std::string>{"hosts-0001.json", "mapping.csv", "keep.txt"}));
+}
+
+}  // namespace

@@ -1,0 +1,27 @@
+// Estate documents made for the Zabbix import tests, as JSON text in the
+// document's own form (samples/estate-document.json): deterministic, built in
+// memory.
+#pragma once
+
+#include <string>
+
+namespace support {
+
+// A few hundred nodes covering every family the mapping tells apart (the
+// sysObjectID enterprises, Cisco's machine types, HP's switches, Dell's iDRAC),
+// every poll method (SNMP, WMI, Agent, ICMP), unmanaged and down nodes, nested
+// groups and nodes in none, custom properties and custom pollers (scalar node
+// pollers, a counter, a table poller and one assigned to nobody).
+std::string familiesEstate();
+
+// Names and addresses that a careless mapping would get wrong: captions with
+// "/", "<", emoji, 300 characters, duplicates, "Zabbix server", a stock
+// template's name, formula starts, empty; group names with "/" and 300
+// characters; IPv6, DNS-only, address-less and unparsable addresses; long custom
+// property values, locations and machine types.
+std::string hostileEstate();
+
+// `nodes` plain nodes of a handful of families in 50 groups, for the volume case.
+std::string largeEstate(int nodes);
+
+}  // namespace support

@@ -1,0 +1,355 @@
+// The import files of `analyze --zabbix`, loaded into real Zabbix 7.0 and 6.0
+// servers (scripts/zabbix-servers.sh) through their API: each file imports
+// without refusal, and what Zabbix then holds is what mapping.csv says.
+// Every case starts from the server's pristine database.
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "support/run.hpp"
+#include "support/zabbix_api.hpp"
+#include "support/zabbix_estates.hpp"
+#include "support/zabbix_mapping.hpp"
+
+namespace {
+
+using support::MappingRow;
+using support::ZabbixApi;
+using support::ZabbixHost;
+using support::ZabbixServer;
+
+// The output of one analyze run: the import files in order and the mapping.
+struct Drafted {
+  std::vector<std::string> files;  // full paths of hosts-NNNN.json
+  std::vector<MappingRow> rows;
+};
+
+Drafted draft(const support::TempDir& dir, const std::string& estate, const std::string& version,
+              std::vector<std::string> extra = {}) {
+  std::vector<std::string> args{"analyze", "--in", estate, "--out", dir.file("out"), "--zabbix"};
+  if (version != "7.0") args.insert(args.end(), {"--zabbix-version", version});
+  args.insert(args.end(), extra.begin(), extra.end());
+  auto r = support::tarnwick(args);
+  EXPECT_EQ(r.status, 0) << r.err;
+  Drafted d;
+  const std::string zdir = dir.file("out") + "/zabbix";
+  for (const auto& name : support::listDir(zdir)) {
+    if (name.rfind("hosts-", 0) == 0) d.files.push_back(zdir + "/" + name);
+  }
+  std::sort(d.files.begin(), d.files.end());
+  for (size_t i = 0; i < d.files.size(); ++i) {
+    char want[48];
+    std::snprintf(want, sizeof want, "/hosts-%04zu.json", i + 1);
+    EXPECT_TRUE(d.files[i].ends_with(want)) << d.files[i];
+  }
+  d.rows = support::readMapping(support::readFile(zdir + "/mapping.csv"));
+  return d;
+}
+
+// What one import file holds, read on its own: its host names, the groups its
+// hosts use and the groups it declares.
+struct FileContent {
+  std::string version;
+  std::vector<std::string> hosts;
+  std::set<std::string> usedGroups, declaredGroups;
+};
+
+FileContent readImportFile(const std::string& text, const std::string& version) {
+  FileContent c;
+  simdjson::dom::parser p;
+  simdjson::dom::element doc;
+  if (p.parse(text).get(doc) != simdjson::SUCCESS) {
+    ADD_FAILURE() << "an import file is not JSON";
+    return c;
+  }
+  simdjson::dom::object ex;
+  if (doc["zabbix_export"].get_object().get(ex) != simdjson::SUCCESS) {
+    ADD_FAILURE() << "no zabbix_export object";
+    return c;
+  }
+  std::string_view s;
+  if (ex["version"].get_string().get(s) == simdjson::SUCCESS) c.version = std::string(s);
+  simdjson::dom::array groups, hosts;
+  const char* groupsKey = version == "6.0" ? "groups" : "host_groups";
+  if (ex[groupsKey].get_array().get(groups) == simdjson::SUCCESS) {
+    for (auto g : groups) {
+      if (g["name"].get_string().get(s) == simdjson::SUCCESS)
+        c.declaredGroups.insert(std::string(s));
+    }
+  }
+  if (ex["hosts"].get_array().get(hosts) == simdjson::SUCCESS) {
+    for (auto h : hosts) {
+      if (h["host"].get_string().get(s) == simdjson::SUCCESS) c.hosts.push_back(std::string(s));
+      simdjson::dom::array hg;
+      if (h["groups"].get_array().get(hg) != simdjson::SUCCESS) continue;
+      for (auto g : hg) {
+        if (g["name"].get_string().get(s) == simdjson::SUCCESS) c.usedGroups.insert(std::string(s));
+      }
+    }
+  }
+  return c;
+}
+
+// The document without the hosts' template links (the volume case imports the
+// hosts alone: linking stock templates creates some fifty items per host).
+std::string withoutTemplateLinks(const std::string& text) {
+  simdjson::dom::parser p;
+  simdjson::dom::object doc, ex;
+  if (p.parse(text).get_object().get(doc) != simdjson::SUCCESS ||
+      doc["zabbix_export"].get_object().get(ex) != simdjson::SUCCESS)
+    return text;
+  std::string out = R"({"zabbix_export":{)";
+  bool first = true;
+  for (auto [key, value] : ex) {
+    out += first ? "" : ",";
+    first = false;
+    out += support::jsonQuote(std::string(key)) + ":";
+    if (key != "hosts") {
+      out += simdjson::minify(value);
+      continue;
+    }
+    out += "[";
+    bool firstHost = true;
+    for (auto h : value.get_array()) {
+      out += firstHost ? "{" : ",{";
+      firstHost = false;
+      bool firstMember = true;
+      for (auto [k, v] : h.get_object()) {
+        if (k == "templates") continue;
+        out += (firstMember ? "" : ",") + support::jsonQuote(std::string(k)) + ":" +
+               simdjson::minify(v);
+        firstMember = false;
+      }
+      out += "}";
+    }
+    out += "]";
+  }
+  return out + "}}";
+}
+
+// The interface as mapping.csv writes it: "snmp ADDRESS:161", IPv6 in brackets.
+std::string interfaceCell(const support::ZabbixInterface& i) {
+  std::string kind = i.type == 2 ? "snmp" : i.type == 1 ? "agent" : "type" + std::to_string(i.type);
+  std::string address = i.useIP ? i.ip : i.dns;
+  if (i.useIP && address.find(':') != std::string::npos) address = "[" + address + "]";
+  return kind + " " + address + ":" + i.port;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> v) {
+  std::sort(v.begin(), v.end());
+  return v;
+}
+
+// One host as a line of text, for comparing what Zabbix holds before and after.
+std::string describe(const ZabbixHost& h) {
+  std::string s = h.host + " | " + h.name + " | " + std::to_string(h.status) + " | ";
+  for (const auto& g : sorted(h.groups)) s += g + ";";
+  s += " | ";
+  for (const auto& t : sorted(h.templates)) s += t + ";";
+  s += " | ";
+  for (const auto& i : h.interfaces)
+    s += interfaceCell(i) + (i.main ? "*" : "") + (i.useIP ? "ip;" : "dns;") + i.ip + "/" + i.dns;
+  s += " | ";
+  auto tags = h.tags;
+  std::sort(tags.begin(), tags.end());
+  for (const auto& [k, v] : tags) s += k + "=" + v + ";";
+  s += " | ";
+  for (const auto& [k, v] : h.inventory) s += k + "=" + v + ";";
+  return s;
+}
+
+// Zabbix's import stores every line end of a text as CR LF: a caption with a
+// line feed comes back so in the visible name.
+std::string lineFeeds(std::string s) {
+  for (size_t at; (at = s.find("\r\n")) != std::string::npos;) s.erase(at, 1);
+  return s;
+}
+
+// The hosts of the import (those with an orion.node_id tag), by host name.
+std::map<std::string, ZabbixHost> importedHosts(ZabbixApi& api) {
+  std::map<std::string, ZabbixHost> out;
+  for (auto& h : api.hosts()) {
+    if (!support::tagValues(h, "orion.node_id").empty()) out[h.host] = h;
+  }
+  return out;
+}
+
+// What the server holds, as text: every imported host and the counts of the
+// objects an import creates.
+std::string snapshot(ZabbixApi& api) {
+  std::string s;
+  for (const auto& [name, h] : importedHosts(api)) s += describe(h) + "\n";
+  s += "hosts " + std::to_string(api.count("host.get")) + "\n";
+  s += "host groups " + std::to_string(api.count("hostgroup.get")) + "\n";
+  if (api.server().version != "6.0")
+    s += "template groups " + std::to_string(api.count("templategroup.get")) + "\n";
+  s += "templates " + std::to_string(api.count("template.get")) + "\n";
+  s += "items " + std::to_string(api.count("item.get")) + "\n";
+  return s;
+}
+
+// Imports the files in order; the seconds it took.
+double importAll(ZabbixApi& api, const std::vector<std::string>& files, bool templateLinks = true) {
+  auto begin = std::chrono::steady_clock::now();
+  for (const auto& f : files) {
+    std::string text = support::readFile(f);
+    if (!templateLinks) text = withoutTemplateLinks(text);
+    EXPECT_EQ(api.importFile(text), "") << "Zabbix " << api.server().version << " refused " << f;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+}
+
+// Every file names its format's version, holds at most 1,000 hosts and
+// declares every group its hosts use; no host is in two files.
+void checkFiles(const Drafted& d, const std::string& version) {
+  std::set<std::string> seen;
+  for (const auto& f : d.files) {
+    auto c = readImportFile(support::readFile(f), version);
+    EXPECT_EQ(c.version, version) << f;
+    EXPECT_LE(c.hosts.size(), 1000u) << f;
+    for (const auto& g : c.usedGroups) EXPECT_TRUE(c.declaredGroups.count(g)) << f << ": " << g;
+    for (const auto& h : c.hosts) EXPECT_TRUE(seen.insert(h).second) << "host in two files: " << h;
+  }
+}
+
+// What Zabbix holds against mapping.csv: one host per row not left out, with
+// the row's names, groups, templates, interface, status and node ID; no host
+// for a row left out.
+void checkAgainstMapping(ZabbixApi& api, const std::vector<MappingRow>& rows,
+                         bool templateLinks = true) {
+  auto hosts = importedHosts(api);
+  size_t expected = 0;
+  for (const auto& row : rows) {
+    SCOPED_TRACE("node " + std::to_string(row.nodeID) + " \"" + row.caption + "\"");
+    if (row.status == "left out") {
+      EXPECT_EQ(row.interface, "");
+      EXPECT_FALSE(row.why.empty());
+      if (!row.hostName.empty()) {
+        EXPECT_FALSE(hosts.count(row.hostName));
+      }
+      continue;
+    }
+    ++expected;
+    auto it = hosts.find(row.hostName);
+    if (it == hosts.end()) {
+      ADD_FAILURE() << "no host " << row.hostName;
+      continue;
+    }
+    const ZabbixHost& h = it->second;
+    EXPECT_EQ(lineFeeds(h.name), row.visibleName.empty() ? row.hostName : row.visibleName);
+    EXPECT_EQ(sorted(h.groups), sorted(row.groups));
+    if (templateLinks) {
+      EXPECT_EQ(sorted(h.templates), sorted(row.templates));
+    }
+    EXPECT_EQ(h.interfaces.size(), 1u);
+    if (h.interfaces.size() != 1) continue;
+    EXPECT_EQ(interfaceCell(h.interfaces[0]), row.interface);
+    EXPECT_TRUE(h.interfaces[0].main);
+    EXPECT_EQ(h.status, row.status == "disabled" ? 1 : 0) << row.status;
+    EXPECT_TRUE(row.status == "enabled" || row.status == "disabled") << row.status;
+    EXPECT_EQ(support::tagValues(h, "orion.node_id"),
+              std::vector<std::string>{std::to_string(row.nodeID)});
+    EXPECT_EQ(support::tagValues(h, "orion.poll_method").size(), 1u);
+  }
+  EXPECT_EQ(hosts.size(), expected);
+}
+
+class ZabbixImport : public ::testing::TestWithParam<std::string> {
+ protected:
+  void SetUp() override {
+    std::string why = support::zabbixSkipReason();
+    if (!why.empty()) GTEST_SKIP() << why;
+    for (const auto& s : support::zabbixServers()) {
+      if (s.version == GetParam()) server_ = s;
+    }
+    if (server_.url.empty()) GTEST_SKIP() << "no Zabbix " << GetParam() << " server named";
+    support::resetZabbix(server_);
+  }
+  const std::string& version() const { return server_.version; }
+
+  ZabbixServer server_;
+  support::TempDir dir_;
+};
+
+// Imports an estate's files, checks Zabbix against the mapping, imports them
+// again and checks that nothing changed.
+void importTwiceAndCheck(ZabbixApi& api, const Drafted& d, const std::string& what) {
+  ASSERT_FALSE(d.files.empty());
+  checkFiles(d, api.server().version);
+  double first = importAll(api, d.files);
+  checkAgainstMapping(api, d.rows);
+  std::string before = snapshot(api);
+  double second = importAll(api, d.files);
+  EXPECT_EQ(snapshot(api), before) << "importing the same files again changed Zabbix";
+  std::printf("Zabbix %s, %s: %zu files, %zu hosts, %.1f s (again %.1f s)\n",
+              api.server().version.c_str(), what.c_str(), d.files.size(), importedHosts(api).size(),
+              first, second);
+}
+
+TEST_P(ZabbixImport, BundledSampleImportsAsTheMappingSays) {
+  auto d = draft(dir_, std::string(SOURCE_DIR) + "/samples/estate-document.json", version());
+  ZabbixApi api(server_);
+  importTwiceAndCheck(api, d, "sample");
+}
+
+TEST_P(ZabbixImport, EveryFamilyImportsAsTheMappingSays) {
+  support::writeFile(dir_.file("estate.json"), support::familiesEstate());
+  auto d = draft(dir_, dir_.file("estate.json"), version());
+  ZabbixApi api(server_);
+  importTwiceAndCheck(api, d, "families");
+  // The generated templates of the custom pollers exist, in their group.
+  std::string t =
+      api.call("template.get",
+               R"({"output":["host"],"search":{"host":"Orion poller "},"startSearch":true})");
+  EXPECT_NE(t.find("Orion poller ciscoEnvMonTemperatureStatusValue"), std::string::npos) << t;
+}
+
+TEST_P(ZabbixImport, HostileNamesAndAddressesImport) {
+  support::writeFile(dir_.file("estate.json"), support::hostileEstate());
+  auto d = draft(dir_, dir_.file("estate.json"), version());
+  ZabbixApi api(server_);
+  importTwiceAndCheck(api, d, "hostile");
+  // The node without any address is left out, and said to be.
+  bool leftOut = false;
+  for (const auto& row : d.rows) {
+    if (row.caption == "no-address") leftOut = row.status == "left out";
+  }
+  EXPECT_TRUE(leftOut);
+  // The stock host and the stock templates are as they were.
+  auto stock = api.call("host.get", R"({"output":["host"],"filter":{"host":["Zabbix server"]}})");
+  EXPECT_NE(stock.find("Zabbix server"), std::string::npos);
+}
+
+// 20,000 nodes: 20 files, each imported on its own terms (the last one first,
+// into the pristine database, so that it relies on no earlier file). The hosts'
+// template links are taken out of the files before the import, to keep the
+// time reasonable; everything else is imported as written.
+TEST_P(ZabbixImport, TwentyThousandNodesMakeTwentyFilesThatEachImport) {
+  const int nodes = 20000;
+  support::writeFile(dir_.file("estate.json"), support::largeEstate(nodes));
+  auto d = draft(dir_, dir_.file("estate.json"), version());
+  ASSERT_EQ(d.files.size(), 20u);
+  ASSERT_EQ(d.rows.size(), size_t(nodes));
+  checkFiles(d, version());
+  ZabbixApi api(server_);
+  std::vector<std::string> order{d.files.back()};
+  order.insert(order.end(), d.files.begin(), d.files.end() - 1);
+  double seconds = importAll(api, order, false);
+  long hosts = api.count("host.get") - 1;  // less the stock "Zabbix server"
+  EXPECT_EQ(hosts, nodes);
+  std::printf("Zabbix %s, %d nodes: %zu files, %ld hosts, %.1f s without template links\n",
+              version().c_str(), nodes, d.files.size(), hosts, seconds);
+  checkAgainstMapping(api, d.rows, false);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ZabbixImport, ::testing::Values("7.0", "6.0"),
+                         [](const auto& info) { return "Zabbix" + info.param.substr(0, 1); });
+
+}  // namespace

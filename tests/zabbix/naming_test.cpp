@@ -1,0 +1,96 @@
+// Host names, visible names and group segments as Zabbix takes them.
+#include <gtest/gtest.h>
+
+#include "plan_fixture.hpp"
+#include "zabbix/naming.hpp"
+
+namespace {
+
+using namespace zabbix;
+
+TEST(ZabbixNaming, HostNameFromCaption) {
+  struct Case {
+    std::string caption, name;
+    bool ok;  // Zabbix takes the caption unchanged
+  } cases[] = {
+      {"core-sw-01", "core-sw-01", true},
+      {"Core SW_01.example", "Core SW_01.example", true},
+      {"fw-01 <DMZ> & core", "fw-01 _DMZ_ _ core", false},
+      {"a/b\\c", "a_b_c", false},
+      // A whole UTF-8 sequence is one '_'; an invalid byte is one too.
+      {"caf\xc3\xa9", "caf_", false},
+      {"rack \xf0\x9f\x94\xa5 7", "rack _ 7", false},
+      {"x\xff\xfey", "x__y", false},
+      // Spaces at the ends are refused by Zabbix and dropped.
+      {" lead", "lead", false},
+      {"trail ", "trail", false},
+      {"   ", "", false},
+      {"", "", false},
+      {std::string(128, 'a'), std::string(128, 'a'), true},
+      {std::string(129, 'a'), std::string(128, 'a'), false},
+      // Cut first, then trimmed: no space is left at the end.
+      {std::string(127, 'a') + " b", std::string(127, 'a'), false},
+      {std::string(200, '\xe2'), std::string(128, '_'), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.caption);
+    EXPECT_EQ(hostName(c.caption), c.name);
+    EXPECT_EQ(hostNameOk(c.caption), c.ok);
+    if (!c.name.empty()) {
+      EXPECT_TRUE(hostNameOk(c.name));
+    }
+  }
+}
+
+TEST(ZabbixNaming, CutsOnCharacterBoundaries) {
+  struct Case {
+    std::string text;
+    size_t max;
+    std::string cut;
+  } cases[] = {
+      {"abc", 5, "abc"},
+      {"abcdef", 3, "abc"},
+      {"\xc3\xa9\xc3\xa9\xc3\xa9", 2, "\xc3\xa9\xc3\xa9"},
+      {"a\xf0\x9f\x94\xa5z", 2, "a\xf0\x9f\x94\xa5"},
+      {"\xff\xfe\xfd", 2, "\xff\xfe"},
+      {"", 3, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(cutChars(c.text, c.max), c.cut);
+  }
+  EXPECT_EQ(charCount("a\xc3\xa9\xf0\x9f\x94\xa5\xff"), 4u);
+}
+
+TEST(ZabbixNaming, ReservedNames) {
+  for (std::string name :
+       {"Zabbix server", "zabbix SERVER", "ICMP Ping", "Cisco IOS by SNMP", "cisco ios by snmp",
+        "Anything by Zabbix agent 2 active", "Apache by HTTP", "VMware", " VMware FQDN "}) {
+    EXPECT_TRUE(reservedName(name)) << name;
+  }
+  for (std::string name :
+       {"core-sw-01", "by SNMP", "Zabbix server 2", "snmp", "VMware host", "router by snmp2"}) {
+    EXPECT_FALSE(reservedName(name)) << name;
+  }
+}
+
+// Every stock template of both versions, by technical and visible name, is a
+// name no host may take.
+TEST(ZabbixNaming, EveryStockTemplateNameIsReserved) {
+  if (zabbix_test::zabbixDataDir().empty()) GTEST_SKIP() << "no ../shared/zabbix";
+  for (std::string file : {"templates-6.0.14.tsv", "templates-7.0.22.tsv"}) {
+    auto stock = zabbix_test::stockTemplates(file);
+    ASSERT_GT(stock.hosts.size(), 300u) << file;
+    for (const auto& n : stock.hosts) EXPECT_TRUE(reservedName(n)) << file << ": " << n;
+    for (const auto& n : stock.names) EXPECT_TRUE(reservedName(n)) << file << ": " << n;
+  }
+}
+
+TEST(ZabbixNaming, GroupSegments) {
+  EXPECT_EQ(groupSegment("Leeds DC1"), "Leeds DC1");
+  EXPECT_EQ(groupSegment(" a/b/ "), "a_b_");
+  EXPECT_EQ(groupSegment("/"), "_");
+  EXPECT_EQ(groupSegment("  "), "");
+}
+
+}  // namespace

@@ -1,0 +1,314 @@
+// The plan: names and clashes, groups, interfaces, tags, inventory, custom
+// pollers, and the refusal of a redacted estate.
+#include <gtest/gtest.h>
+
+#include "plan_fixture.hpp"
+#include "zabbix/naming.hpp"
+#include "zabbix/plan.hpp"
+#include "zabbix/uuid.hpp"
+
+namespace {
+
+using namespace zabbix;
+using zabbix_test::estateOf;
+using zabbix_test::node;
+
+std::string repeat(const std::string& s, size_t n) {
+  std::string out;
+  for (size_t i = 0; i < n; ++i) out += s;
+  return out;
+}
+
+Plan planOf(const estate::Estate&& e, Version v = Version::V70) = delete;
+Plan planOf(const estate::Estate& e, Version v = Version::V70) {
+  auto p = makePlan(e, {v, {}});
+  EXPECT_TRUE(p) << p.error().text;
+  return p ? std::move(*p) : Plan{};
+}
+
+TEST(ZabbixPlan, HostAndVisibleNames) {
+  struct Case {
+    int64_t id;
+    std::string caption, host, visible;
+  } cases[] = {
+      {1, "core-sw-01", "core-sw-01", "core-sw-01"},
+      {2, "core-sw-01", "core-sw-01_2", "core-sw-01 (2)"},
+      // A MySQL database compares names without regard to case.
+      {3, "CORE-SW-01", "CORE-SW-01_3", "CORE-SW-01 (3)"},
+      {4, "Zabbix server", "Zabbix server_4", "Zabbix server (4)"},
+      {5, "Cisco IOS by SNMP", "Cisco IOS by SNMP_5", "Cisco IOS by SNMP (5)"},
+      {6, "ICMP Ping", "ICMP Ping_6", "ICMP Ping (6)"},
+      {7, "", "node-7", "node-7"},
+      {8, "\xf0\x9f\x94\xa5", "_", "\xf0\x9f\x94\xa5"},
+      {9, "\xe2\x9c\x93", "__9", "\xe2\x9c\x93"},
+      {10, "a/b <c>", "a_b _c_", "a/b <c>"},
+      // A caption that is a renamed one's new name moves on too.
+      {11, "core-sw-01_2", "core-sw-01_2_11", "core-sw-01_2"},
+      {12, std::string(300, 'x'), std::string(128, 'x'), std::string(128, 'x')},
+      {13, std::string(300, 'x'), std::string(125, 'x') + "_13", std::string(123, 'x') + " (13)"},
+      {14, "  spaced  ", "spaced", "spaced"},
+      // Bytes that are not UTF-8 are written as U+FFFD, and compared so.
+      {15, std::string(200, '\xc3'), std::string(128, '_'), repeat("\xef\xbf\xbd", 128)},
+      {16, std::string(200, '\xc4'), std::string(125, '_') + "_16",
+       repeat("\xef\xbf\xbd", 123) + " (16)"},
+  };
+  std::vector<estate::Node> nodes;
+  for (const auto& c : cases) nodes.push_back(node(c.id, c.caption));
+  const auto doc = estateOf(nodes);
+  auto plan = planOf(doc);
+  ASSERT_EQ(plan.nodes.size(), std::size(cases));
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(cases[i].caption);
+    const auto& h = plan.nodes[i];
+    EXPECT_EQ(h.host, cases[i].host);
+    EXPECT_EQ(h.visible, cases[i].visible);
+    EXPECT_TRUE(hostNameOk(h.host)) << h.host;
+    EXPECT_LE(charCount(h.visible), kHostNameMax);
+  }
+  // "_" of node 8 is taken when node 9's caption becomes "_" too.
+  EXPECT_EQ(plan.nodes[8].why[1], "host name \"_\" taken by an earlier node: \"__9\"");
+  EXPECT_EQ(plan.nodes[6].why.front(), "empty caption: host name node-7");
+  EXPECT_TRUE(plan.nodes[1].renamed);
+  EXPECT_FALSE(plan.nodes[0].renamed);
+}
+
+TEST(ZabbixPlan, GroupPaths) {
+  auto e = estateOf({node(1, "a"), node(2, "b"), node(3, "c"), node(4, "d"), node(5, "e")});
+  auto& n = *e.Nodes;
+  n[0].GroupIDs = std::vector<int64_t>{10, 11, 10};
+  n[1].GroupIDs = std::vector<int64_t>{12};
+  n[2].GroupIDs = std::vector<int64_t>{13, 99};
+  n[3].GroupIDs = std::vector<int64_t>{99};
+  n[4].GroupIDs = std::vector<int64_t>{14};
+  e.Groups = std::vector<estate::Group>{
+      zabbix_test::group(10, "Leeds DC1"),
+      zabbix_test::group(11, "Core/Edge", 10),
+      zabbix_test::group(12, std::string(300, 'g'), 11),
+      zabbix_test::group(13, "  ", 10),
+      // A loop of parents ends the walk.
+      zabbix_test::group(14, "loop a", 15),
+      zabbix_test::group(15, "loop b", 14),
+  };
+  auto plan = planOf(e);
+  auto groupsOf = [&](size_t i) {
+    std::vector<std::string> out;
+    for (size_t g : plan.nodes[i].groups) out.push_back(plan.groups[g].name);
+    return out;
+  };
+  using G = std::vector<std::string>;
+  EXPECT_EQ(groupsOf(0), (G{"Orion/Leeds DC1", "Orion/Leeds DC1/Core_Edge"}));
+  const std::string longPath = groupsOf(1).at(0);
+  EXPECT_EQ(charCount(longPath), kGroupNameMax);
+  EXPECT_TRUE(longPath.starts_with("Orion/Leeds DC1/Core_Edge/ggg")) << longPath;
+  EXPECT_TRUE(longPath.ends_with("g (12)")) << longPath;
+  EXPECT_EQ(groupsOf(2), G{"Orion/Leeds DC1/group-13"});
+  EXPECT_EQ(groupsOf(3), G{std::string(kUngrouped)});
+  EXPECT_EQ(groupsOf(4), G{"Orion/loop b/loop a"});
+  for (const auto& g : plan.groups) {
+    EXPECT_TRUE(uuidShaped(g.uuid));
+    EXPECT_EQ(g.uuid, stableUuid(UuidKind::HostGroup, g.name));
+    EXPECT_EQ(g.name.find("//"), std::string::npos);
+  }
+}
+
+TEST(ZabbixPlan, InterfacesByAddress) {
+  struct Case {
+    std::string poll, ip, dns;
+    HostStatus status;
+    InterfaceKind iface;
+    std::string wantIp, wantDns;
+    bool useIp;
+  } cases[] = {
+      {"SNMP", "10.1.1.1", "sw.example", HostStatus::Enabled, InterfaceKind::Snmp, "10.1.1.1",
+       "sw.example", true},
+      {"SNMP", "2001:db8::1", "", HostStatus::Enabled, InterfaceKind::Snmp, "2001:db8::1", "",
+       true},
+      {"SNMP", "::ffff:192.0.2.1", "", HostStatus::Enabled, InterfaceKind::Snmp, "::ffff:192.0.2.1",
+       "", true},
+      {"WMI", "", "win.example", HostStatus::Enabled, InterfaceKind::Agent, "", "win.example",
+       false},
+      {"Agent", "host.example", "", HostStatus::Enabled, InterfaceKind::Agent, "", "host.example",
+       false},
+      {"ICMP", "10.1.1.2", "", HostStatus::Enabled, InterfaceKind::Agent, "10.1.1.2", "", true},
+      // A DNS name Zabbix refuses is left empty beside a good address.
+      {"SNMP", "10.1.1.3", "bad name!", HostStatus::Enabled, InterfaceKind::Snmp, "10.1.1.3", "",
+       true},
+      {"SNMP", "010.1.1.1", "x.example", HostStatus::Enabled, InterfaceKind::Snmp, "", "x.example",
+       false},
+      {"SNMP", "", "", HostStatus::LeftOut, InterfaceKind::Snmp, "", "", true},
+      {"SNMP", "10.1.1.256", "", HostStatus::LeftOut, InterfaceKind::Snmp, "", "", true},
+      {"SNMP", "fe80::1%eth0", "", HostStatus::LeftOut, InterfaceKind::Snmp, "", "", true},
+      {"SNMP", "1:2:3:4:5:6:7:8:9", "", HostStatus::LeftOut, InterfaceKind::Snmp, "", "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.poll + " " + c.ip + " " + c.dns);
+    auto n = node(1, "n");
+    n.ObjectSubType = c.poll;
+    n.IPAddress = c.ip;
+    n.DNS = c.dns;
+    const auto doc = estateOf({n});
+    auto plan = planOf(doc);
+    const auto& h = plan.nodes.at(0);
+    EXPECT_EQ(h.status, c.status);
+    if (c.status == HostStatus::LeftOut) {
+      EXPECT_TRUE(plan.hosts.empty());
+      EXPECT_EQ(h.host, "");
+      EXPECT_FALSE(h.why.empty());
+      continue;
+    }
+    EXPECT_EQ(h.iface, c.iface);
+    EXPECT_EQ(h.ip, c.wantIp);
+    EXPECT_EQ(h.dns, c.wantDns);
+    EXPECT_EQ(h.useIp, c.useIp);
+  }
+}
+
+TEST(ZabbixPlan, TagsInventoryAndStatus) {
+  auto n = node(7, "n");
+  n.Vendor = "Cisco";
+  n.MachineType = std::string(300, 'm');
+  n.Location = "Leeds";
+  n.Status = estate::kNodeStatusUnmanaged;
+  n.CustomProperties = std::map<std::string, std::string>{
+      {"City", "Leeds"},
+      {"Long", std::string(300, 'v')},
+      {"", "nameless"},
+      {"orion.vendor", "Cisco"},
+      {"orion.node_id", "7"},
+      {std::string(256, 'k') + "1", "same"},
+      {std::string(256, 'k') + "2", "same"},
+  };
+  auto e = estateOf({n});
+  estate::Inventory ncm;
+  ncm.NodeID = 7;
+  ncm.Vendor = "Cisco Systems";
+  ncm.Model = std::string(70, 'M');
+  ncm.Serial = "FOC1";
+  ncm.OSVersion = "17.9";
+  e.DeviceInventory = std::vector<estate::Inventory>{ncm};
+  auto plan = planOf(e);
+  const auto& h = plan.nodes.at(0);
+  EXPECT_EQ(h.status, HostStatus::Disabled);
+  std::vector<std::pair<std::string, std::string>> tags;
+  HostTexts texts;
+  hostTexts((*e.Nodes)[0], h.ncm, texts);
+  for (const auto& t : texts.tags) tags.emplace_back(t.name, t.value);
+  const std::vector<std::pair<std::string, std::string>> want = {
+      // "orion.node_id" comes first, written from the node by the file's writer.
+      {"orion.poll_method", "SNMP"},   {"orion.vendor", "Cisco"},       {"City", "Leeds"},
+      {"Long", std::string(255, 'v')}, {std::string(255, 'k'), "same"}, {"orion.unmanaged", "true"},
+  };
+  EXPECT_EQ(tags, want);
+  std::vector<std::pair<std::string, std::string>> inv;
+  for (const auto& f : texts.inventory) inv.emplace_back(f.field, f.value);
+  const std::vector<std::pair<std::string, std::string>> wantInv = {
+      {"vendor", "Cisco"},    {"hardware", std::string(255, 'm')},
+      {"location", "Leeds"},  {"model", std::string(64, 'M')},
+      {"serialno_a", "FOC1"}, {"os", "17.9"},
+  };
+  EXPECT_EQ(inv, wantInv);
+  const std::string why = [&] {
+    std::string s;
+    for (auto w : h.why) (s += w) += "\n";
+    return s;
+  }();
+  EXPECT_NE(why.find("tag \"Long\" cut to 255 characters"), std::string::npos) << why;
+  EXPECT_NE(why.find("no tag (empty name)"), std::string::npos) << why;
+  EXPECT_NE(why.find("no tag (the same tag and value already set)"), std::string::npos) << why;
+  EXPECT_NE(why.find("inventory hardware cut to 255 characters"), std::string::npos) << why;
+  EXPECT_NE(why.find("inventory model cut to 64 characters"), std::string::npos) << why;
+  EXPECT_NE(why.find("unmanaged in Orion: disabled"), std::string::npos) << why;
+  EXPECT_EQ(hostDescription((*e.Nodes)[0]),
+            "Imported from Orion by tarnwick.\nOrion node ID: 7\nMachine type: " +
+                std::string(300, 'm') + "\nsysObjectID: unknown");
+}
+
+TEST(ZabbixPlan, CustomPollers) {
+  auto sw = node(1, "sw");
+  auto win = node(2, "win");
+  win.ObjectSubType = "WMI";
+  auto gone = node(3, "gone");
+  gone.IPAddress = "";
+  auto e = estateOf({sw, win, gone});
+  using zabbix_test::poller;
+  using Ids = std::vector<int64_t>;
+  e.CustomPollers = std::vector<estate::CustomPoller>{
+      poller("p1", "ifInErrorsTotal", ".1.3.6.1.4.1.9.2.1", "N", "Counter", "errors",
+             Ids{1, 1, 2, 3}),
+      poller("p2", "temp", "1.3.6.1.4.1.9.9.13.1.3.1.3.1", "Node", "Gauge", "celsius", Ids{1}),
+      poller("p3", "ifHC", "1.3.6.1.2.1.31.1.1.1.9", "I", "Counter", "", Ids{1}),
+      poller("p4", "status", "1.3.6.1.4.1.1.1.0", "N", "Enum", "", std::nullopt),
+      poller("p5", "named", "sysName", "N", "Raw Value", "", Ids{1}),
+      // The same name twice: the second template gets a name of its own.
+      poller("p6", "temp", "1.3.6.1.4.1.9.9.13.1.3.1.3.2", "N", "Raw Value", "", Ids{1}),
+  };
+  auto plan = planOf(e);
+  ASSERT_EQ(plan.pollers.size(), 3u);
+  const auto& p1 = plan.pollers[0];
+  EXPECT_EQ(p1.templateName, "Orion poller ifInErrorsTotal");
+  EXPECT_EQ(p1.oid, "1.3.6.1.4.1.9.2.1");
+  EXPECT_EQ(p1.valueType, "FLOAT");
+  EXPECT_TRUE(p1.perSecond);
+  EXPECT_EQ(p1.units, "errors");
+  EXPECT_EQ(p1.key, "orion.poller[\"ifInErrorsTotal\"]");
+  EXPECT_EQ(p1.hosts, 1u);  // the WMI node has no SNMP interface; node 3 is left out
+  EXPECT_TRUE(uuidShaped(p1.templateUuid));
+  EXPECT_TRUE(uuidShaped(p1.itemUuid));
+  EXPECT_EQ(plan.pollers[1].valueType, "FLOAT");
+  EXPECT_FALSE(plan.pollers[1].perSecond);
+  EXPECT_EQ(plan.pollers[2].templateName.substr(0, 18), "Orion poller temp_");
+  EXPECT_EQ(plan.pollers[2].valueType, "CHAR");
+  EXPECT_NE(plan.pollers[2].key, plan.pollers[1].key);
+  EXPECT_EQ(plan.nodes[0].pollers, (std::vector<size_t>{0, 1, 2}));
+  EXPECT_TRUE(plan.nodes[1].pollers.empty());
+  EXPECT_EQ(plan.nodes[1].why.back(),
+            "custom poller \"ifInErrorsTotal\" not linked: the host has no SNMP interface");
+  ASSERT_EQ(plan.pollersListed.size(), 3u);
+  EXPECT_EQ(plan.pollersListed[0].subject, "poller:p3");
+  EXPECT_EQ(plan.pollersListed[1].subject, "poller:p4");
+  EXPECT_EQ(plan.pollersListed[2].subject, "poller:p5");
+  // A host may not take a generated template's name.
+  auto clash = node(9, "Orion poller temp");
+  e.Nodes->push_back(clash);
+  auto again = planOf(e);
+  EXPECT_EQ(again.nodes.back().host, "Orion poller temp_9");
+}
+
+TEST(ZabbixPlan, RedactedEstateIsRefused) {
+  const std::string line =
+      "the estate is redacted: its keyed tokens are neither host names nor addresses; run "
+      "analyze --zabbix on the unredacted document";
+  auto flagged = estateOf({node(1, "a")});
+  flagged.Source.Redacted = true;
+  auto tokens = estateOf({node(1, "redacted-0123456789abcdef")});
+  auto address = estateOf({node(1, "a")});
+  (*address.Nodes)[0].IPAddress = "redacted-fedcba9876543210";
+  for (const auto* e : {&flagged, &tokens, &address}) {
+    auto p = makePlan(*e, {});
+    ASSERT_FALSE(p);
+    EXPECT_EQ(p.error().text, line);
+  }
+  EXPECT_TRUE(redactedToken("redacted-0123456789abcdef"));
+  EXPECT_FALSE(redactedToken("redacted-0123456789ABCDEF"));
+  EXPECT_FALSE(redactedToken("redacted-0123456789abcde"));
+  const auto plain = estateOf({node(1, "redacted-host")});
+  EXPECT_TRUE(makePlan(plain, {}));
+}
+
+TEST(ZabbixPlan, MacrosToSet) {
+  auto snmp = node(1, "a");
+  auto esx = node(2, "esx");
+  esx.Vendor = "VMware Inc";
+  auto wmi = node(3, "w");
+  wmi.ObjectSubType = "WMI";
+  const auto doc = estateOf({snmp, esx, wmi});
+  auto plan = planOf(doc);
+  std::vector<std::pair<std::string, size_t>> macros;
+  for (const auto& m : plan.macros) macros.emplace_back(m.subject, m.hosts);
+  EXPECT_EQ(macros, (std::vector<std::pair<std::string, size_t>>{
+                        {"{$SNMP_COMMUNITY}", 2},
+                        {"{$VMWARE.URL}, {$VMWARE.USERNAME}, {$VMWARE.PASSWORD}", 1},
+                        {"(no macro)", 1}}));
+}
+
+}  // namespace
