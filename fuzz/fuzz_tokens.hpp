@@ -3,15 +3,16 @@
 
 #include <cstdlib>
 
+#include "condition/condition.hpp"
 #include "redact/token.hpp"
 
 namespace fuzzing {
 
-inline const redact::TokenFn& tokens() {
+inline const condition::TokenFn& tokens() {
   static redact::Key key;
-  static const redact::TokenFn fn = [] {
+  static const condition::TokenFn fn = [] {
     if (!redact::drawKey(key)) std::abort();
-    return redact::TokenFn([](std::string_view v) { return redact::token(key, v); });
+    return condition::TokenFn([](std::string_view v) { return redact::token(key, v); });
   }();
   return fn;
 }

@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "analyze/html_condition.hpp"
 #include "analyze/html_escape.hpp"
 #include "base/text.hpp"
+#include "condition/readable.hpp"
 
 namespace {
 
@@ -36,7 +36,7 @@ std::string leak(std::string_view html) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
   // What the page shows: the readable form, or the raw text when there is none.
-  auto readable = analyze::renderCondition(input);
+  auto readable = condition::renderCondition(input);
   std::string why = leak(analyze::escapeHTML(readable ? *readable : std::string(input)));
   if (!why.empty()) {
     std::fprintf(stderr, "escaped condition: %s\n", why.c_str());

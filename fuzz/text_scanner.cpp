@@ -5,16 +5,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "condition/output_check.hpp"
+#include "condition/text.hpp"
 #include "fuzz_tokens.hpp"
-#include "redact/output_check.hpp"
-#include "redact/text.hpp"
 #include "redact/token.hpp"
 
 using fuzzing::tokens;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto out = redact::redactTextCondition(input, tokens());
+  auto out = condition::redactTextCondition(input, tokens());
   if (!out) {
     if (out.error().text != "unterminated alert condition literal") std::abort();
     return 0;

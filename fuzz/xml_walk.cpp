@@ -6,16 +6,16 @@
 #include <cstdlib>
 #include <string>
 
+#include "condition/output_check.hpp"
+#include "condition/xml.hpp"
 #include "fuzz_tokens.hpp"
-#include "redact/output_check.hpp"
 #include "redact/token.hpp"
-#include "redact/xml.hpp"
 
 using fuzzing::tokens;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string_view input(reinterpret_cast<const char*>(data), size);
-  auto out = redact::redactXMLCondition(input, tokens());
+  auto out = condition::redactXMLCondition(input, tokens());
   if (!out) return 0;
   if (out->consumed > size) std::abort();
   // A CDATA section splits a text into runs that the output joins again.

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds, and runs every test: once in a normal build, once
-# under AddressSanitizer and UndefinedBehaviorSanitizer, once against the Windows
-# build under Wine, then a short fuzzing run.
+# under AddressSanitizer and UndefinedBehaviorSanitizer, the threaded parts under
+# ThreadSanitizer, once against the Windows build under Wine, then a short
+# fuzzing run.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 bash scripts/setup.sh
 jobs="$(nproc)"
+
+echo "== format"
+# Every source and test file as the root .clang-format writes it.
+find src tests \( -name '*.cpp' -o -name '*.hpp' \) -print0 | xargs -0 clang-format --dry-run -Werror
 
 echo "== build and test"
 bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
@@ -27,6 +32,17 @@ bash scripts/build.sh build-asan -DTARNWICK_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
   "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -DSIMDJSON_DEVELOPMENT_CHECKS=1"
 ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
   ctest --test-dir build-asan --output-on-failure -j"$jobs"
+
+echo "== ThreadSanitizer build of the threaded code and its tests"
+# The program's threads (the writing thread of extract, the checkpoint's) run in
+# the program, which the extraction tests drive, and in the extraction library's
+# own tests: only those are built, and only their tests run (the discovered
+# cases of test binaries left unbuilt stand as *_NOT_BUILT).
+cmake -S . -B build-tsan -DTARNWICK_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" >/dev/null
+cmake --build build-tsan --target tarnwick test_extract -j"$jobs"
+TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '_NOT_BUILT$'
 
 echo "== Windows build (tarnwick.exe) and its tests under Wine"
 # Reuses the Linux test drivers of the first build.

@@ -11,8 +11,6 @@
 
 namespace analyze {
 
-using namespace estate;
-
 // The figures the report states, for writers other than the Markdown one.
 struct Tally {
   int64_t covered = 0;     // nodes with a vendor, machine type or sysObjectID
@@ -26,12 +24,12 @@ struct Tally {
 
 struct Analysis {
   std::string report;
-  std::vector<Gap> gaps;  // always set; the document's gaps first
+  std::vector<estate::Gap> gaps;  // always set; the document's gaps first
   Tally tally;
 };
 
 // Fails only when the schema version is not "1.0". Reads no clock.
-base::Result<Analysis> Analyze(const Estate& e);
+base::Result<Analysis> Analyze(const estate::Estate& e);
 
 // `s` unchanged when not empty, else "unknown".
 std::string available(const std::string& s);

@@ -22,8 +22,7 @@ void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate&
             "\nDown nodes: " + std::to_string(nodes.down) +
             "\nUnassigned custom pollers: " + std::to_string(unassigned) + "\n";
   for (const auto& g : gaps) {
-    if (is(g, GapKind::UnmanagedNode) || is(g, GapKind::DownNode) ||
-        is(g, GapKind::UnassignedPoller)) {
+    if (doNotMigrate(g)) {
       report.append("- ")
           .append(g.Kind)
           .append(" ")

@@ -1,6 +1,6 @@
-#include "analyze/html_condition.hpp"
 #include "analyze/html_escape.hpp"
 #include "analyze/html_sections.hpp"
+#include "condition/readable.hpp"
 
 namespace analyze {
 
@@ -11,7 +11,7 @@ namespace {
 // One condition: its readable form, with the raw text folded under it; the
 // raw text alone, unfolded, when its form is unknown.
 void appendCondition(std::string& page, const std::string& raw) {
-  auto readable = renderCondition(raw);
+  auto readable = condition::renderCondition(raw);
   if (!readable) {
     page +=
         "<div class=\"condition\"><span class=\"unknown\">form not known; raw text:</span>"

@@ -10,30 +10,11 @@ using namespace estate;
 
 namespace {
 
-// What each kind of gap means for the migration.
+// What each kind of gap means for the migration; a kind this system does not
+// record (from a document written elsewhere) has no explanation of its own.
 std::string_view explanation(std::string_view kind) {
-  static const std::pair<std::string_view, std::string_view> kTexts[] = {
-      {"unsupported_module", "Modules the Orion server lacks: their data could not be extracted."},
-      {"missing_chassis_inventory",
-       "NCM nodes without a physical chassis entry: the node-level model is kept."},
-      {"ambiguous_chassis_inventory",
-       "NCM nodes with more than one physical chassis: the node-level model is kept."},
-      {"no_template",
-       "Nodes without vendor, machine type or sysObjectID: nothing to choose a template by."},
-      {"unmanaged_node", "Nodes unmanaged in Orion: candidates not to migrate."},
-      {"down_node", "Nodes down when the estate was extracted: check them before migrating."},
-      {"poller_not_emitted",
-       "Custom pollers are inventoried; the pilot does not turn them into Zabbix items."},
-      {"unassigned_poller", "Custom pollers assigned to no node: candidates not to migrate."},
-      {"disabled_alert", "Disabled alert definitions: candidates not to migrate."},
-      {"never_fired_alert",
-       "Alerts with no trigger event in the last 12 months; the history's retention is unknown, "
-       "so this is no proof that they never fire."},
-  };
-  for (const auto& [k, text] : kTexts) {
-    if (k == kind) return text;
-  }
-  return "Recorded in the estate document.";
+  const GapKindRow* row = findGapKind(kind);
+  return row != nullptr ? row->explanation : "Recorded in the estate document.";
 }
 
 std::string num(size_t v) {
@@ -157,9 +138,7 @@ void appendCandidateList(std::string& page, const Estate& e, const Analysis& a,
                          const Subjects& subjects) {
   std::vector<const Gap*> listed;
   for (const auto& g : a.gaps) {
-    if (is(g, GapKind::UnmanagedNode) || is(g, GapKind::DownNode) ||
-        is(g, GapKind::UnassignedPoller))
-      listed.push_back(&g);
+    if (doNotMigrate(g)) listed.push_back(&g);
   }
   const Tally& t = a.tally;
   page +=

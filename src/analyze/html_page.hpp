@@ -14,6 +14,7 @@ namespace analyze {
 // escaped; the page loads nothing from anywhere and reads the same without
 // script. Long lists are cut (see html_sections.hpp) and say where the rest is.
 // With `zabbix`, the page also describes the Zabbix import files of that plan.
-std::string htmlPage(const Estate& e, const Analysis& a, const zabbix::Plan* zabbix = nullptr);
+std::string htmlPage(const estate::Estate& e, const Analysis& a,
+                     const zabbix::Plan* zabbix = nullptr);
 
 }  // namespace analyze

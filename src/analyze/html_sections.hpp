@@ -38,7 +38,7 @@ void appendCell(std::string& page, std::string_view s, size_t maxChars = kCellCh
 
 // The alert inventory: one row per definition, conditions as expressions with
 // the raw text folded under them.
-void appendAlertInventory(std::string& page, const Estate& e);
+void appendAlertInventory(std::string& page, const estate::Estate& e);
 
 // What a gap's subject reference names: node and alert IDs and poller IDs to
 // their position in the document.
@@ -46,21 +46,21 @@ struct Subjects {
   std::unordered_map<int64_t, size_t> nodes, alerts;
   std::unordered_map<std::string_view, size_t> pollers;
 };
-Subjects indexSubjects(const Estate& e);
+Subjects indexSubjects(const estate::Estate& e);
 
 // The caption, alert name or poller name of a subject reference such as
 // "node:17"; empty when the document has no such subject.
-std::string_view subjectName(const Subjects& s, const Estate& e, std::string_view ref);
+std::string_view subjectName(const Subjects& s, const estate::Estate& e, std::string_view ref);
 
 // The gaps grouped by kind: count, explanation and subjects of each kind.
-void appendGapGroups(std::string& page, const Estate& e, const Analysis& a,
+void appendGapGroups(std::string& page, const estate::Estate& e, const Analysis& a,
                      const Subjects& subjects);
 
 // The Zabbix host name check of the node captions.
-void appendNameCheck(std::string& page, const Estate& e);
+void appendNameCheck(std::string& page, const estate::Estate& e);
 
 // The do-not-migrate candidates: unmanaged and down nodes, unassigned pollers.
-void appendCandidateList(std::string& page, const Estate& e, const Analysis& a,
+void appendCandidateList(std::string& page, const estate::Estate& e, const Analysis& a,
                          const Subjects& subjects);
 
 }  // namespace analyze

@@ -2,7 +2,7 @@
 #include <map>
 
 #include "analyze/analyze.hpp"
-#include "analyze/duration.hpp"
+#include "analyze/down_time.hpp"
 #include "analyze/sections.hpp"
 
 namespace analyze {

@@ -11,29 +11,29 @@
 
 namespace analyze {
 
-using namespace estate;
-
 // Number of entries of a list; an unset list has none.
 template <class T>
-int64_t countOf(const List<T>& l) {
+int64_t countOf(const estate::List<T>& l) {
   return l ? int64_t(l->size()) : 0;
 }
 
 // Title, source line and the eight count lines.
-void appendSummary(std::string& report, const Estate& e);
+void appendSummary(std::string& report, const estate::Estate& e);
 
 // Node pass: device types, signal coverage and the unmanaged and down nodes;
 // fills those figures of `tally`.
-void appendNodes(std::string& report, std::vector<Gap>& gaps, const Estate& e, Tally& tally);
+void appendNodes(std::string& report, std::vector<estate::Gap>& gaps, const estate::Estate& e,
+                 Tally& tally);
 
 // Present modules, then the modules the document records as absent.
-void appendModules(std::string& report, const Estate& e);
+void appendModules(std::string& report, const estate::Estate& e);
 
 // Alert definitions with their trigger conditions; disabled and never-fired gaps.
-void appendAlerts(std::string& report, std::vector<Gap>& gaps, const Estate& e);
+void appendAlerts(std::string& report, std::vector<estate::Gap>& gaps, const estate::Estate& e);
 
 // Custom poller gaps, the candidate counts and lines, and the never-fired summary;
 // counts the unassigned pollers into `tally`.
-void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate& e, Tally& tally);
+void appendCandidates(std::string& report, std::vector<estate::Gap>& gaps, const estate::Estate& e,
+                      Tally& tally);
 
 }  // namespace analyze

@@ -16,9 +16,9 @@ namespace base {
 // text is what the user reads. Made by the named constructors below.
 struct Error {
   enum Code : uint8_t {
-    kFailed,        // anything a caller only reports or wraps
-    kCancelled,     // the context was cancelled before the work was done
-    kNotSupported,  // a command this version does not offer yet (exit status 2)
+    kFailed,          // anything a caller only reports or wraps
+    kCancelled,       // the context was cancelled before the work was done
+    kNotSupported,    // a command this version does not offer yet (exit status 2)
     kTrustSetting,    // a CA file or a pin that cannot be used (doctor's "TLS trust" line)
     kAuthentication,  // the server refused the credentials
     kCertificate,     // the server's certificate was refused

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "base/files_errors.hpp"
+#include "base/first_error.hpp"
 
 namespace base {
 
@@ -56,11 +57,11 @@ OutputFile::~OutputFile() {
 }
 
 Status writeAllTo(OutputFile& out, const std::function<void(const Sink&)>& produce) {
-  Status ok;
+  FirstError writeError;  // later pieces are not written once one fails
   produce([&](std::string_view piece) {
-    if (ok) ok = out.write(piece);
+    if (!writeError.failed()) writeError.keep(out.write(piece));
   });
-  if (!ok) return ok;
+  if (writeError.failed()) return writeError.take();
   return out.commit();
 }
 

@@ -87,6 +87,11 @@ Status writeAllTo(OutputFile& out, const std::function<void(const Sink&)>& produ
 // Reads a whole file. Errors carry the platform's wording.
 Result<std::string> readFile(const std::string& path);
 
+// The bytes the JSON parser may read past a text's end, which must be in the
+// text's capacity for it to read the text in place (json::kPadding);
+// readFile leaves them.
+inline constexpr size_t kParserPadding = 64;
+
 // Reads a whole regular file of at most `limit` bytes. Anything else is refused
 // before a byte is read: a folder as readFile does, a device, a FIFO or a
 // socket with "PATH is not a regular file", a larger file with "PATH is larger
@@ -95,6 +100,9 @@ Result<std::string> readRegularFile(const std::string& path, size_t limit);
 
 // Creates `path` and any missing parents with mode 0700; an existing directory is fine.
 Status makeDirs(const std::string& path);
+
+// Removes the file at `path`; a missing file is no error.
+Status removeFile(const std::string& path);
 
 // The separator the system writes between a folder and a name: '/', or '\\' on
 // Windows (which also takes '/' in a path).

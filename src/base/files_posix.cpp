@@ -229,7 +229,7 @@ Result<std::string> readFile(const std::string& path) {
   }
   std::string out;
   // Room for the parser's padding after the text, so it can read in place.
-  out.reserve(size_t(st.st_size) + 128);
+  out.reserve(size_t(st.st_size) + kParserPadding);
   bool over = false;
   if (auto r = readAll(fd, path, out.max_size(), out, over); !r) return std::unexpected(r.error());
   return out;
@@ -275,6 +275,12 @@ Status makeDirs(const std::string& path) {
     if (::mkdir(cur.c_str(), 0700) != 0 && errno != EEXIST)
       return std::unexpected(sysError("mkdir", cur, errno));
   }
+  return {};
+}
+
+Status removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
+    return std::unexpected(sysError("remove", path, errno));
   return {};
 }
 

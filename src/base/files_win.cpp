@@ -292,7 +292,8 @@ Result<std::string> readFile(const std::string& path) {
   std::string out;
   LARGE_INTEGER size{};
   // Room for the parser's padding after the text, so it can read in place.
-  if (GetFileSizeEx(h, &size) && size.QuadPart > 0) out.reserve(size_t(size.QuadPart) + 128);
+  if (GetFileSizeEx(h, &size) && size.QuadPart > 0)
+    out.reserve(size_t(size.QuadPart) + kParserPadding);
   char buf[1 << 16];
   for (;;) {
     DWORD n = 0;
@@ -384,6 +385,18 @@ Status makeDirs(const std::string& path) {
     if (!wide(cur, w)) return std::unexpected(sysError("mkdir", cur, EINVAL));
     if (!CreateDirectoryW(w.c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
       return std::unexpected(sysError("mkdir", cur, lastErrno()));
+  }
+  return {};
+}
+
+Status removeFile(const std::string& path) {
+  std::wstring w;
+  if (path.empty() || !wide(path, w)) return std::unexpected(sysError("remove", path, EINVAL));
+  if (!DeleteFileW(w.c_str())) {
+    DWORD code = GetLastError();
+    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
+    SetLastError(code);
+    return std::unexpected(sysError("remove", path, lastErrno()));
   }
   return {};
 }

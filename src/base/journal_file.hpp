@@ -62,7 +62,4 @@ Result<JournalFile> openJournal(const std::string& path, std::string& refused);
 // of the running user's with one name; anything else there is left alone.
 void removeOwnFile(const std::string& beside, const std::string& name);
 
-// Removes the file at `path`; a missing file is no error.
-Status removeFile(const std::string& path);
-
 }  // namespace base

@@ -166,10 +166,4 @@ void removeOwnFile(const std::string& beside, const std::string& name) {
     ::unlink(path.c_str());
 }
 
-Status removeFile(const std::string& path) {
-  if (::unlink(path.c_str()) != 0 && errno != ENOENT)
-    return std::unexpected(sysError("remove", path, errno));
-  return {};
-}
-
 }  // namespace base

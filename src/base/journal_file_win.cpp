@@ -192,16 +192,4 @@ void removeOwnFile(const std::string& beside, const std::string& name) {
   CloseHandle(h);
 }
 
-Status removeFile(const std::string& path) {
-  std::wstring w;
-  if (path.empty() || !wide(path, w)) return std::unexpected(sysError("remove", path, EINVAL));
-  if (!DeleteFileW(w.c_str())) {
-    DWORD code = GetLastError();
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) return {};
-    SetLastError(code);
-    return std::unexpected(sysError("remove", path, lastErrno()));
-  }
-  return {};
-}
-
 }  // namespace base

@@ -20,13 +20,7 @@ struct NodeRow {
 }  // namespace
 }  // namespace cli
 
-template <>
-struct json::Fields<cli::NodeRow> {
-  static std::span<const Field<cli::NodeRow>> get() {
-    static constexpr Field<cli::NodeRow> table[] = {field<&cli::NodeRow::NodeID>("NodeID")};
-    return table;
-  }
-};
+JSON_LOCAL_FIELD_TABLE(cli::NodeRow, field<&cli::NodeRow::NodeID>("NodeID"))
 
 namespace cli {
 namespace {

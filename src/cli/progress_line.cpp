@@ -13,13 +13,27 @@ std::string counted(int64_t n, std::string_view one, std::string_view many) {
   return std::to_string(n) + " " + std::string(n == 1 ? one : many);
 }
 
+std::string stepLine(int step, int steps, std::string_view name) {
+  return "[" + std::to_string(step) + "/" + std::to_string(steps) + "] " + std::string(name);
+}
+
+std::string pageLine(std::string_view step, int64_t rows, int64_t pages,
+                     std::chrono::nanoseconds elapsed) {
+  double secs = std::chrono::duration<double>(elapsed).count();
+  int64_t rate = secs > 0 ? int64_t(double(rows) / secs) : 0;
+  return std::string(step) + ": " + counted(rows, "row", "rows") + ", " +
+         counted(pages, "page", "pages") + ", " + std::to_string(rate) + " rows/s, " +
+         formatDuration(elapsed);
+}
+
+std::string waitLine(std::string_view reason, int64_t secondsLeft, std::chrono::nanoseconds waited,
+                     std::chrono::nanoseconds budget) {
+  return std::string(reason) + ": next try in " + std::to_string(secondsLeft) + " s, waited " +
+         formatDuration(waited) + " of " + formatDuration(budget);
+}
+
 ProgressLine::ProgressLine()
     : active_(base::stderrIsTerminal()), started_(std::chrono::steady_clock::now()) {}
-
-std::string ProgressLine::stepText() const {
-  std::string s = "[" + std::to_string(step_) + "/" + std::to_string(steps_) + "] " + stepName_;
-  return s;
-}
 
 void ProgressLine::draw(const std::string& text) {
   std::fprintf(stderr, "\r\033[K%s", base::terminalSafe(text).c_str());
@@ -34,7 +48,7 @@ extract::Progress ProgressLine::progress() {
     step_ = step;
     steps_ = steps;
     stepName_ = name;
-    draw(stepText());
+    draw(stepLine(step_, steps_, stepName_));
   };
   p.page = [this](std::string_view entity, int64_t rows, int64_t pages) {
     if (pages == 1 || entity != entity_) {
@@ -45,13 +59,8 @@ extract::Progress ProgressLine::progress() {
     }
     rows_ = rows;
     pages_ = pages;
-    int64_t allRows = rowsDone_ + rows_, allPages = pagesDone_ + pages_;
-    auto elapsed = std::chrono::steady_clock::now() - started_;
-    double secs = std::chrono::duration<double>(elapsed).count();
-    int64_t rate = secs > 0 ? int64_t(double(allRows) / secs) : 0;
-    draw(stepText() + ": " + counted(allRows, "row", "rows") + ", " +
-         counted(allPages, "page", "pages") + ", " + std::to_string(rate) + " rows/s, " +
-         formatDuration(elapsed));
+    draw(pageLine(stepLine(step_, steps_, stepName_), rowsDone_ + rows_, pagesDone_ + pages_,
+                  std::chrono::steady_clock::now() - started_));
   };
   return p;
 }
@@ -71,8 +80,7 @@ swis::Sleeper ProgressLine::sleeper() {
       auto left = d - slept;
       int64_t leftSecs = duration_cast<seconds>(left + nanoseconds(999'999'999)).count();
       if (!wait_.reason.empty()) {
-        draw(wait_.reason + ": next try in " + std::to_string(leftSecs) + " s, waited " +
-             formatDuration(wait_.waited + slept) + " of " + formatDuration(wait_.budget));
+        draw(waitLine(wait_.reason, leftSecs, wait_.waited + slept, wait_.budget));
       }
       // Whole seconds of the countdown: the line changes when its number does.
       auto slice = left - (seconds(leftSecs - 1));

@@ -36,7 +36,6 @@ class ProgressLine {
 
  private:
   void draw(const std::string& text);
-  std::string stepText() const;
 
   bool active_;
   bool shown_ = false;
@@ -51,5 +50,23 @@ class ProgressLine {
 
 // "1 row", "2 rows".
 std::string counted(int64_t n, std::string_view one, std::string_view many);
+
+// The texts of the line, apart from the terminal that shows them.
+
+// A step begun: "[3/9] interfaces".
+std::string stepLine(int step, int steps, std::string_view name);
+
+// A page read, after the step's text: "[3/9] interfaces: 1500 rows, 3 pages,
+// 750 rows/s, 2s", the rows and pages counted over the whole run so far and
+// the rate over `elapsed`, the time since the run began (0 rows/s before any
+// time has passed).
+std::string pageLine(std::string_view step, int64_t rows, int64_t pages,
+                     std::chrono::nanoseconds elapsed);
+
+// A pause under a retry budget: "SWIS unreachable (connection refused): next
+// try in 8 s, waited 2m10s of 30m", with the whole seconds still to wait and
+// the time the outage has used of its budget.
+std::string waitLine(std::string_view reason, int64_t secondsLeft, std::chrono::nanoseconds waited,
+                     std::chrono::nanoseconds budget);
 
 }  // namespace cli

@@ -135,6 +135,7 @@ struct Gap {
 };
 
 // The kinds of gap this system records; their names are what Gap::Kind holds.
+// A new kind is a value here and its row in kGapKinds below.
 enum class GapKind {
   // Recorded by the extraction.
   UnsupportedModule,          // a module the probe does not list
@@ -150,22 +151,63 @@ enum class GapKind {
   NeverFiredAlert,   // no trigger event within the history window
 };
 
-inline constexpr std::string_view kGapKindNames[] = {
-    "unsupported_module",
-    "missing_chassis_inventory",
-    "ambiguous_chassis_inventory",
-    "no_template",
-    "unmanaged_node",
-    "down_node",
-    "poller_not_emitted",
-    "unassigned_poller",
-    "disabled_alert",
-    "never_fired_alert",
+// One kind of gap: its name in the document, what it means for the migration
+// (the assessment page's gaps by kind), and whether a gap of the kind makes its
+// subject a candidate not to migrate (the report's and the page's candidates).
+struct GapKindRow {
+  GapKind kind;
+  std::string_view name;
+  std::string_view explanation;
+  bool doNotMigrate;
 };
-static_assert(std::size(kGapKindNames) == size_t(GapKind::NeverFiredAlert) + 1);
+
+inline constexpr GapKindRow kGapKinds[] = {
+    {GapKind::UnsupportedModule, "unsupported_module",
+     "Modules the Orion server lacks: their data could not be extracted.", false},
+    {GapKind::MissingChassisInventory, "missing_chassis_inventory",
+     "NCM nodes without a physical chassis entry: the node-level model is kept.", false},
+    {GapKind::AmbiguousChassisInventory, "ambiguous_chassis_inventory",
+     "NCM nodes with more than one physical chassis: the node-level model is kept.", false},
+    {GapKind::NoTemplate, "no_template",
+     "Nodes without vendor, machine type or sysObjectID: nothing to choose a template by.", false},
+    {GapKind::UnmanagedNode, "unmanaged_node",
+     "Nodes unmanaged in Orion: candidates not to migrate.", true},
+    {GapKind::DownNode, "down_node",
+     "Nodes down when the estate was extracted: check them before migrating.", true},
+    {GapKind::PollerNotEmitted, "poller_not_emitted",
+     "Custom pollers are inventoried; the pilot does not turn them into Zabbix items.", false},
+    {GapKind::UnassignedPoller, "unassigned_poller",
+     "Custom pollers assigned to no node: candidates not to migrate.", true},
+    {GapKind::DisabledAlert, "disabled_alert",
+     "Disabled alert definitions: candidates not to migrate.", false},
+    {GapKind::NeverFiredAlert, "never_fired_alert",
+     "Alerts with no trigger event in the last 12 months; the history's retention is unknown, "
+     "so this is no proof that they never fire.",
+     false},
+};
+
+// Every kind has its row, at its own index, with a name and an explanation.
+consteval bool gapKindsComplete() {
+  if (std::size(kGapKinds) != size_t(GapKind::NeverFiredAlert) + 1) return false;
+  for (size_t i = 0; i < std::size(kGapKinds); ++i) {
+    const GapKindRow& row = kGapKinds[i];
+    if (size_t(row.kind) != i || row.name.empty() || row.explanation.empty()) return false;
+  }
+  return true;
+}
+static_assert(gapKindsComplete(), "every GapKind needs its row in kGapKinds, in the enum's order");
 
 constexpr std::string_view name(GapKind k) {
-  return kGapKindNames[size_t(k)];
+  return kGapKinds[size_t(k)].name;
+}
+
+// The row of the kind named `kind`; nullptr for a name this system does not
+// record (a document read from a file may hold any text).
+constexpr const GapKindRow* findGapKind(std::string_view kind) {
+  for (const auto& row : kGapKinds) {
+    if (row.name == kind) return &row;
+  }
+  return nullptr;
 }
 
 inline Gap makeGap(GapKind k, std::string subjectRef, std::string detail) {
@@ -174,6 +216,12 @@ inline Gap makeGap(GapKind k, std::string subjectRef, std::string detail) {
 
 inline bool is(const Gap& g, GapKind k) {
   return g.Kind == name(k);
+}
+
+// True when the gap makes its subject a candidate not to migrate.
+inline bool doNotMigrate(const Gap& g) {
+  const GapKindRow* row = findGapKind(g.Kind);
+  return row != nullptr && row->doNotMigrate;
 }
 
 struct Estate {

@@ -4,7 +4,7 @@
 
 #include <span>
 
-#include "extract/normalize.hpp"
+#include "extract/binding.hpp"
 
 namespace extract::bindings {
 

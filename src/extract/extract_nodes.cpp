@@ -44,7 +44,7 @@ std::string quotedName(std::string_view name) {
 struct PropertyValue {
   enum State { Missing, Null, Text, Refused } state = Missing;
   std::string text;
-  std::optional<base::Error> error;
+  base::FirstError refusal;  // of a value that could not be read (state Refused)
 };
 
 // One custom property row: the node ID and the value of each property name.
@@ -121,8 +121,8 @@ struct PropertyPage {
       value.state = PropertyValue::Null;
       if (auto st = json::skip(r, v); !st) return st;
     } else {
-      if (auto st = appendPropertyText(r, v, value.text, value.error); !st) return st;
-      value.state = value.error ? PropertyValue::Refused : PropertyValue::Text;
+      if (auto st = appendPropertyText(r, v, value.text, value.refusal); !st) return st;
+      value.state = value.refusal.failed() ? PropertyValue::Refused : PropertyValue::Text;
     }
     for (size_t i : c.names) row.values[i] = value;
     return {};
@@ -219,7 +219,7 @@ base::Status readCustomProperties(Run& r) {
             rowError = base::Error::failed("unexpected end of JSON input");
             break;
           case PropertyValue::Refused:
-            rowError = *v.error;
+            rowError = v.refusal.error();
             break;
           case PropertyValue::Null:
             break;

@@ -12,7 +12,7 @@
 
 #include "base/context.hpp"
 #include "base/error.hpp"
-#include "extract/normalize.hpp"
+#include "extract/binding.hpp"
 #include "extract/row_decoder.hpp"
 #include "json/mapping.hpp"
 #include "swis/client.hpp"

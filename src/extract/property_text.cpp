@@ -14,19 +14,19 @@ namespace {
 
 struct ListText {
   std::string* out;
-  std::optional<base::Error>* refused;
+  base::FirstError* refused;
   bool first = true;
 };
 
 struct MapText {
   std::vector<std::pair<std::string, std::string>> members;
-  std::optional<base::Error>* refused;
+  base::FirstError* refused;
 };
 
 }  // namespace
 
 base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& out,
-                                std::optional<base::Error>& refused) {
+                                base::FirstError& refused) {
   json::Kind kind;
   if (auto st = json::kindOf(r, v, kind); !st) return st;
   switch (kind) {
@@ -50,7 +50,7 @@ base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& ou
       bool inRange = true;
       if (auto st = json::readDouble(r, v, d, inRange); !st) return st;
       if (!inRange) {
-        if (!refused) refused = base::Error::failed("Problem while parsing a number");
+        refused.keep(base::Error::failed("Problem while parsing a number"));
         return {};
       }
       out += numberText(d);
@@ -115,7 +115,7 @@ base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& ou
 base::Result<std::string> propertyText(std::string_view json) {
   struct Out {
     std::string text;
-    std::optional<base::Error> refused;
+    base::FirstError refused;
   } out;
   std::string doc = "{\"v\":" + std::string(json) + "}";
   doc.reserve(doc.size() + json::kPadding);
@@ -128,7 +128,7 @@ base::Result<std::string> propertyText(std::string_view json) {
       },
       &out);
   if (!st) return std::unexpected(st.error());
-  if (out.refused) return std::unexpected(*out.refused);
+  if (out.refused.failed()) return out.refused.take();
   return out.text;
 }
 

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "base/first_error.hpp"
 #include "json/reader.hpp"
 
 namespace extract {
@@ -21,7 +22,7 @@ std::string numberText(double v);
 // be read as such (a number beyond the range of a double) is noted in `refused`
 // (the first one only) and the walk goes on.
 base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& out,
-                                std::optional<base::Error>& refused);
+                                base::FirstError& refused);
 
 // The text of one JSON value given as text; for tests.
 base::Result<std::string> propertyText(std::string_view json);

@@ -1,5 +1,5 @@
 // Decoding SWIS rows straight into records: each column goes to the field of the
-// key it lands under (normalize.hpp), the value of the highest rank winning, and
+// key it lands under (binding.hpp), the value of the highest rank winning, and
 // the derived values are computed from their raw columns once the row is read.
 #pragma once
 
@@ -12,7 +12,7 @@
 
 #include "base/error.hpp"
 #include "estate/document.hpp"
-#include "extract/normalize.hpp"
+#include "extract/binding.hpp"
 #include "json/mapping.hpp"
 
 namespace extract {

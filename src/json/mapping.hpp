@@ -68,6 +68,18 @@ void encode(Writer& w, const std::optional<std::vector<T>>& v) {
     return table;                                      \
   }
 
+// Declares and defines at once the field table of a record that one source file
+// keeps to itself; used outside any namespace, with T named in full:
+//   JSON_LOCAL_FIELD_TABLE(swis::ModuleRow, field<&swis::ModuleRow::Name>("Name"))
+#define JSON_LOCAL_FIELD_TABLE(T, ...)                         \
+  template <>                                                  \
+  struct json::Fields<T> {                                     \
+    static std::span<const json::Field<T>> get() {             \
+      static constexpr json::Field<T> table[] = {__VA_ARGS__}; \
+      return table;                                            \
+    }                                                          \
+  };
+
 namespace detail {
 template <class>
 struct MemberOf;

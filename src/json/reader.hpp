@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/files.hpp"
 #include "base/pages.hpp"
 #include "base/text.hpp"
 #include "base/time.hpp"
@@ -37,7 +38,7 @@ struct Reader;
 struct Value;
 
 // Bytes a text must have free after its end (in its capacity) to be read in place.
-inline constexpr size_t kPadding = 64;
+inline constexpr size_t kPadding = base::kParserPadding;
 
 // Objects and lists nest at most this deep (the document counts as one level).
 inline constexpr size_t kMaxDepth = 1024;

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "redact/text.hpp"
+#include "condition/condition.hpp"
 #include "redact/token.hpp"
 
 namespace redact {
@@ -34,7 +34,9 @@ base::Status redact(estate::Estate& e) {
   if (auto drawn = drawKey(key); !drawn) {
     return base::failWrap("initialize redaction", std::move(drawn.error()));
   }
-  const TokenFn token = [&key](std::string_view value) { return redact::token(key, value); };
+  const condition::TokenFn token = [&key](std::string_view value) {
+    return redact::token(key, value);
+  };
   auto replace = [&token](std::string& field) { field = token(field); };
 
   eachOf(e.Nodes, [&](Node& n) {
@@ -66,7 +68,7 @@ base::Status redact(estate::Estate& e) {
                            Conditions{alert.ResetConditions, "reset"}}) {
         if (!c.list) continue;
         for (auto& entry : *c.list) {
-          auto rewritten = redactCondition(entry, token);
+          auto rewritten = condition::redactCondition(entry, token);
           if (!rewritten) {
             return base::failWrap("alert " + std::to_string(alert.ID) + " " + c.which,
                                   std::move(rewritten.error()));

@@ -1,7 +1,7 @@
 // Redaction: the pass over a finished document that makes it fit to share.
 // Names, addresses, serials, custom property values and notification recipients
 // become keyed tokens (token.hpp), and every literal of an alert condition is
-// rewritten by the text and XML condition redactors (text.hpp, xml.hpp). The key
+// rewritten by the condition redactors (condition/condition.hpp). The key
 // is drawn for the pass and wiped when it ends, so tokens are stable within one
 // document and unrelated between runs.
 #pragma once

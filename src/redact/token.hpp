@@ -2,17 +2,12 @@
 #pragma once
 
 #include <array>
-#include <functional>
 #include <string>
 #include <string_view>
 
 #include "base/error.hpp"
 
 namespace redact {
-
-// The function from a text to its replacement that the redactors receive. Its
-// results hold only lower-case letters, digits and one hyphen; "" maps to "".
-using TokenFn = std::function<std::string(std::string_view)>;
 
 // The secret of one redaction pass. It stays in this object, is wiped when the
 // object goes away and can be neither copied nor moved.

@@ -15,22 +15,9 @@ struct ModuleRow {
 }  // namespace
 }  // namespace swis
 
-template <>
-struct json::Fields<swis::VersionRow> {
-  static std::span<const Field<swis::VersionRow>> get() {
-    static constexpr Field<swis::VersionRow> table[] = {
-        field<&swis::VersionRow::EngineVersion>("EngineVersion")};
-    return table;
-  }
-};
+JSON_LOCAL_FIELD_TABLE(swis::VersionRow, field<&swis::VersionRow::EngineVersion>("EngineVersion"))
 
-template <>
-struct json::Fields<swis::ModuleRow> {
-  static std::span<const Field<swis::ModuleRow>> get() {
-    static constexpr Field<swis::ModuleRow> table[] = {field<&swis::ModuleRow::Name>("Name")};
-    return table;
-  }
-};
+JSON_LOCAL_FIELD_TABLE(swis::ModuleRow, field<&swis::ModuleRow::Name>("Name"))
 
 namespace swis {
 

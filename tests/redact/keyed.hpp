@@ -5,13 +5,14 @@
 
 #include <memory>
 
+#include "condition/condition.hpp"
 #include "redact/token.hpp"
 
 namespace keyed {
 
 struct Tokens {
   std::unique_ptr<redact::Key> key = std::make_unique<redact::Key>();
-  redact::TokenFn fn;
+  condition::TokenFn fn;
   Tokens() {
     auto drawn = redact::drawKey(*key);
     EXPECT_TRUE(drawn.has_value());

@@ -17,14 +17,7 @@ struct NameRow {
 
 }  // namespace
 
-template <>
-struct json::Fields<NameRow> {
-  static std::span<const Field<NameRow>> get() {
-    static constexpr Field<NameRow> table[] = {field<&NameRow::Name>("Name"),
-                                               field<&NameRow::Count>("Count")};
-    return table;
-  }
-};
+JSON_LOCAL_FIELD_TABLE(NameRow, field<&NameRow::Name>("Name"), field<&NameRow::Count>("Count"))
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "analyze/duration.hpp"
+#include "analyze/down_time.hpp"
 
 namespace {
 

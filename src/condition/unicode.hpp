@@ -1,4 +1,4 @@
-// The few Unicode services the redactors need, on UTF-8 byte strings.
+// The few Unicode services the condition language needs, on UTF-8 byte strings.
 #pragma once
 
 #include <cstddef>
@@ -6,20 +6,19 @@
 #include <string>
 #include <string_view>
 
-namespace redact {
+#include "base/text.hpp"
 
-// Decodes one UTF-8 sequence at `s[i]`: its code point and length. Invalid,
-// overlong, surrogate and truncated sequences give U+FFFD with length 1.
-struct Rune {
-  char32_t cp;
-  size_t len;
-};
-Rune decodeRune(std::string_view s, size_t i);
+namespace condition {
+
+// Decodes one UTF-8 sequence at `s[i]` (base::decodeUTF8), except that invalid,
+// overlong, surrogate and truncated sequences give U+FFFD with length 1: the
+// length is never 0.
+base::Rune decodeRune(std::string_view s, size_t i);
 
 // The upper-case form of `s` (simple mapping, character by character) when every
 // character of that form is ASCII; nullopt otherwise. Enough to compare with the
 // ASCII vocabularies: only dotless i and long s map into ASCII from outside it.
-std::optional<std::string> asciiUpper(std::string_view s);
+std::optional<std::string> upperIfASCII(std::string_view s);
 
 // Unicode white space (the White_Space property).
 bool isSpace(char32_t cp);
@@ -30,4 +29,4 @@ bool isBlank(std::string_view s);
 // `s` without leading and trailing white space.
 std::string_view trimSpace(std::string_view s);
 
-}  // namespace redact
+}  // namespace condition

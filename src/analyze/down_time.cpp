@@ -1,4 +1,4 @@
-#include "analyze/duration.hpp"
+#include "analyze/down_time.hpp"
 
 namespace analyze {
 namespace {

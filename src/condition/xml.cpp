@@ -1,4 +1,4 @@
-#include "redact/xml.hpp"
+#include "condition/xml.hpp"
 
 #include <expat.h>
 
@@ -9,11 +9,12 @@
 #include <optional>
 #include <vector>
 
-#include "redact/unicode.hpp"
-#include "redact/xml_rules.hpp"
-#include "redact/xml_writer.hpp"
+#include "base/first_error.hpp"
+#include "condition/unicode.hpp"
+#include "condition/xml_rules.hpp"
+#include "condition/xml_writer.hpp"
 
-namespace redact {
+namespace condition {
 
 namespace {
 
@@ -135,10 +136,10 @@ class Walk {
     guarded(self, [](Walk& w) { w.refuse(kConstructError); });
   }
 
-  // Ends the walk with `e`; the first error stays.
+  // Ends the walk with `e`, unless it has ended already.
   void stop(base::Error e) {
     if (stopped_) return;
-    error_ = std::move(e);
+    refusal_.keep(std::move(e));
     stopped_ = true;
     XML_StopParser(parser_, XML_FALSE);
   }
@@ -179,8 +180,8 @@ class Walk {
   std::vector<size_t> bindingMarks_;
   std::string text_;
   XMLWriter out_;
-  std::optional<base::Error> error_;
-  bool stopped_ = false;
+  base::FirstError refusal_;  // what ended the walk early, if anything did
+  bool stopped_ = false;      // by a refusal, at the end of the root element, or out of memory
   bool outOfMemory_ = false;
   bool done_ = false;
   uint64_t consumed_ = 0;
@@ -190,7 +191,7 @@ void Walk::xmlDecl(const XML_Char* encoding) {
   if (stopped_) return;
   if (encoding != nullptr) {
     std::string_view enc(encoding);
-    auto upper = asciiUpper(enc);
+    auto upper = upperIfASCII(enc);
     if (!upper || (*upper != "UTF-8" && *upper != "UTF8")) {
       syntax("declared encoding is not UTF-8");
       return;
@@ -346,12 +347,12 @@ base::Result<XMLRedaction> Walk::run() {
   } while (!rest.empty() && !stopped_);
 
   if (outOfMemory_ || XML_GetErrorCode(parser_) == XML_ERROR_NO_MEMORY) throw std::bad_alloc();
-  if (error_) return std::unexpected(std::move(*error_));
+  if (refusal_.failed()) return refusal_.take();
   if (!done_) {
     XML_Error code = XML_GetErrorCode(parser_);
     if (code != XML_ERROR_NONE && code != XML_ERROR_ABORTED) {
       syntax(XML_ErrorString(code));
-      return std::unexpected(std::move(*error_));
+      return refusal_.take();
     }
     if (!stack_.empty()) return base::fail("incomplete alert condition XML");
     return base::fail("unsupported alert condition XML: no element found");
@@ -385,4 +386,4 @@ base::Result<XMLRedaction> redactXMLCondition(std::string_view value, const Toke
   return walk.run();
 }
 
-}  // namespace redact
+}  // namespace condition

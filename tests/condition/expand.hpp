@@ -4,11 +4,11 @@
 #include <string>
 #include <string_view>
 
-#include "redact/token.hpp"
+#include "condition/condition.hpp"
 
 namespace expand {
 
-inline std::string tokens(std::string_view pattern, const redact::TokenFn& token) {
+inline std::string tokens(std::string_view pattern, const condition::TokenFn& token) {
   std::string out;
   for (size_t i = 0; i < pattern.size();) {
     if (pattern[i] == '{') {

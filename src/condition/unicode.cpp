@@ -1,20 +1,18 @@
-#include "redact/unicode.hpp"
+#include "condition/unicode.hpp"
 
-#include "base/text.hpp"
+namespace condition {
 
-namespace redact {
-
-Rune decodeRune(std::string_view s, size_t i) {
+base::Rune decodeRune(std::string_view s, size_t i) {
   base::Rune r = base::decodeUTF8(s, i);
   if (r.len == 0) return {0xFFFD, 1};
   return {r.cp, r.len};
 }
 
-std::optional<std::string> asciiUpper(std::string_view s) {
+std::optional<std::string> upperIfASCII(std::string_view s) {
   std::string out;
   out.reserve(s.size());
   for (size_t i = 0; i < s.size();) {
-    Rune r = decodeRune(s, i);
+    base::Rune r = decodeRune(s, i);
     i += r.len;
     if (r.cp < 0x80) {
       out.push_back(base::asciiUpper(static_cast<char>(r.cp)));
@@ -58,7 +56,7 @@ bool isBlank(std::string_view s) {
 std::string_view trimSpace(std::string_view s) {
   size_t begin = 0;
   while (begin < s.size()) {
-    Rune r = decodeRune(s, begin);
+    base::Rune r = decodeRune(s, begin);
     if (!isSpace(r.cp) || (r.cp == 0xFFFD && r.len == 1)) break;
     begin += r.len;
   }
@@ -69,7 +67,7 @@ std::string_view trimSpace(std::string_view s) {
     while (start > begin && end - start < 4 &&
            (static_cast<unsigned char>(s[start]) & 0xC0) == 0x80)
       --start;
-    Rune r = decodeRune(s, start);
+    base::Rune r = decodeRune(s, start);
     if (start + r.len != end) {
       r = {0xFFFD, 1};
       start = end - 1;
@@ -80,4 +78,4 @@ std::string_view trimSpace(std::string_view s) {
   return s.substr(begin, end - begin);
 }
 
-}  // namespace redact
+}  // namespace condition

@@ -9,34 +9,36 @@
 #include <string_view>
 #include <vector>
 
-#include "redact/text.hpp"
+#include "condition/text.hpp"
+#include "condition/unicode.hpp"
+#include "condition/xml.hpp"
+#include "condition/xml_rules.hpp"
 #include "redact/token.hpp"
-#include "redact/unicode.hpp"
-#include "redact/xml.hpp"
-#include "redact/xml_rules.hpp"
 
 namespace checks {
 
 inline bool structural(std::string_view name) {
   static const std::string probe = "\x01";
   // structuralName returns the name itself only for the structural vocabulary.
-  return redact::structuralName(name, [](std::string_view) { return probe; }) != probe;
+  return condition::structuralName(name, [](std::string_view) { return probe; }) != probe;
 }
 
 inline bool keptValue(std::string_view text) {
-  auto upper = redact::asciiUpper(text);
-  if (upper && redact::oneOf(*upper, {"AND", "OR", "NOT", "=", "<>", "<", ">", "<=", ">=", "LIKE",
-                                      "IN", "IS NULL", "!=", "ISNULL", "ISNOTNULL"})) {
+  auto upper = condition::upperIfASCII(text);
+  if (upper && condition::oneOf(*upper, {"AND", "OR", "NOT", "=", "<>", "<", ">", "<=", ">=",
+                                         "LIKE", "IN", "IS NULL", "!=", "ISNULL", "ISNOTNULL"})) {
     return true;
   }
-  if (redact::fieldReference(text)) return true;
+  if (condition::fieldReference(text)) return true;
   for (std::string_view prefix :
        {std::string_view("[createEvent]."), std::string_view("[updateEvent].")}) {
-    if (text.starts_with(prefix) && redact::fieldReference(text.substr(prefix.size()))) return true;
+    if (text.starts_with(prefix) && condition::fieldReference(text.substr(prefix.size())))
+      return true;
   }
-  return redact::oneOf(text, {"Field", "Constant", "Operator", "Event", "Trigger", "Reset",
-                              "ResetCustom", "ResetWhenTriggered", "ResetInverseToTrigger",
-                              "ResetAfterTimeout", "NoReset", "Core.Dynamic", "None", "And", "Or"});
+  return condition::oneOf(
+      text, {"Field", "Constant", "Operator", "Event", "Trigger", "Reset", "ResetCustom",
+             "ResetWhenTriggered", "ResetInverseToTrigger", "ResetAfterTimeout", "NoReset",
+             "Core.Dynamic", "None", "And", "Or"});
 }
 
 // Returns an empty text when `markup` is clean, else a description of the first leak.
@@ -52,8 +54,8 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
     void flush() {
       std::string run;
       run.swap(text);
-      if (!leak.empty() || redact::isBlank(run)) return;
-      std::string_view trimmed = redact::trimSpace(run);
+      if (!leak.empty() || condition::isBlank(run)) return;
+      std::string_view trimmed = condition::trimSpace(run);
       if (!names.empty() && names.back() == "Configuration" && trimmed.starts_with('<')) {
         std::string inner = xmlLeak(trimmed, strictText);
         if (!inner.empty()) leak = "embedded: " + inner;
@@ -75,7 +77,7 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
         for (size_t i = 0; atts[i] != nullptr && s->leak.empty(); i += 2) {
           std::string_view a(atts[i]), v(atts[i + 1]);
           if (a == "xmlns" || a.starts_with("xmlns:")) {
-            if (!redact::knownXMLNamespace(v)) s->leak = "namespace " + std::string(v);
+            if (!condition::knownXMLNamespace(v)) s->leak = "namespace " + std::string(v);
             continue;
           }
           std::string_view local =
@@ -111,7 +113,7 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
 
 // The same for text conditions: every word and literal is kept or a token.
 inline std::string textLeak(std::string_view out) {
-  auto seen = redact::redactTextCondition(out, [](std::string_view v) {
+  auto seen = condition::redactTextCondition(out, [](std::string_view v) {
     return std::string("\x02") + std::string(v) + "\x02";  // marks what the scanner would replace
   });
   if (!seen) return "output does not scan: " + seen.error().text;

@@ -1,7 +1,7 @@
 // Column names to document keys. (Where the values of a row go: row_decoder_test.cpp.)
 #include <gtest/gtest.h>
 
-#include "extract/normalize.hpp"
+#include "extract/binding.hpp"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "redact/token.hpp"
+#include "condition/condition.hpp"
 
-namespace redact {
+namespace condition {
 
 // True when `text` equals one of `options` exactly.
 bool oneOf(std::string_view text, std::initializer_list<std::string_view> options);
@@ -34,4 +34,4 @@ base::Result<TextRuleResult> rewriteText(std::string_view text, std::string_view
                                          std::string_view parent, std::string_view kind,
                                          const TokenFn& token);
 
-}  // namespace redact
+}  // namespace condition

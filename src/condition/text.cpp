@@ -1,24 +1,17 @@
-#include "redact/text.hpp"
+#include "condition/text.hpp"
 
 #include <array>
 
-#include "redact/unicode.hpp"
-#include "redact/xml.hpp"
+#include "condition/unicode.hpp"
 
-namespace redact {
+namespace condition {
 
 namespace {
-
-constexpr std::string_view kDynamicPrefix = "Core.Dynamic ";
 
 constexpr std::array<std::string_view, 10> kKeywords = {"AND",  "OR",   "NOT",  "IN",    "IS",
                                                         "LIKE", "NULL", "TRUE", "FALSE", "BETWEEN"};
 constexpr std::array<std::string_view, 4> kFieldNames = {"Status", "Nodes.DNS", "Nodes.Caption",
                                                          "Nodes.IPAddress"};
-
-bool isLeadingBlank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
 
 bool isDelimiter(char c) {
   switch (c) {
@@ -49,7 +42,7 @@ bool keptWord(std::string_view word) {
   for (auto name : kFieldNames) {
     if (word == name) return true;
   }
-  auto upper = asciiUpper(word);
+  auto upper = upperIfASCII(word);
   if (!upper) return false;
   for (auto keyword : kKeywords) {
     if (*upper == keyword) return true;
@@ -101,29 +94,4 @@ base::Result<std::string> redactTextCondition(std::string_view value, const Toke
   return out;
 }
 
-base::Result<std::string> redactCondition(std::string_view value, const TokenFn& token) {
-  size_t start = 0;
-  while (start < value.size() && isLeadingBlank(value[start])) ++start;
-  std::string_view rest = value.substr(start);
-  if (!rest.starts_with('<') && rest.starts_with(kDynamicPrefix)) start += kDynamicPrefix.size();
-  if (start >= value.size() || value[start] != '<') return redactTextCondition(value, token);
-
-  auto markup = redactXMLCondition(value.substr(start), token);
-  if (!markup) return std::unexpected(std::move(markup.error()));
-  if (markup->consumed > value.size() - start) return base::fail("incomplete alert condition XML");
-  std::string_view ending = value.substr(start + markup->consumed);
-  if (ending.find('<') != std::string_view::npos) {
-    return base::fail("unsupported trailing alert condition XML");
-  }
-  auto suffix = redactTextCondition(ending, token);
-  if (!suffix) return std::unexpected(std::move(suffix.error()));
-
-  std::string out;
-  out.reserve(start + markup->text.size() + suffix->size());
-  out.append(value.substr(0, start));
-  out.append(markup->text);
-  out.append(*suffix);
-  return out;
-}
-
-}  // namespace redact
+}  // namespace condition

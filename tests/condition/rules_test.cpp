@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "condition/xml.hpp"
+#include "condition/xml_rules.hpp"
 #include "expand.hpp"
-#include "keyed.hpp"
-#include "redact/xml.hpp"
-#include "redact/xml_rules.hpp"
+#include "redact/keyed.hpp"
 
 namespace {
 
@@ -22,7 +22,7 @@ class TextRules : public ::testing::Test {
  protected:
   keyed::Tokens t;
   void check(const Case& c) {
-    auto got = redact::redactXMLCondition(c.input, t.fn);
+    auto got = condition::redactXMLCondition(c.input, t.fn);
     if (c.fails) {
       ASSERT_FALSE(got.has_value()) << c.input;
       EXPECT_EQ(got.error().text, c.expected) << c.input;
@@ -131,11 +131,11 @@ TEST_F(TextRules, ChainConditionAndConjunction) {
 TEST(FieldReference, Pattern) {
   for (std::string_view ok :
        {"a|b", "Orion.Nodes|Caption", "A.b_c|D9", "a|b|c", "x.y|z.w|Application.Node"}) {
-    EXPECT_TRUE(redact::fieldReference(ok)) << ok;
+    EXPECT_TRUE(condition::fieldReference(ok)) << ok;
   }
   for (std::string_view bad :
        {"", "|", "a", "a|", "|b", "a|b|", "a|b|c|d", "a b|c", "a|b\n", "9|b", "a|.b"}) {
-    EXPECT_FALSE(redact::fieldReference(bad)) << bad;
+    EXPECT_FALSE(condition::fieldReference(bad)) << bad;
   }
 }
 

@@ -1,8 +1,8 @@
-#include "redact/xml_writer.hpp"
+#include "condition/xml_writer.hpp"
 
-#include "redact/unicode.hpp"
+#include "condition/unicode.hpp"
 
-namespace redact {
+namespace condition {
 
 namespace {
 
@@ -29,7 +29,7 @@ bool nameChar(char32_t c) {
 bool xmlName(std::string_view s) {
   if (s.empty()) return false;
   for (size_t i = 0; i < s.size();) {
-    Rune r = decodeRune(s, i);
+    base::Rune r = decodeRune(s, i);
     if (r.cp == 0xFFFD && r.len == 1) return false;
     if (i == 0 ? !nameStart(r.cp) : !nameChar(r.cp)) return false;
     i += r.len;
@@ -41,7 +41,7 @@ bool xmlName(std::string_view s) {
 
 void escapeXML(std::string& out, std::string_view text, bool attribute) {
   for (size_t i = 0; i < text.size();) {
-    Rune r = decodeRune(text, i);
+    base::Rune r = decodeRune(text, i);
     bool invalid = r.cp == 0xFFFD && r.len == 1;
     switch (r.cp) {
       case '"':
@@ -150,4 +150,4 @@ void XMLWriter::end(std::string_view local) {
   }
 }
 
-}  // namespace redact
+}  // namespace condition

@@ -1,15 +1,15 @@
-#include "analyze/html_condition.hpp"
+#include "condition/readable.hpp"
 
 #include <expat.h>
 
 #include <climits>
 #include <vector>
 
-#include "base/text.hpp"
-#include "redact/unicode.hpp"
-#include "redact/xml_rules.hpp"
+#include "condition/condition.hpp"
+#include "condition/unicode.hpp"
+#include "condition/xml_rules.hpp"
 
-namespace analyze {
+namespace condition {
 
 namespace {
 
@@ -228,7 +228,7 @@ std::optional<Expr> operatorExpr(std::string op, std::vector<Expr> args,
     for (size_t i = 1; i < args.size(); ++i) s += (i > 1 ? ", " : "") + args[i].text;
     return Expr{s + ")", {}};
   }
-  if (redact::oneOf(op, {"=", "<>", "!=", "<", ">", "<=", ">="}) && args.size() == 2)
+  if (oneOf(op, {"=", "<>", "!=", "<", ">", "<=", ">="}) && args.size() == 2)
     return Expr{operand(args[0], "") + " " + op + " " + operand(args[1], ""), {}};
   return std::nullopt;
 }
@@ -242,7 +242,7 @@ std::optional<Expr> expression(const Element& e, size_t depth) {
   if (!args) return std::nullopt;
   const std::string& kind = type->text;
   if (kind == "Field") {
-    if (!args->empty() || !redact::fieldReference(value->text)) return std::nullopt;
+    if (!args->empty() || !fieldReference(value->text)) return std::nullopt;
     return Expr{fieldName(value->text), {}};
   }
   if (kind == "Constant") {
@@ -250,7 +250,7 @@ std::optional<Expr> expression(const Element& e, size_t depth) {
     return Expr{constant(*value), {}};
   }
   if (kind == "Operator") {
-    auto op = redact::asciiUpper(value->text);
+    auto op = upperIfASCII(value->text);
     if (!op) return std::nullopt;
     std::vector<const Element*> raw;
     if (const Element* child = e.child("Child"); child != nullptr && !child->nil) {
@@ -270,7 +270,7 @@ std::optional<Expr> expression(const Element& e, size_t depth) {
       return std::nullopt;
     }
     std::string_view ref = v.substr(v.find('.') + 1);
-    if (!redact::fieldReference(ref)) return std::nullopt;
+    if (!fieldReference(ref)) return std::nullopt;
     std::string s = "event " + what + " " + fieldName(ref);
     if (!args->empty()) {
       s += " (";
@@ -325,22 +325,22 @@ std::optional<std::string> item(const Element& e, size_t depth) {
   std::optional<std::string> text;
   const Element* config = e.child("Configuration");
   const Element* cond = e.child("Condition");
-  if (config != nullptr && !config->nil && !redact::isBlank(config->text)) {
-    text = markup(redact::trimSpace(config->text), depth + 1);
+  if (config != nullptr && !config->nil && !isBlank(config->text)) {
+    text = markup(trimSpace(config->text), depth + 1);
     if (!text) return std::nullopt;
   } else if (cond != nullptr && !cond->nil && cond->child("ExprTree") != nullptr) {
     text = dynamic(*cond, depth);
     if (!text) return std::nullopt;
-  } else if (redact::oneOf(type, {"ResetWhenTriggered", "ResetInverseToTrigger", "NoReset",
-                                  "ResetAfterTimeout"})) {
+  } else if (oneOf(type, {"ResetWhenTriggered", "ResetInverseToTrigger", "NoReset",
+                          "ResetAfterTimeout"})) {
     return "(" + type + ")";
   } else {
     return std::nullopt;
   }
-  if (!redact::oneOf(type, {"", "Trigger"})) *text = "(" + type + ") " + *text;
+  if (!oneOf(type, {"", "Trigger"})) *text = "(" + type + ") " + *text;
   const Element* sustain = e.child("SustainTime");
-  if (sustain != nullptr && !sustain->nil && !redact::isBlank(sustain->text))
-    *text += " for at least " + duration(redact::trimSpace(sustain->text));
+  if (sustain != nullptr && !sustain->nil && !isBlank(sustain->text))
+    *text += " for at least " + duration(trimSpace(sustain->text));
   return text;
 }
 
@@ -385,13 +385,10 @@ std::optional<std::string> markup(std::string_view text, size_t depth) {
 
 }  // namespace
 
-std::optional<std::string> renderCondition(std::string_view condition) {
-  std::string_view rest = condition;
-  while (!rest.empty() && (rest[0] == ' ' || rest[0] == '\t' || rest[0] == '\r' || rest[0] == '\n'))
-    rest.remove_prefix(1);
-  if (!rest.starts_with('<') && rest.starts_with("Core.Dynamic ")) rest.remove_prefix(13);
-  if (!rest.starts_with('<')) return std::string(redact::trimSpace(condition));
-  return markup(rest, 0);
+std::optional<std::string> renderCondition(std::string_view text) {
+  auto start = markupStart(text);
+  if (!start) return std::string(trimSpace(text));
+  return markup(text.substr(*start), 0);
 }
 
-}  // namespace analyze
+}  // namespace condition

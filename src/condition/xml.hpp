@@ -7,9 +7,9 @@
 #include <string_view>
 
 #include "base/error.hpp"
-#include "redact/token.hpp"
+#include "condition/condition.hpp"
 
-namespace redact {
+namespace condition {
 
 struct XMLRedaction {
   std::string text;       // the rewritten markup
@@ -26,4 +26,4 @@ std::string structuralName(std::string_view name, const TokenFn& token);
 // True for the namespace names a condition may use (the empty one included).
 bool knownXMLNamespace(std::string_view space);
 
-}  // namespace redact
+}  // namespace condition

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "condition/text.hpp"
 #include "expand.hpp"
-#include "keyed.hpp"
-#include "redact/text.hpp"
+#include "redact/keyed.hpp"
 
 namespace {
 
@@ -47,10 +47,10 @@ TEST_F(TextCondition, RewritesLiteralsAndWordsKeepsStructure) {
       {"Nodes.caption NODES.DNS", "{Nodes.caption} {NODES.DNS}"},
   };
   for (const auto& c : cases) {
-    auto got = redact::redactTextCondition(c.input, t.fn);
+    auto got = condition::redactTextCondition(c.input, t.fn);
     ASSERT_TRUE(got.has_value()) << c.input << ": " << got.error().text;
     EXPECT_EQ(*got, want(c.expected)) << c.input;
-    auto viaDispatch = redact::redactCondition(c.input, t.fn);
+    auto viaDispatch = condition::redactCondition(c.input, t.fn);
     ASSERT_TRUE(viaDispatch.has_value()) << c.input;
     EXPECT_EQ(*viaDispatch, *got) << c.input;
   }
@@ -58,7 +58,7 @@ TEST_F(TextCondition, RewritesLiteralsAndWordsKeepsStructure) {
 
 TEST_F(TextCondition, UnterminatedLiteralFails) {
   for (std::string_view input : {"x = 'abc", "x'", "\"", "'it''", "a = 'b''c", "<a/> AND x = 'y"}) {
-    auto got = redact::redactCondition(input, t.fn);
+    auto got = condition::redactCondition(input, t.fn);
     ASSERT_FALSE(got.has_value()) << input;
     EXPECT_EQ(got.error().text, "unterminated alert condition literal") << input;
   }
@@ -80,7 +80,7 @@ TEST_F(TextCondition, DispatchSplitsMarkupFromSurroundingText) {
       {"Core.Dynamic", "{Core.Dynamic}"},
   };
   for (const auto& c : cases) {
-    auto got = redact::redactCondition(c.input, t.fn);
+    auto got = condition::redactCondition(c.input, t.fn);
     ASSERT_TRUE(got.has_value()) << c.input << ": " << got.error().text;
     EXPECT_EQ(*got, want(c.expected)) << c.input;
   }
@@ -95,7 +95,7 @@ TEST_F(TextCondition, DispatchRefusesTrailingMarkupAndPassesXMLErrors) {
       {"Core.Dynamic <p:a/>", "unsupported alert condition XML namespace"},
   };
   for (auto [input, message] : cases) {
-    auto got = redact::redactCondition(input, t.fn);
+    auto got = condition::redactCondition(input, t.fn);
     ASSERT_FALSE(got.has_value()) << input;
     EXPECT_EQ(got.error().text, message) << input;
   }

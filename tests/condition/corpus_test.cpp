@@ -3,9 +3,9 @@
 #include <filesystem>
 #include <set>
 
-#include "keyed.hpp"
+#include "condition/text.hpp"
 #include "output_check.hpp"
-#include "redact/text.hpp"
+#include "redact/keyed.hpp"
 #include "support/run.hpp"
 
 namespace {
@@ -38,7 +38,7 @@ TEST(Corpus, EveryRealConditionIsRedactedCleanlyOrRefused) {
   for (const auto& entry : std::filesystem::directory_iterator(dir + "/alert-conditions")) {
     std::string input = support::readFile(entry.path().string());
     ++seen;
-    auto got = redact::redactCondition(input, t.fn);
+    auto got = condition::redactCondition(input, t.fn);
     std::string name = entry.path().filename().string();
     if (!got) {
       EXPECT_TRUE(definedFailure(got.error().text)) << name << ": " << got.error().text;
@@ -48,7 +48,7 @@ TEST(Corpus, EveryRealConditionIsRedactedCleanlyOrRefused) {
     EXPECT_EQ(checks::xmlLeak(*got), "") << name;
     // The same condition behind "Core.Dynamic " and followed by a text tail.
     auto wrapped =
-        redact::redactCondition("Core.Dynamic " + input + " AND Nodes.Vendor = 'Cisco'", t.fn);
+        condition::redactCondition("Core.Dynamic " + input + " AND Nodes.Vendor = 'Cisco'", t.fn);
     ASSERT_TRUE(wrapped.has_value()) << name;
     EXPECT_EQ(*wrapped,
               "Core.Dynamic " + *got + " AND " + t("Nodes.Vendor") + " = '" + t("Cisco") + "'")
@@ -69,11 +69,11 @@ TEST(Corpus, NoConstantOfARealConditionSurvives) {
     std::string input = support::readFile(entry.path().string());
     std::vector<std::string> given;
     keyed::Tokens t;
-    redact::TokenFn recording = [&](std::string_view v) {
+    condition::TokenFn recording = [&](std::string_view v) {
       given.emplace_back(v);
       return t(v);
     };
-    auto got = redact::redactCondition(input, recording);
+    auto got = condition::redactCondition(input, recording);
     if (!got) continue;
     for (const auto& v : given) {
       bool plain = v.find_first_not_of(
@@ -98,7 +98,7 @@ TEST(TextOutput, ScannerOutputHoldsOnlyKeptWordsAndTokens) {
   for (std::string_view input :
        {"Nodes.Caption LIKE 'core%' AND (Status<>2 OR Nodes.Vendor = \"Cisco\")",
         "x between 1 and 2, NOT y IS NULL", "'O''Brien' = a!b"}) {
-    auto got = redact::redactTextCondition(input, t.fn);
+    auto got = condition::redactTextCondition(input, t.fn);
     ASSERT_TRUE(got.has_value());
     EXPECT_EQ(checks::textLeak(*got), "") << *got;
   }

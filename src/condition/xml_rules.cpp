@@ -1,8 +1,8 @@
-#include "redact/xml_rules.hpp"
+#include "condition/xml_rules.hpp"
 
-#include "redact/unicode.hpp"
+#include "condition/unicode.hpp"
 
-namespace redact {
+namespace condition {
 
 namespace {
 
@@ -27,7 +27,7 @@ bool expressionElement(std::string_view name) {
 }
 
 bool knownOperator(std::string_view text) {
-  auto upper = asciiUpper(text);
+  auto upper = upperIfASCII(text);
   return upper && oneOf(*upper, {"AND", "OR", "NOT", "=", "<>", "<", ">", "<=", ">=", "LIKE", "IN",
                                  "IS NULL", "!=", "ISNULL", "ISNOTNULL"});
 }
@@ -95,4 +95,4 @@ base::Result<TextRuleResult> rewriteText(std::string_view text, std::string_view
   return tokenise();
 }
 
-}  // namespace redact
+}  // namespace condition

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "condition/xml.hpp"
 #include "expand.hpp"
-#include "keyed.hpp"
-#include "redact/xml.hpp"
+#include "redact/keyed.hpp"
 
 namespace {
 
@@ -102,7 +102,7 @@ TEST_F(XMLCondition, OutputForm) {
       {"text directly inside the root", "<Value>x</Value>", "<Value>{x}</Value>"},
   };
   for (const auto& c : cases) {
-    auto got = redact::redactXMLCondition(c.input, t.fn);
+    auto got = condition::redactXMLCondition(c.input, t.fn);
     ASSERT_TRUE(got.has_value()) << c.name << ": " << got.error().text;
     EXPECT_EQ(got->text, want(c.expected)) << c.name;
     EXPECT_EQ(got->consumed, c.input.size()) << c.name;
@@ -115,7 +115,7 @@ TEST_F(XMLCondition, ReadsExactlyOneRootElement) {
       {"<a  ></a   >\n", 12}, {"<a/>&junk;<", 4},
   };
   for (auto [input, consumed] : cases) {
-    auto got = redact::redactXMLCondition(input, t.fn);
+    auto got = condition::redactXMLCondition(input, t.fn);
     ASSERT_TRUE(got.has_value()) << input << ": " << got.error().text;
     EXPECT_EQ(got->consumed, consumed) << input;
   }
@@ -161,7 +161,7 @@ TEST_F(XMLCondition, Refusals) {
       {"<a>x</a><!-- after the root is not read -->", ""},
   };
   for (const auto& [input, message] : cases) {
-    auto got = redact::redactXMLCondition(input, t.fn);
+    auto got = condition::redactXMLCondition(input, t.fn);
     if (message.empty()) {
       EXPECT_TRUE(got.has_value()) << input;
       continue;
@@ -186,7 +186,7 @@ TEST_F(XMLCondition, TokenizerErrorsCarryTheirPrefix) {
       ns("<a xmlns:i=\"@I\" xmlns:j=\"@I\" i:nil=\"true\" j:nil=\"true\"/>"),
   };
   for (const auto& input : cases) {
-    auto got = redact::redactXMLCondition(input, t.fn);
+    auto got = condition::redactXMLCondition(input, t.fn);
     ASSERT_FALSE(got.has_value()) << input;
     EXPECT_TRUE(got.error().text.starts_with("unsupported alert condition XML: "))
         << input << ": " << got.error().text;
@@ -194,22 +194,22 @@ TEST_F(XMLCondition, TokenizerErrorsCarryTheirPrefix) {
 }
 
 TEST_F(XMLCondition, StructuralNamesAndNamespaces) {
-  EXPECT_EQ(redact::structuralName("ExprTree", t.fn), "ExprTree");
-  EXPECT_EQ(redact::structuralName("nil", t.fn), "nil");
-  EXPECT_EQ(redact::structuralName("Nil", t.fn), t("Nil"));
-  EXPECT_EQ(redact::structuralName("Caption", t.fn), t("Caption"));
+  EXPECT_EQ(condition::structuralName("ExprTree", t.fn), "ExprTree");
+  EXPECT_EQ(condition::structuralName("nil", t.fn), "nil");
+  EXPECT_EQ(condition::structuralName("Nil", t.fn), t("Nil"));
+  EXPECT_EQ(condition::structuralName("Caption", t.fn), t("Caption"));
   for (std::string_view space : std::initializer_list<std::string_view>{
            "", "http://schemas.solarwinds.com/2008/Core",
            "http://schemas.solarwinds.com/2008/Orion", kInstance,
            "http://schemas.microsoft.com/2003/10/Serialization/Arrays",
            "http://schemas.datacontract.org/2004/07/SolarWinds.Orion.Core.Alerting.Models", kModels,
            kDynamic}) {
-    EXPECT_TRUE(redact::knownXMLNamespace(space)) << space;
+    EXPECT_TRUE(condition::knownXMLNamespace(space)) << space;
   }
   for (std::string_view space :
        {"http://schemas.solarwinds.com/2008/Core/", "xmlns", "xml",
         "http://www.w3.org/XML/1998/namespace", "http://schemas.datacontract.org/2004/07/System"}) {
-    EXPECT_FALSE(redact::knownXMLNamespace(space)) << space;
+    EXPECT_FALSE(condition::knownXMLNamespace(space)) << space;
   }
 }
 

@@ -1,4 +1,4 @@
-// Alert conditions as readable expressions, for the HTML assessment page:
+// Alert conditions as readable expressions, as the HTML assessment page shows them:
 // "Nodes.Status = 2 AND Nodes.Caption starts with "sw-"" in place of kilobytes
 // of serialised condition objects.
 #pragma once
@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace analyze {
+namespace condition {
 
 // The readable form of one trigger or reset condition text (not escaped).
 // A text condition is its own readable form, with its blanks trimmed. Markup
@@ -16,6 +16,6 @@ namespace analyze {
 // Entity.Field, constants quoted unless numeric, LIKE patterns as starts
 // with / ends with / contains where they are that simple. nullopt when the
 // markup holds anything this does not know (the caller shows the raw text).
-std::optional<std::string> renderCondition(std::string_view condition);
+std::optional<std::string> renderCondition(std::string_view text);
 
-}  // namespace analyze
+}  // namespace condition

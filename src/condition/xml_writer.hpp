@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace redact {
+namespace condition {
 
 struct XMLAttr {
   std::string space;  // namespace name, empty for none
@@ -40,4 +40,4 @@ class XMLWriter {
   std::vector<size_t> marks_;      // bindings_.size() at each open element's start
 };
 
-}  // namespace redact
+}  // namespace condition

@@ -1,4 +1,4 @@
-#include "extract/normalize.hpp"
+#include "extract/binding.hpp"
 
 namespace extract {
 namespace {
