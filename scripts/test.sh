@@ -40,7 +40,7 @@ echo "== ThreadSanitizer build of the threaded code and its tests"
 # cases of test binaries left unbuilt stand as *_NOT_BUILT).
 cmake -S . -B build-tsan -DTARNWICK_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" >/dev/null
-cmake --build build-tsan --target tarnwick test_extract -j"$jobs"
+cmake --build build-tsan --target tarnwick swis_service test_extract -j"$jobs"
 TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
   ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '_NOT_BUILT$'
 

@@ -178,6 +178,9 @@ load_database() {
       as_postgres "$pgbin/psql" -X -q -v ON_ERROR_STOP=1 -h "$pg_sock" -p "$pg_port" -U zabbix \
         -d "$pristine" >"$scratch/log/load-$v.log" 2>&1 ||
       die "loading Zabbix $v's database failed: see $scratch/log/load-$v.log"
+    # Planner statistics for the copies: without them PostgreSQL joins the
+    # stock templates' triggers by nested loops and one template link takes minutes.
+    psql_admin -d "$pristine" -c "ANALYZE" >/dev/null
     # Marks the load as complete (a database, so it lives and dies with the cluster).
     psql_admin -c "CREATE DATABASE ${pristine}_done TEMPLATE template0"
     psql_admin -c "DROP DATABASE IF EXISTS zabbix$t WITH (FORCE)"

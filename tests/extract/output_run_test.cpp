@@ -231,18 +231,18 @@ TEST(ExtractOutput, FileSizeLimitIsOneErrorLine) {
   EXPECT_EQ(support::listDir(dir.path()), std::set<std::string>{"estate.json"});
 }
 
-// Address space limits do not work under AddressSanitizer, which reserves
-// terabytes of shadow memory at start.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitizer = true;
+// Address space limits do not work under AddressSanitizer or ThreadSanitizer,
+// which reserve terabytes of shadow memory at start.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitizerShadow = true;
 #else
-constexpr bool kAddressSanitizer = false;
+constexpr bool kSanitizerShadow = false;
 #endif
 
 // Running out of memory while reading the estate: one line naming what was
 // being done, status 1, the old document as it was and no temporary file.
 TEST(ExtractOutput, OutOfMemoryIsOneErrorLine) {
-  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with ASan";
+  if (kSanitizerShadow) GTEST_SKIP() << "address space limits do not work under a sanitizer";
   if (support::windowsTarget())
     GTEST_SKIP() << "an address space limit (ulimit -v) is a POSIX resource limit; Wine needs "
                     "more than it to start";
@@ -272,7 +272,7 @@ TEST(ExtractOutput, OutOfMemoryIsOneErrorLine) {
 // abort, no temporary file). Success holds from some limit up: once a run
 // succeeds under a limit, it succeeds under every larger one.
 TEST(ExtractOutput, MemoryLimitSweep) {
-  if (kAddressSanitizer) GTEST_SKIP() << "address space limits do not work with ASan";
+  if (kSanitizerShadow) GTEST_SKIP() << "address space limits do not work under a sanitizer";
   if (support::windowsTarget())
     GTEST_SKIP() << "an address space limit (ulimit -v) is a POSIX resource limit";
   Fixture f;
