@@ -205,6 +205,19 @@ std::string_view versionText(Version v) {
   return v == Version::V70 ? "7.0" : "6.0";
 }
 
+bool oidText(std::string_view s) {
+  if (s.starts_with('.')) s.remove_prefix(1);
+  if (s.empty() || s.front() == '.' || s.back() == '.') return false;
+  for (size_t i = 0; i < s.size(); ++i) {
+    if (s[i] == '.') {
+      if (s[i + 1] == '.') return false;
+    } else if (s[i] < '0' || s[i] > '9') {
+      return false;
+    }
+  }
+  return true;
+}
+
 bool oidUnder(std::string_view oid, std::string_view prefix) {
   oid = dropDot(oid);
   prefix = dropDot(prefix);

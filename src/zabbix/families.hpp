@@ -31,6 +31,10 @@ struct NodeSignals {
 // leading '.' of either is ignored.
 bool oidUnder(std::string_view oid, std::string_view prefix);
 
+// True when `s` is a dotted OID: decimal numbers joined by single dots, with
+// one optional leading dot ("1.3.6.1.4.1.9", ".1.3.6").
+bool oidText(std::string_view s);
+
 // True when `word` occurs in `text` without regard to ASCII letter case, with
 // no ASCII letter just before or after it ("asa" in "Cisco ASA 5516-X", not in
 // "Masai").

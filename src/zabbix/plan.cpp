@@ -104,19 +104,6 @@ class Taken {
   size_t count_ = 0;
 };
 
-bool oidText(std::string_view s) {
-  if (s.starts_with('.')) s.remove_prefix(1);
-  if (s.empty() || s.back() == '.') return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '.') {
-      if (s[i + 1] == '.') return false;
-    } else if (s[i] < '0' || s[i] > '9') {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string hex8(std::string_view s) {
   auto d = sha256(s);
   std::string out;

@@ -25,19 +25,6 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
   return fields;
 }
 
-bool oidPrefix(std::string_view s) {
-  if (s.starts_with('.')) s.remove_prefix(1);
-  if (s.empty() || s.front() == '.' || s.back() == '.') return false;
-  for (size_t i = 0; i < s.size(); ++i) {
-    if (s[i] == '.') {
-      if (s[i + 1] == '.') return false;
-    } else if (s[i] < '0' || s[i] > '9') {
-      return false;
-    }
-  }
-  return true;
-}
-
 std::string quoted(std::string_view s) {
   return "\"" + std::string(cutChars(s, 80)) + "\"";
 }
@@ -79,7 +66,7 @@ base::Result<std::vector<Rule>> parseRules(std::string_view text, std::string_vi
     }
     r.pattern = std::string(fields[1]);
     if (r.pattern.empty()) return fail("empty pattern");
-    if (r.kind == Rule::Kind::Oid && !oidPrefix(r.pattern))
+    if (r.kind == Rule::Kind::Oid && !oidText(r.pattern))
       return fail(quoted(r.pattern) +
                   " is not a sysObjectID prefix (digits and dots, such as 1.3.6.1.4.1.25461)");
     if (r.kind == Rule::Kind::Poll) {

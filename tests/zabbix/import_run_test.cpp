@@ -17,6 +17,7 @@
 #include "support/zabbix_api.hpp"
 #include "support/zabbix_estates.hpp"
 #include "support/zabbix_mapping.hpp"
+#include "zabbix/server_case.hpp"
 
 namespace {
 
@@ -261,20 +262,10 @@ void checkAgainstMapping(ZabbixApi& api, const std::vector<MappingRow>& rows,
   EXPECT_EQ(hosts.size(), expected);
 }
 
-class ZabbixImport : public ::testing::TestWithParam<std::string> {
+class ZabbixImport : public ZabbixServerCase {
  protected:
-  void SetUp() override {
-    std::string why = support::zabbixSkipReason();
-    if (!why.empty()) GTEST_SKIP() << why;
-    for (const auto& s : support::zabbixServers()) {
-      if (s.version == GetParam()) server_ = s;
-    }
-    if (server_.url.empty()) GTEST_SKIP() << "no Zabbix " << GetParam() << " server named";
-    support::resetZabbix(server_);
-  }
   const std::string& version() const { return server_.version; }
 
-  ZabbixServer server_;
   support::TempDir dir_;
 };
 
@@ -349,7 +340,6 @@ TEST_P(ZabbixImport, TwentyThousandNodesMakeTwentyFilesThatEachImport) {
   checkAgainstMapping(api, d.rows, false);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ZabbixImport, ::testing::Values("7.0", "6.0"),
-                         [](const auto& info) { return "Zabbix" + info.param.substr(0, 1); });
+INSTANTIATE_TEST_SUITE_P(Versions, ZabbixImport, ::testing::Values("7.0", "6.0"), zabbixCaseName);
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "support/zabbix_api.hpp"
+#include "zabbix/server_case.hpp"
 
 namespace {
 
@@ -29,19 +30,7 @@ std::string document(const std::string& version, const std::string& community) {
          R"("inventory_mode":"MANUAL","inventory":{"vendor":"Cisco"}}]}})";
 }
 
-class ZabbixServers : public ::testing::TestWithParam<std::string> {
- protected:
-  void SetUp() override {
-    std::string why = support::zabbixSkipReason();
-    if (!why.empty()) GTEST_SKIP() << why;
-    for (const auto& s : support::zabbixServers()) {
-      if (s.version == GetParam()) server_ = s;
-    }
-    if (server_.url.empty()) GTEST_SKIP() << "no Zabbix " << GetParam() << " server named";
-    support::resetZabbix(server_);
-  }
-  ZabbixServer server_;
-};
+class ZabbixServers : public ZabbixServerCase {};
 
 TEST_P(ZabbixServers, AnImportShowsInHostGetAndAResetTakesItAway) {
   ZabbixApi api(server_);
@@ -84,7 +73,6 @@ TEST_P(ZabbixServers, ARefusedImportComesBackAsZabbixsErrorText) {
   EXPECT_EQ(api.count("host.get"), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Versions, ZabbixServers, ::testing::Values("7.0", "6.0"),
-                         [](const auto& info) { return "Zabbix" + info.param.substr(0, 1); });
+INSTANTIATE_TEST_SUITE_P(Versions, ZabbixServers, ::testing::Values("7.0", "6.0"), zabbixCaseName);
 
 }  // namespace
