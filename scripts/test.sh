@@ -41,8 +41,12 @@ echo "== ThreadSanitizer build of the threaded code and its tests"
 cmake -S . -B build-tsan -DTARNWICK_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" >/dev/null
 cmake --build build-tsan --target tarnwick swis_service test_extract -j"$jobs"
-TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
-  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '_NOT_BUILT$'
+# The retry cases drive one query in the test process, with no thread of the
+# program's, against the service shutting connections down at a rate a
+# ThreadSanitizer-slowed service does not always keep up with: they run in the
+# other passes. scripts/tsan.supp leaves out the test service's HTTP library.
+TSAN_OPTIONS="halt_on_error=1:second_deadlock_stack=1:suppressions=$root/scripts/tsan.supp" \
+  ctest --test-dir build-tsan --output-on-failure -j"$jobs" -E '_NOT_BUILT$|^RetryFor'
 
 echo "== Windows build (tarnwick.exe) and its tests under Wine"
 # Reuses the Linux test drivers of the first build.
