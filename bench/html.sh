@@ -17,18 +17,9 @@ set -eu
 
 src=$(cd "$(dirname "$0")/.." && pwd)
 work=${1:-/tmp/tarnwick-bench}
-scale=${ESTATE_SCALE:-1}
 mkdir -p "$work"
-
-build=${BENCH_BUILD:-$work/build}
-if [ -z "${BENCH_BUILD:-}" ]; then
-  cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/dev/null
-fi
-cmake --build "$build" -j2 --target tarnwick estate_gen >/dev/null
-
-doc="$work/estate.json"
-"$build/tools/estate_gen/estate_gen" --scale "$scale" --out "$doc"
-cat "$doc" >/dev/null
+. "$src/bench/estate_doc.sh"
+estate_doc
 
 # seconds COMMAND...: runs once, prints the wall time in seconds.
 seconds() {
