@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "analyze/html_escape.hpp"
+#include "analyze/html_text.hpp"
 #include "base/text.hpp"
 #include "condition/readable.hpp"
 

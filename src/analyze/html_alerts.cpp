@@ -1,5 +1,8 @@
-#include "analyze/html_escape.hpp"
-#include "analyze/html_sections.hpp"
+#include "analyze/html_alerts.hpp"
+
+#include "analyze/analyze.hpp"
+#include "analyze/html_table.hpp"
+#include "analyze/html_text.hpp"
 #include "condition/readable.hpp"
 
 namespace analyze {
@@ -44,8 +47,8 @@ void appendConditions(std::string& page, const List<std::string>& conditions) {
       ++shown;
     }
     if (shown < conditions->size()) {
-      page += "<span class=\"more\">and " + std::to_string(conditions->size() - shown) +
-              " more in the estate document</span>";
+      page += "<span class=\"more\">" + andMore(conditions->size() - shown, kRestInDocument) +
+              "</span>";
     }
   }
   page += "</td>";
@@ -67,36 +70,27 @@ void appendAlertInventory(std::string& page, const Estate& e) {
     page += "<p class=\"note\">No alert definitions.</p></section>\n";
     return;
   }
-  page +=
-      "<div class=\"table-wrap\"><table class=\"sortable\" id=\"alert-table\"><thead><tr>"
-      "<th>ID</th><th>Name</th><th>Enabled</th><th>Severity</th><th>Object</th>"
-      "<th>Last fired</th>";
-  if (history) page += "<th>Fires (12 months)</th>";
-  page += "<th>Trigger</th><th>Reset</th></tr></thead><tbody>\n";
-  const size_t start = page.size();
-  size_t shown = 0;
-  for (const auto& a : *e.AlertDefinitions) {
-    if (shown == kAlertRows || page.size() - start >= kLargeSectionBytes) break;
-    ++shown;
-    page += "<tr data-ref=\"alert:" + std::to_string(a.ID) + "\"><td class=\"num\">" +
-            std::to_string(a.ID) + "</td><td class=\"name\">";
+  Table table{.id = "alert-table",
+              .heads = {"ID", "Name", "Enabled", "Severity", "Object", "Last fired"},
+              .rest = kRestInReport,
+              .budget = kLargeSectionBytes};
+  if (history) table.heads.push_back("Fires (12 months)");
+  table.heads.insert(table.heads.end(), {"Trigger", "Reset"});
+  appendTable(page, table, *e.AlertDefinitions, [&](const Alert& a) {
+    page += "<tr data-ref=\"alert:" + num(a.ID) + "\"><td class=\"num\">" + num(a.ID) +
+            "</td><td class=\"name\">";
     appendCell(page, a.Name);
     page += std::string("</td><td>") + (a.Enabled ? "yes" : "no") + "</td><td class=\"num\">" +
-            std::to_string(a.Severity) + "</td><td class=\"name\">";
+            num(a.Severity) + "</td><td class=\"name\">";
     appendCell(page, a.ObjectKind);
     page += "</td><td class=\"when\">";
     appendCell(page, available(a.LastFired));
     page += "</td>";
-    if (history) page += "<td class=\"num\">" + std::to_string(a.FireCount12Months) + "</td>";
+    if (history) page += "<td class=\"num\">" + num(a.FireCount12Months) + "</td>";
     appendConditions(page, a.TriggerConditions);
     appendConditions(page, a.ResetConditions);
     page += "</tr>\n";
-  }
-  page += "</tbody></table></div>";
-  if (shown < total) {
-    page +=
-        "<p class=\"more\">and " + std::to_string(total - shown) + " more in estate-report.md</p>";
-  }
+  });
   page += "</section>\n";
 }
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "analyze/html_escape.hpp"
+#include "analyze/html_text.hpp"
 
 namespace analyze {
 
@@ -17,11 +17,13 @@ constexpr int kTop = 30;            // room for the title
 constexpr size_t kLabelChars = 30;  // labels longer than this are cut
 constexpr size_t kTipChars = 300;   // and in the tooltip longer than this
 
-std::string num(int64_t v) {
-  return std::to_string(v);
-}
-
 }  // namespace
+
+std::vector<Bar> ranked(std::vector<Bar> bars) {
+  std::stable_sort(bars.begin(), bars.end(),
+                   [](const Bar& x, const Bar& y) { return x.value > y.value; });
+  return bars;
+}
 
 std::vector<Bar> withOthers(std::vector<Bar> bars, size_t keep, std::string_view others) {
   if (bars.size() <= keep + 1) return bars;
@@ -32,7 +34,7 @@ std::vector<Bar> withOthers(std::vector<Bar> bars, size_t keep, std::string_view
   }
   const size_t n = bars.size() - keep;
   bars.resize(keep);
-  bars.push_back({std::string(others) + " (" + std::to_string(n) + ")", rest, ""});
+  bars.push_back({std::string(others) + " (" + num(n) + ")", rest, ""});
   return bars;
 }
 

@@ -18,6 +18,9 @@ struct Bar {
 // The bars a chart draws: the first kChartBars, and one more for the rest.
 inline constexpr size_t kChartBars = 20;
 
+// `bars` in descending order of value, ties in the order given.
+std::vector<Bar> ranked(std::vector<Bar> bars);
+
 // The first `keep` bars and, when there are more, one bar named `others` (with
 // their number in brackets) holding the sum of their values.
 std::vector<Bar> withOthers(std::vector<Bar> bars, size_t keep, std::string_view others);

@@ -1,8 +1,9 @@
+#include "analyze/html_gaps.hpp"
+
 #include <map>
 
-#include "analyze/html_escape.hpp"
-#include "analyze/html_sections.hpp"
-#include "analyze/sections.hpp"
+#include "analyze/html_table.hpp"
+#include "analyze/html_text.hpp"
 
 namespace analyze {
 
@@ -17,21 +18,14 @@ std::string_view explanation(std::string_view kind) {
   return row != nullptr ? row->explanation : "Recorded in the estate document.";
 }
 
-std::string num(size_t v) {
-  return std::to_string(v);
-}
-
-// A table of gaps (at most kListRows, and no row begun once the page has
-// reached `stopAt` bytes), then how many more there are.
+// A table of gaps, no row begun once the page has reached `stopAt` bytes,
+// then "\n".
 void appendGapTable(std::string& page, const Estate& e, const Subjects& subjects,
                     const std::vector<const Gap*>& gaps, bool withKind, size_t stopAt) {
-  page += "<div class=\"table-wrap\"><table class=\"sortable\"><thead><tr>";
-  if (withKind) page += "<th>Kind</th>";
-  page += "<th>Subject</th><th>Name</th><th>Detail</th></tr></thead><tbody>\n";
-  size_t shown = 0;
-  for (const Gap* g : gaps) {
-    if (shown == kListRows || page.size() >= stopAt) break;
-    ++shown;
+  Table table{.rest = kRestInGaps, .stopAt = stopAt};
+  if (withKind) table.heads.push_back("Kind");
+  table.heads.insert(table.heads.end(), {"Subject", "Name", "Detail"});
+  appendTable(page, table, gaps, [&](const Gap* g) {
     page += "<tr>";
     if (withKind) {
       page += "<td>";
@@ -45,10 +39,7 @@ void appendGapTable(std::string& page, const Estate& e, const Subjects& subjects
     page += "</td><td>";
     appendCell(page, g->Detail);
     page += "</td></tr>\n";
-  }
-  page += "</tbody></table></div>";
-  if (shown < gaps.size())
-    page += "<p class=\"more\">and " + num(gaps.size() - shown) + " more in gaps.json</p>";
+  });
   page += "\n";
 }
 
@@ -110,26 +101,26 @@ void appendGapGroups(std::string& page, const Estate& e, const Analysis& a,
   page += "<section id=\"gaps\"><h2>Gaps by kind</h2>";
   if (groups.empty()) page += "<p class=\"note\">No gaps.</p>";
   const size_t stopAt = page.size() + kLargeSectionBytes;
-  size_t shown = 0;
-  for (const auto& group : groups) {
-    if (shown == kListRows || page.size() >= stopAt) break;
-    ++shown;
-    const std::string& kind = group.front()->Kind;
-    page += "<div class=\"gap-group\" data-kind=\"";
-    appendEscaped(page, cutText(kind, kCellChars));
-    page += "\" data-count=\"" + num(group.size()) + "\"><h3>";
-    appendCell(page, kind);
-    page += " <span class=\"count\">(" + num(group.size()) + ")</span></h3><p class=\"note\">";
-    appendEscaped(page, explanation(kind));
-    page += "</p>\n";
-    appendGapTable(page, e, subjects, group, false, stopAt);
-    page += "</div>\n";
-  }
+  const size_t shown =
+      appendEntries(page, groups, stopAt, [&](const std::vector<const Gap*>& group) {
+        const std::string& kind = group.front()->Kind;
+        page += "<div class=\"gap-group\" data-kind=\"";
+        appendEscaped(page, cutText(kind, kCellChars));
+        page += "\" data-count=\"" + num(group.size()) + "\"><h3>";
+        appendCell(page, kind);
+        page += " <span class=\"count\">(" + num(group.size()) + ")</span></h3><p class=\"note\">";
+        appendEscaped(page, explanation(kind));
+        page += "</p>\n";
+        appendGapTable(page, e, subjects, group, false, stopAt);
+        page += "</div>\n";
+      });
   if (shown < groups.size()) {
     size_t rest = 0;
     for (size_t i = shown; i < groups.size(); ++i) rest += groups[i].size();
-    page += "<p class=\"more\">and " + num(groups.size() - shown) + " more kinds (" + num(rest) +
-            " gaps) in gaps.json</p>\n";
+    page += "<p class=\"more\">" +
+            andMore(groups.size() - shown,
+                    " kinds (" + num(rest) + " gaps)" + std::string(kRestInGaps)) +
+            "</p>\n";
   }
   page += "</section>\n";
 }
@@ -144,8 +135,8 @@ void appendCandidateList(std::string& page, const Estate& e, const Analysis& a,
   page +=
       "<section id=\"candidates\"><h2>Do not migrate candidates</h2><p class=\"note\">"
       "Unmanaged nodes: " +
-      std::to_string(t.unmanaged) + "; down nodes: " + std::to_string(t.down) +
-      "; unassigned custom pollers: " + std::to_string(t.unassigned) + ".</p>\n";
+      num(t.unmanaged) + "; down nodes: " + num(t.down) +
+      "; unassigned custom pollers: " + num(t.unassigned) + ".</p>\n";
   if (listed.empty()) {
     page += "<p class=\"note\">No candidates.</p>";
   } else {

@@ -1,54 +1,75 @@
 #include "analyze/html_names.hpp"
 
-#include <algorithm>
-#include <cstdint>
-#include <string_view>
-#include <unordered_map>
-
-#include "zabbix/naming.hpp"
+#include "analyze/host_names.hpp"
+#include "analyze/html_table.hpp"
+#include "analyze/html_text.hpp"
 
 namespace analyze {
 
-bool zabbixHostNameOk(std::string_view caption) {
-  return zabbix::hostNameOk(caption);
+using namespace estate;
+
+namespace {
+
+// Nodes named in one clash's cell.
+constexpr size_t kClashNodes = 20;
+
+// One of the section's two tables; each has half the section's bytes.
+Table namesTable(std::string_view id, std::vector<std::string_view> heads, std::string_view rest) {
+  return {.id = id, .heads = std::move(heads), .rest = rest, .budget = kSectionBytes / 2};
 }
 
-std::string zabbixHostName(std::string_view caption) {
-  return zabbix::hostName(caption);
-}
+}  // namespace
 
-NameCheck checkHostNames(const estate::List<estate::Node>& nodes) {
-  NameCheck check;
-  if (!nodes) return check;
-  const auto& list = *nodes;
-  // The name each node gets: its own caption when Zabbix takes it, else the
-  // replacement kept in `refused` (whose texts do not move once all are in).
-  std::vector<size_t> renamed(list.size(), SIZE_MAX);
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (!zabbixHostNameOk(list[i].Caption)) {
-      renamed[i] = check.refused.size();
-      check.refused.push_back({i, zabbixHostName(list[i].Caption)});
+void appendNameCheck(std::string& page, const Estate& e, std::string_view rest) {
+  const NameCheck check = checkHostNames(e.Nodes);
+  page +=
+      "<section id=\"names\"><h2>Zabbix host names</h2><p class=\"note\">Zabbix 7.0 takes "
+      "letters, digits, spaces, dots, dashes and underscores in a technical host name, at "
+      "most 128 characters; other characters are shown replaced with an underscore. Visible "
+      "names must be unique too.</p>\n";
+  auto refused = [&](const NameCheck::Refused& r) {
+    const Node& n = (*e.Nodes)[r.node];
+    page += "<tr><td class=\"num\">" + num(n.ID) + "</td><td class=\"name\">";
+    appendCell(page, n.Caption);
+    page += "</td><td><code>";
+    if (r.name.empty()) {
+      page += "</code><span class=\"more\">(none: the caption is empty)</span>";
+    } else {
+      appendEscaped(page, r.name);
+      page += "</code>";
     }
-  }
-  auto nameOf = [&](size_t i) -> std::string_view {
-    return renamed[i] == SIZE_MAX ? std::string_view(list[i].Caption)
-                                  : std::string_view(check.refused[renamed[i]].name);
+    page += "</td></tr>\n";
   };
-  // First node of each name; a second one opens a clash, later ones join it.
-  std::unordered_map<std::string_view, size_t> first;
-  std::unordered_map<std::string_view, size_t> clashOf;
-  first.reserve(list.size());
-  for (size_t i = 0; i < list.size(); ++i) {
-    std::string_view name = nameOf(i);
-    auto [it, fresh] = first.try_emplace(name, i);
-    if (fresh) continue;
-    auto [c, opened] = clashOf.try_emplace(name, check.clashes.size());
-    if (opened) check.clashes.push_back({std::string(name), {it->second}, true});
-    auto& clash = check.clashes[c->second];
-    clash.nodes.push_back(i);
-    if (list[i].Caption != list[clash.nodes.front()].Caption) clash.sameCaption = false;
+  if (appendCountHeading(page, "Captions Zabbix would refuse", check.refused.size())) {
+    appendTable(page,
+                namesTable("refused-names", {"Node", "Caption", "Host name it would become"}, rest),
+                check.refused, refused);
+    page += "\n";
   }
-  return check;
+  auto clash = [&](const NameCheck::Clash& c) {
+    page += "<tr><td><code>";
+    appendCell(page, c.name);
+    page += "</code></td><td>";
+    size_t listed = 0;
+    for (size_t i : c.nodes) {
+      if (listed == kClashNodes) break;
+      const Node& n = (*e.Nodes)[i];
+      page += listed++ == 0 ? "" : "<br>";
+      page += "node:" + num(n.ID) + " ";
+      appendCell(page, n.Caption, 80);
+    }
+    if (c.nodes.size() > listed)
+      page += "<br><span class=\"more\">" + andMore(c.nodes.size() - listed, rest) + "</span>";
+    page += std::string("</td><td>") +
+            (c.sameCaption ? "same caption" : "different captions, same host name") +
+            "</td></tr>\n";
+  };
+  if (appendCountHeading(page, "Names that would clash", check.clashes.size())) {
+    appendTable(page, namesTable("name-clashes", {"Host name", "Nodes", "Why"}, rest),
+                check.clashes, clash);
+    page += "\n";
+  }
+  page += "</section>\n";
 }
 
 }  // namespace analyze

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <map>
 
+#include "analyze/html_alerts.hpp"
 #include "analyze/html_assets.hpp"
 #include "analyze/html_chart.hpp"
-#include "analyze/html_escape.hpp"
-#include "analyze/html_sections.hpp"
+#include "analyze/html_gaps.hpp"
+#include "analyze/html_names.hpp"
+#include "analyze/html_table.hpp"
+#include "analyze/html_text.hpp"
 #include "analyze/html_zabbix.hpp"
 #include "analyze/sections.hpp"
 #include "base/time.hpp"
@@ -25,10 +28,6 @@ constexpr size_t kTopAlerts = 20;
 constexpr size_t kModules = 40;
 constexpr size_t kModuleChars = 100;
 
-std::string num(int64_t v) {
-  return std::to_string(v);
-}
-
 void appendSource(std::string& page, const Estate& e) {
   const auto& s = e.Source;
   page += "<section id=\"source\"><h2>Source</h2><dl class=\"source\">";
@@ -42,8 +41,8 @@ void appendSource(std::string& page, const Estate& e) {
       appendCell(page, (*s.Modules)[i], kModuleChars);
     }
     if (shown < s.Modules->size()) {
-      page += " <span class=\"more\">and " + num(int64_t(s.Modules->size() - shown)) +
-              " more in the estate document</span>";
+      page += " <span class=\"more\">" + andMore(s.Modules->size() - shown, kRestInDocument) +
+              "</span>";
     }
   } else {
     page += "none";
@@ -88,18 +87,11 @@ void appendSummary(std::string& page, const Estate& e, const Analysis& a) {
   tile(page, "unmanaged", num(t.unmanaged), "Unmanaged nodes", t.unmanaged > 0);
   tile(page, "down", num(t.down), "Down nodes", t.down > 0);
   tile(page, "unassigned", num(t.unassigned), "Unassigned custom pollers", t.unassigned > 0);
-  tile(page, "gaps", num(int64_t(a.gaps.size())), "Gaps", !a.gaps.empty());
+  tile(page, "gaps", num(a.gaps.size()), "Gaps", !a.gaps.empty());
   page +=
       "</div><p class=\"note\">Signal coverage: nodes with a vendor, machine type or "
       "sysObjectID. Template mapping is not available in the pilot; no template assignments "
       "are inferred.</p></section>\n";
-}
-
-// Bars in descending order of value, ties in the order first seen.
-std::vector<Bar> ranked(std::vector<Bar> bars) {
-  std::stable_sort(bars.begin(), bars.end(),
-                   [](const Bar& x, const Bar& y) { return x.value > y.value; });
-  return bars;
 }
 
 std::string vendorChart(const Estate& e) {
@@ -216,7 +208,8 @@ std::string htmlPage(const Estate& e, const Analysis& a, const zabbix::Plan* zab
   appendAlertInventory(page, e);
   const Subjects subjects = indexSubjects(e);
   appendGapGroups(page, e, a, subjects);
-  appendNameCheck(page, e);
+  // With the import files, mapping.csv says what every node became.
+  appendNameCheck(page, e, zabbix != nullptr ? kRestInMapping : kRestInDocument);
   if (zabbix != nullptr) appendZabbixSection(page, e, *zabbix);
   appendCandidateList(page, e, a, subjects);
   page += "</main>\n<script>";

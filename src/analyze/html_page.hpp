@@ -12,7 +12,7 @@ namespace analyze {
 
 // The page for `e`, whose analysis is `a`. Every text from the document is
 // escaped; the page loads nothing from anywhere and reads the same without
-// script. Long lists are cut (see html_sections.hpp) and say where the rest is.
+// script. Long lists are cut (see html_table.hpp) and say where the rest is.
 // With `zabbix`, the page also describes the Zabbix import files of that plan.
 std::string htmlPage(const estate::Estate& e, const Analysis& a,
                      const zabbix::Plan* zabbix = nullptr);

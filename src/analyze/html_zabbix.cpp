@@ -1,11 +1,10 @@
 #include "analyze/html_zabbix.hpp"
 
-#include <algorithm>
 #include <map>
 
 #include "analyze/html_chart.hpp"
-#include "analyze/html_escape.hpp"
-#include "analyze/html_sections.hpp"
+#include "analyze/html_table.hpp"
+#include "analyze/html_text.hpp"
 #include "zabbix/csv.hpp"
 #include "zabbix/document.hpp"
 
@@ -19,26 +18,6 @@ using zabbix::Plan;
 
 namespace {
 
-// Templates drawn one by one; the rest share one bar.
-
-std::string num(size_t v) {
-  return std::to_string(v);
-}
-
-void countHeading(std::string& page, std::string_view title, size_t n) {
-  page += "<h3>";
-  page += title;
-  page += " <span class=\"count\" data-count=\"" + num(n) + "\">(" + num(n) + ")</span></h3>\n";
-}
-
-void appendMore(std::string& page, size_t total, size_t shown) {
-  if (shown < total) {
-    page += "<p class=\"more\">and " + num(total - shown) +
-            " more; every node is in zabbix/mapping.csv</p>";
-  }
-  page += "\n";
-}
-
 std::string templateChart(const Plan& p) {
   std::map<std::string_view, int64_t> counts;
   for (size_t i : p.hosts) {
@@ -48,45 +27,29 @@ std::string templateChart(const Plan& p) {
   }
   std::vector<Bar> bars;
   for (const auto& [name, n] : counts) bars.push_back({std::string(name), n, ""});
-  std::stable_sort(bars.begin(), bars.end(),
-                   [](const Bar& a, const Bar& b) { return a.value > b.value; });
-  bars = withOthers(std::move(bars), kChartBars, "other templates");
+  bars = withOthers(ranked(std::move(bars)), kChartBars, "other templates");
   return barChart("zabbix-templates", "Hosts per template", bars, "no hosts");
 }
 
-// A table of nodes: ID, caption, then the given cells per node.
+// A table of nodes under its counted heading: ID, caption, then the given
+// cells per node.
 template <class Cells>
 void nodeTable(std::string& page, const Estate& e, const Plan& p, std::string_view id,
                std::string_view title, const std::vector<size_t>& nodes,
                std::initializer_list<std::string_view> heads, Cells cells) {
-  countHeading(page, title, nodes.size());
-  if (nodes.empty()) {
-    page += "<p class=\"note\">None.</p>\n";
-    return;
-  }
-  page += "<div class=\"table-wrap\"><table class=\"sortable\" id=\"";
-  page += id;
-  page += "\"><thead><tr><th>Node</th><th>Caption</th>";
-  for (auto h : heads) {
-    page += "<th>";
-    page += h;
-    page += "</th>";
-  }
-  page += "</tr></thead><tbody>\n";
-  size_t shown = 0;
-  for (size_t i : nodes) {
-    if (shown == kListRows) break;
-    ++shown;
+  if (!appendCountHeading(page, title, nodes.size())) return;
+  Table table{.id = id, .heads = {"Node", "Caption"}, .rest = kRestInMapping};
+  table.heads.insert(table.heads.end(), heads);
+  appendTable(page, table, nodes, [&](size_t i) {
     const HostPlan& h = p.nodes[i];
     const Node& n = (*e.Nodes)[h.node];
-    page += "<tr><td class=\"num\">" + std::to_string(n.ID) + "</td><td class=\"name\">";
+    page += "<tr><td class=\"num\">" + num(n.ID) + "</td><td class=\"name\">";
     appendCell(page, n.Caption);
     page += "</td>";
     cells(h);
     page += "</tr>\n";
-  }
-  page += "</tbody></table></div>";
-  appendMore(page, nodes.size(), shown);
+  });
+  page += "\n";
 }
 
 void td(std::string& page, std::string_view s) {
@@ -184,60 +147,47 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
               td(page, joined(h.why, "; "));
             });
 
-  countHeading(page, "Macros and credentials to set", p.macros.size());
-  if (p.macros.empty()) {
-    page += "<p class=\"note\">None.</p>\n";
-  } else {
-    page +=
-        "<div class=\"table-wrap\"><table id=\"zabbix-macros\"><thead><tr><th>Macro</th><th>What "
-        "for</th><th>Hosts</th></tr></thead><tbody>\n";
-    for (const auto& m : p.macros) {
+  if (appendCountHeading(page, "Macros and credentials to set", p.macros.size())) {
+    // A handful of notes at most: the table is never cut.
+    const Table macros{.id = "zabbix-macros",
+                       .sortable = false,
+                       .heads = {"Macro", "What for", "Hosts"},
+                       .rest = kRestInMapping};
+    appendTable(page, macros, p.macros, [&](const zabbix::Note& m) {
       page += "<tr><td><code>";
       appendEscaped(page, m.subject);
       page += "</code></td>";
       td(page, m.text);
       page += "<td class=\"num\">" + num(m.hosts) + "</td></tr>\n";
-    }
-    page += "</tbody></table></div>\n";
+    });
+    page += "\n";
   }
 
-  countHeading(page, "Custom pollers as templates", p.pollers.size());
-  if (p.pollers.empty()) {
-    page += "<p class=\"note\">None.</p>\n";
-  } else {
-    page +=
-        "<div class=\"table-wrap\"><table class=\"sortable\" id=\"zabbix-pollers\"><thead><tr>"
-        "<th>Template</th><th>OID</th><th>Value type</th><th>Hosts</th></tr></thead><tbody>\n";
-    size_t shown = 0;
-    for (const auto& t : p.pollers) {
-      if (shown == kListRows) break;
-      ++shown;
+  if (appendCountHeading(page, "Custom pollers as templates", p.pollers.size())) {
+    const Table pollers{.id = "zabbix-pollers",
+                        .heads = {"Template", "OID", "Value type", "Hosts"},
+                        .rest = kRestInMapping};
+    appendTable(page, pollers, p.pollers, [&](const zabbix::PollerPlan& t) {
       page += "<tr>";
       td(page, t.templateName);
       td(page, t.oid);
       td(page, std::string(t.valueType) + (t.perSecond ? ", change per second" : ""));
       page += "<td class=\"num\">" + num(t.hosts) + "</td></tr>\n";
-    }
-    page += "</tbody></table></div>";
-    appendMore(page, p.pollers.size(), shown);
+    });
+    page += "\n";
   }
-  countHeading(page, "Custom pollers not translated", p.pollersListed.size());
-  if (p.pollersListed.empty()) {
-    page += "<p class=\"note\">None.</p>\n";
-  } else {
+  if (appendCountHeading(page, "Custom pollers not translated", p.pollersListed.size())) {
     page += "<ul>";
-    size_t shown = 0;
-    for (const auto& n : p.pollersListed) {
-      if (shown == kListRows) break;
-      ++shown;
+    const size_t shown = appendEntries(page, p.pollersListed, SIZE_MAX, [&](const zabbix::Note& n) {
       page += "<li><code>";
       appendCell(page, n.subject, 80);
       page += "</code> ";
       appendCell(page, n.text);
       page += "</li>";
-    }
+    });
     page += "</ul>";
-    appendMore(page, p.pollersListed.size(), shown);
+    appendMore(page, p.pollersListed.size(), shown, kRestInMapping);
+    page += "\n";
   }
   appendHowTo(page, p);
   page += "</section>\n";

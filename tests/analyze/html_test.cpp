@@ -1,5 +1,5 @@
 // The parts of the HTML assessment page that decide what a reader sees: the
-// escaper and the Zabbix host name check.
+// escaper, the cut texts and lists and where the rest of a list is.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -7,12 +7,12 @@
 #include <tuple>
 
 #include "analyze/html_chart.hpp"
-#include "analyze/html_escape.hpp"
-#include "analyze/html_names.hpp"
 #include "analyze/html_page.hpp"
+#include "analyze/html_text.hpp"
 #include "estate/document_json.hpp"
 #include "support/hostile_estate.hpp"
 #include "support/run.hpp"
+#include "zabbix/plan.hpp"
 
 namespace {
 
@@ -53,15 +53,20 @@ TEST(HtmlEscape, CutKeepsWholeCharacters) {
   EXPECT_EQ(analyze::charCount("a\xf0\x9f\x94\xa5\xff"), 3u);
 }
 
-// The page of a document's text, as analyze --html writes it.
-std::string pageOf(const std::string& text) {
+// The page of a document's text, as analyze --html writes it; with
+// `zabbix`, as analyze --html --zabbix does.
+std::string pageOf(const std::string& text, bool zabbix = false) {
   auto e = estate::decodeEstate(text);
   EXPECT_TRUE(e.has_value()) << e.error().text;
   if (!e) return "";
   auto a = analyze::Analyze(*e);
   EXPECT_TRUE(a.has_value()) << a.error().text;
   if (!a) return "";
-  return analyze::htmlPage(*e, *a);
+  if (!zabbix) return analyze::htmlPage(*e, *a);
+  auto plan = zabbix::makePlan(*e, zabbix::PlanOptions{});
+  EXPECT_TRUE(plan.has_value()) << plan.error().text;
+  if (!plan) return "";
+  return analyze::htmlPage(*e, *a, &*plan);
 }
 
 size_t occurrences(const std::string& text, const std::string& what) {
@@ -152,6 +157,111 @@ TEST(HtmlPageSize, ListsStopAndSayWhereTheRestIs) {
   }
 }
 
+// Every list of the page longer than it shows: 500 captions Zabbix refuses
+// (250 "bad/N" and 250 "c:N"), 251 names that clash (30 nodes captioned
+// "dup", and each "c:N" beside a "c_N"), 250 alerts, and 250 custom pollers
+// each of nodes and of interfaces. Every node is an agent node with an
+// address: with the import files each becomes a host on the fallback
+// template, and all but the first "dup" are renamed.
+std::string longListsDocument() {
+  std::string nodes, alerts, pollers;
+  int id = 0;
+  auto node = [&](const std::string& caption) {
+    ++id;
+    nodes += std::string(nodes.empty() ? "" : ", ") + "{\"id\": " + std::to_string(id) +
+             ", \"caption\": \"" + caption + "\", \"ip_address\": \"10.0." +
+             std::to_string(id / 250) + "." + std::to_string(id % 250) +
+             "\", \"object_subtype\": \"Agent\"}";
+  };
+  for (int i = 0; i < 250; ++i) node("bad/" + std::to_string(i));
+  for (int i = 0; i < 30; ++i) node("dup");
+  for (int i = 0; i < 250; ++i) {
+    node("c:" + std::to_string(i));
+    node("c_" + std::to_string(i));
+  }
+  for (int i = 1; i <= 250; ++i) {
+    alerts += std::string(i == 1 ? "" : ", ") + "{\"id\": " + std::to_string(i) +
+              ", \"name\": \"alert " + std::to_string(i) + "\"}";
+    pollers += std::string(i == 1 ? "" : ", ") + "{\"id\": \"n" + std::to_string(i) +
+               "\", \"name\": \"node poller " + std::to_string(i) +
+               "\", \"oid\": \"1.3.6.1.4.1.9.9." + std::to_string(i) +
+               "\", \"target_kind\": \"Node\", \"value_type\": \"Gauge\", "
+               "\"assigned_node_ids\": [1]}, {\"id\": \"i" +
+               std::to_string(i) + "\", \"name\": \"interface poller " + std::to_string(i) +
+               "\", \"oid\": \"1.3.6.1.4.1.9.8." + std::to_string(i) +
+               "\", \"target_kind\": \"Interface\", \"value_type\": \"Gauge\"}";
+  }
+  return "{\"schema_version\": \"1.0\", \"nodes\": [" + nodes + "], \"alert_definitions\": [" +
+         alerts + "], \"custom_pollers\": [" + pollers + "]}";
+}
+
+// The entries a list shows (the rows of a table, or the items of a list of
+// the page's own words) and the line after it about the rest, if any: for the
+// table whose id is `id`, or for the <ul> after the heading `heading`.
+struct ShownList {
+  size_t entries = 0;
+  std::string more;
+};
+ShownList listAfter(const std::string& page, const std::string& start) {
+  const size_t at = page.find(start);
+  if (at == std::string::npos) return {0, "<no " + start + ">"};
+  const bool table = start.starts_with("id=");
+  const std::string open = table ? "<tbody>" : "<ul>";
+  const std::string close = table ? "</tbody></table></div>" : "</ul>";
+  const size_t from = page.find(open, at);
+  const size_t to = page.find(close, from);
+  if (from == std::string::npos || to == std::string::npos) return {0, "<no list>"};
+  ShownList out;
+  out.entries = occurrences(page.substr(from, to - from), table ? "<tr" : "<li>");
+  const size_t end = to + close.size();
+  if (page.compare(end, 16, "<p class=\"more\">") == 0)
+    out.more = page.substr(end, page.find("</p>", end) + 4 - end);
+  return out;
+}
+
+// The line after a cut list says how many more there are and where they are:
+// the report, the gaps file, the estate document, or with the import files
+// mapping.csv, which says what every node became.
+TEST(HtmlPageSize, EveryCutListSaysWhereTheRestIs) {
+  const std::string document = longListsDocument();
+  const std::string inDocument = " in the estate document";
+  const std::string inMapping = "; every node is in zabbix/mapping.csv";
+  struct Case {
+    bool zabbix;
+    std::string list;  // where the list starts
+    std::string after;
+  } cases[] = {
+      {false, "id=\"alert-table\"", "<p class=\"more\">and 50 more in estate-report.md</p>"},
+      {false, "id=\"refused-names\"", "<p class=\"more\">and 300 more" + inDocument + "</p>"},
+      {false, "id=\"name-clashes\"", "<p class=\"more\">and 51 more" + inDocument + "</p>"},
+      {true, "id=\"refused-names\"", "<p class=\"more\">and 300 more" + inMapping + "</p>"},
+      {true, "id=\"name-clashes\"", "<p class=\"more\">and 51 more" + inMapping + "</p>"},
+      {true, "id=\"zabbix-fallback\"", "<p class=\"more\">and 580 more" + inMapping + "</p>"},
+      {true, "id=\"zabbix-changed\"", "<p class=\"more\">and 579 more" + inMapping + "</p>"},
+      {true, "id=\"zabbix-pollers\"", "<p class=\"more\">and 50 more" + inMapping + "</p>"},
+      {true, "Custom pollers not translated", "<p class=\"more\">and 50 more" + inMapping + "</p>"},
+  };
+  const std::string pages[] = {pageOf(document), pageOf(document, true)};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.list + (c.zabbix ? " with the import files" : ""));
+    const ShownList shown = listAfter(pages[c.zabbix], c.list);
+    EXPECT_EQ(shown.entries, 200u);
+    EXPECT_EQ(shown.more, c.after);
+  }
+  // The clash of 30 nodes names 20 of them in its cell.
+  EXPECT_EQ(occurrences(pages[0], "node:270 <bdi>dup</bdi><br><span class=\"more\">and 10 more" +
+                                      inDocument + "</span>"),
+            1u);
+  EXPECT_EQ(occurrences(pages[1], "<span class=\"more\">and 10 more" + inMapping + "</span>"), 1u);
+  // A list that is shown whole says nothing more.
+  const std::string small = pageOf(
+      "{\"schema_version\": \"1.0\", \"nodes\": [{\"id\": 1, \"caption\": \"a/b\"}, "
+      "{\"id\": 2, \"caption\": \"a:b\"}]}");
+  EXPECT_EQ(listAfter(small, "id=\"refused-names\"").entries, 2u);
+  EXPECT_EQ(listAfter(small, "id=\"refused-names\"").more, "");
+  EXPECT_EQ(listAfter(small, "id=\"name-clashes\"").more, "");
+}
+
 TEST(HtmlChart, TopBarsAndOneForTheRest) {
   std::vector<analyze::Bar> bars;
   for (int i = 0; i < 25; ++i) bars.push_back({"k" + std::to_string(i), 25 - i, ""});
@@ -166,72 +276,6 @@ TEST(HtmlChart, TopBarsAndOneForTheRest) {
   // Sums that would pass the largest count stop at it.
   std::vector<analyze::Bar> huge(23, {"x", INT64_MAX, ""});
   EXPECT_EQ(analyze::withOthers(huge, 20, "others").back().value, INT64_MAX);
-}
-
-TEST(ZabbixNames, AllowedCharactersAndLength) {
-  struct Case {
-    std::string caption;
-    bool ok;
-    std::string becomes;
-  } cases[] = {
-      {"core-sw-01.corp_example 2", true, "core-sw-01.corp_example 2"},
-      {"", false, ""},
-      {"sw/01", false, "sw_01"},
-      {"a:b@c#d", false, "a_b_c_d"},
-      {"caf\xc3\xa9", false, "caf_"},                       // one character, one underscore
-      {"\xf0\x9f\x94\xa5x", false, "_x"},                   // an emoji is one character
-      {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", false, "____"},  // right-to-left letters
-      {"bad\xff", false, "bad_"},                           // a byte that is not UTF-8
-      {"tab\there", false, "tab_here"},
-      {std::string(128, 'a'), true, std::string(128, 'a')},
-      {std::string(129, 'a'), false, std::string(128, 'a')},
-      {std::string(127, 'a') + "\xc3\xa9\xc3\xa9", false, std::string(127, 'a') + "_"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.caption);
-    EXPECT_EQ(analyze::zabbixHostNameOk(c.caption), c.ok);
-    EXPECT_EQ(analyze::zabbixHostName(c.caption), c.becomes);
-  }
-}
-
-estate::List<estate::Node> nodes(const std::vector<std::string>& captions) {
-  std::vector<estate::Node> out;
-  for (size_t i = 0; i < captions.size(); ++i) {
-    estate::Node n;
-    n.ID = int64_t(i + 1);
-    n.Caption = captions[i];
-    out.push_back(n);
-  }
-  return out;
-}
-
-TEST(ZabbixNames, ClashesAfterReplacementAndEqualCaptions) {
-  struct Case {
-    std::vector<std::string> captions;
-    // Each clash as its host name, its node indices and whether the captions are equal.
-    std::vector<std::tuple<std::string, std::vector<size_t>, bool>> clashes;
-    size_t refused;
-  } cases[] = {
-      {{"a", "b", "c"}, {}, 0},
-      {{"dup", "x", "dup", "dup"}, {{"dup", {0, 2, 3}, true}}, 0},
-      {{"sw/01", "sw_01", "sw:01"}, {{"sw_01", {0, 1, 2}, false}}, 2},
-      {{"r\xc3\xa9seau", "r\xc3\xa9seau"}, {{"r_seau", {0, 1}, true}}, 2},
-      {{std::string(129, 'a'), std::string(128, 'a')}, {{std::string(128, 'a'), {0, 1}, false}}, 1},
-      {{"", ""}, {{"", {0, 1}, true}}, 2},
-      {{"x/1", "y", "x_1", "y"}, {{"x_1", {0, 2}, false}, {"y", {1, 3}, true}}, 1},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.captions.front());
-    auto check = analyze::checkHostNames(nodes(c.captions));
-    EXPECT_EQ(check.refused.size(), c.refused);
-    ASSERT_EQ(check.clashes.size(), c.clashes.size());
-    for (size_t i = 0; i < c.clashes.size(); ++i) {
-      EXPECT_EQ(check.clashes[i].name, std::get<0>(c.clashes[i]));
-      EXPECT_EQ(check.clashes[i].nodes, std::get<1>(c.clashes[i]));
-      EXPECT_EQ(check.clashes[i].sameCaption, std::get<2>(c.clashes[i]));
-    }
-  }
-  EXPECT_TRUE(analyze::checkHostNames(std::nullopt).refused.empty());
 }
 
 }  // namespace

@@ -21,6 +21,10 @@ TEST(ZabbixNaming, HostNameFromCaption) {
       {"caf\xc3\xa9", "caf_", false},
       {"rack \xf0\x9f\x94\xa5 7", "rack _ 7", false},
       {"x\xff\xfey", "x__y", false},
+      {"\xf0\x9f\x94\xa5x", "_x", false},                   // an emoji first
+      {"\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d", "____", false},  // right-to-left letters
+      {"a:b@c#d", "a_b_c_d", false},
+      {"tab\there", "tab_here", false},  // only the space is taken
       // Spaces at the ends are refused by Zabbix and dropped.
       {" lead", "lead", false},
       {"trail ", "trail", false},
@@ -31,6 +35,8 @@ TEST(ZabbixNaming, HostNameFromCaption) {
       // Cut first, then trimmed: no space is left at the end.
       {std::string(127, 'a') + " b", std::string(127, 'a'), false},
       {std::string(200, '\xe2'), std::string(128, '_'), false},
+      // Replaced, then cut: the first of two letters is the 128th character.
+      {std::string(127, 'a') + "\xc3\xa9\xc3\xa9", std::string(127, 'a') + "_", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.caption);

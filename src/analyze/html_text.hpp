@@ -1,12 +1,18 @@
-// Estate texts made safe for an HTML page: every text that comes from the
-// monitored network passes through here before it reaches the page.
+// Texts as the HTML page writes them: estate texts made safe (every text that
+// comes from the monitored network passes through here before it reaches the
+// page), cut and isolated in their cells, and numbers.
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace analyze {
+
+// Characters of an estate text shown in a table cell or a raw condition.
+inline constexpr size_t kCellChars = 300;
+inline constexpr size_t kRawChars = 20000;
 
 // Appends `s` as HTML text, usable in element content and in double- or
 // single-quoted attribute values alike: & < > " ' become character references;
@@ -30,5 +36,15 @@ std::string cutText(std::string_view s, size_t maxChars);
 
 // The number of characters of `s` (an invalid byte counts as one).
 size_t charCount(std::string_view s);
+
+// Appends `s`, cut to `maxChars` characters, escaped and isolated in a <bdi>
+// element; says how long it was when cut.
+void appendCell(std::string& page, std::string_view s, size_t maxChars = kCellChars);
+
+// A count or a coordinate as the page writes it: decimal digits.
+template <std::integral T>
+std::string num(T v) {
+  return std::to_string(v);
+}
 
 }  // namespace analyze

@@ -1,4 +1,4 @@
-#include "analyze/html_escape.hpp"
+#include "analyze/html_text.hpp"
 
 #include "base/text.hpp"
 
@@ -104,6 +104,20 @@ size_t charCount(std::string_view s) {
   size_t n = 0;
   for (size_t i = 0; i < s.size(); i += charLen(s, i)) ++n;
   return n;
+}
+
+void appendCell(std::string& page, std::string_view s, size_t maxChars) {
+  // Each text in an element of its own that isolates its direction: a
+  // right-to-left text does not carry what follows it in the cell.
+  const size_t n = charCount(s);
+  page += "<bdi>";
+  if (n <= maxChars) {
+    appendEscaped(page, s);
+    page += "</bdi>";
+    return;
+  }
+  appendEscaped(page, cutText(s, maxChars));
+  page += "</bdi> <span class=\"more\">(" + num(n) + " characters)</span>";
 }
 
 }  // namespace analyze
