@@ -166,7 +166,7 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
   if (appendCountHeading(page, "Custom pollers as templates", p.pollers.size())) {
     const Table pollers{.id = "zabbix-pollers",
                         .heads = {"Template", "OID", "Value type", "Hosts"},
-                        .rest = kRestInMapping};
+                        .rest = kRestInDocument};
     appendTable(page, pollers, p.pollers, [&](const zabbix::PollerPlan& t) {
       page += "<tr>";
       td(page, t.templateName);
@@ -186,7 +186,7 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
       page += "</li>";
     });
     page += "</ul>";
-    appendMore(page, p.pollersListed.size(), shown, kRestInMapping);
+    appendMore(page, p.pollersListed.size(), shown, kRestInDocument);
     page += "\n";
   }
   appendHowTo(page, p);

@@ -238,8 +238,10 @@ TEST(HtmlPageSize, EveryCutListSaysWhereTheRestIs) {
       {true, "id=\"name-clashes\"", "<p class=\"more\">and 51 more" + inMapping + "</p>"},
       {true, "id=\"zabbix-fallback\"", "<p class=\"more\">and 580 more" + inMapping + "</p>"},
       {true, "id=\"zabbix-changed\"", "<p class=\"more\">and 579 more" + inMapping + "</p>"},
-      {true, "id=\"zabbix-pollers\"", "<p class=\"more\">and 50 more" + inMapping + "</p>"},
-      {true, "Custom pollers not translated", "<p class=\"more\">and 50 more" + inMapping + "</p>"},
+      // Every custom poller is in the estate document; mapping.csv has nodes only.
+      {true, "id=\"zabbix-pollers\"", "<p class=\"more\">and 50 more" + inDocument + "</p>"},
+      {true, "Custom pollers not translated",
+       "<p class=\"more\">and 50 more" + inDocument + "</p>"},
   };
   const std::string pages[] = {pageOf(document), pageOf(document, true)};
   for (const auto& c : cases) {
