@@ -117,8 +117,9 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   EstateFile file(*out);
   extract::Progress progress = line.progress();
   progress.rowCeiling = rowCeiling();
+  const base::Context ctx;  // never cancelled, no deadline
   auto doc = guardMemory("extracting the estate", [&] {
-    return extract::Extract(base::Context(), **client, o.redact, progress, file.leadingWork(),
+    return extract::Extract(ctx, **client, o.redact, progress, file.leadingWork(),
                             checkpoint.get());
   });
   line.clear();

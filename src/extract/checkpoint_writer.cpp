@@ -43,10 +43,11 @@ base::Status CheckpointWriter::push(CheckpointKind kind, std::string_view statem
     }
   }
   if (threadless_) {
-    // Written here and now; the body stays with the caller.
+    // Written here and now; the body's buffer stays with the caller, emptied.
     if (firstError_.failed()) return firstError_.status();
     auto st = write(kind, statement, body);
     if (st && std::chrono::steady_clock::now() - synced_ >= kSyncEvery) st = syncNow();
+    body.clear();
     firstError_.keep(st);
     return firstError_.status();
   }

@@ -45,15 +45,18 @@ class CheckpointWriter {
   CheckpointWriter& operator=(const CheckpointWriter&) = delete;
 
   // Queues a record of `kind` with the texts `statement` and `body`, waiting
-  // while the queue is full. The body is taken: `body` is left holding an empty buffer (one given
-  // back by an earlier record where there is one, to be filled again).
+  // while the queue is full. The body is taken: `body` is left empty, holding
+  // a buffer to be filled again (one given back by an earlier record where
+  // there is one; without a thread, its own). Gives back the first error so
+  // far, when there is one, and then queues nothing.
   base::Status push(CheckpointKind kind, std::string_view statement, std::string& body);
 
   // Has everything queued so far sent to the disk once it is written, without
   // waiting for it; gives back the first error so far.
   base::Status syncSoon();
 
-  // Waits until everything queued is written and sent to the disk.
+  // Waits until everything queued is written and sent to the disk; gives back
+  // the first error so far.
   base::Status flush();
 
   // Writes what waits and ends the thread; nothing is sent to the disk.

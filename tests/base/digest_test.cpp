@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <set>
 #include <string>
 
@@ -39,16 +38,23 @@ TEST(Digest64, EveryBitAndTheBoundaryCount) {
 }
 
 TEST(Digest64, IsTheSameOnEveryMachine) {
-  // Journals and checkpoint names made on one machine are read on another: the
-  // value is fixed, whatever the byte order.
-  EXPECT_EQ(base::digest64("", ""), base::digest64("", ""));
+  // A journal and the name of a checkpoint made on one machine are read on
+  // another: the values are fixed, whatever the byte order.
+  const struct {
+    const char* first;
+    const char* second;
+    const char* hex;
+  } cases[] = {
+      {"", "", "a2e69fdb465fa564"},
+      {"SELECT 1", "{}", "3fb24768df832c95"},
+      {"SELECT NodeID FROM Orion.Nodes", R"({"results":[]})", "c5475454041b86ec"},
+  };
+  for (const auto& c : cases) {
+    std::string hex;
+    base::appendHex64(hex, base::digest64(c.first, c.second));
+    EXPECT_EQ(hex, c.hex) << c.first;
+  }
   std::string hex;
-  base::appendHex64(hex, base::digest64("SELECT 1", "{}"));
-  char expected[17];
-  std::snprintf(expected, sizeof expected, "%016llx",
-                static_cast<unsigned long long>(base::digest64("SELECT 1", "{}")));
-  EXPECT_EQ(hex, expected);
-  hex.clear();
   base::appendHex64(hex, 0x0123456789abcdefull);
   EXPECT_EQ(hex, "0123456789abcdef");
 }
