@@ -202,6 +202,7 @@ struct Replayed {
   bool opened = false;
   bool resumed = false;  // a header was read
   int pages = 0;
+  std::vector<std::string> temporaries;  // left by the runs that recorded the pages
 };
 
 // Opens `text` as a checkpoint and replays the journal's statements in order.
@@ -222,6 +223,7 @@ Replayed replayAll(const std::string& text, const SmallJournal& j, const base::T
       if (!(*cp)->replay(s, body)) break;
       ++r.pages;
     }
+    r.temporaries = (*cp)->leftTemporaries();
   }
   EXPECT_EQ(support::readFile(path), text) << "reading changed the file";
   return r;
@@ -238,6 +240,10 @@ TEST(CheckpointReader, ACutJournalReplaysTheWholeRecordsBeforeTheCut) {
     int whole = 0;
     for (size_t end : j.ends) whole += cut >= end ? 1 : 0;
     EXPECT_EQ(r.pages, whole);
+    // The temporary file's record, whole, is taken on the way to the second page.
+    const bool temporaryWhole = cut >= j.lines[3];
+    EXPECT_EQ(r.temporaries, temporaryWhole ? std::vector<std::string>{".tw-abc123.tmp"}
+                                            : std::vector<std::string>{});
   }
 }
 
