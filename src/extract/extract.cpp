@@ -81,8 +81,8 @@ void announce(const Progress& progress, int step, std::string_view name) {
 
 // Everything after the probe; the redaction pass runs last, over the finished
 // document. A step whose module the probe does not list is skipped. What the
-// checkpoint recorded goes to the disk after every step, on its own thread:
-// the next step does not wait for the disk.
+// checkpoint recorded goes to the disk after every step (on the checkpoint's
+// thread where it has one: the next step does not wait for the disk).
 base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
                      const LeadingWork& leading, Checkpoint* checkpoint, std::jthread& writing) {
   for (size_t i = 0; i < std::size(kSteps); ++i) {
@@ -119,6 +119,32 @@ base::Result<Origin> origin(const base::Context& ctx, const swis::Client& c, boo
   return o;
 }
 
+// The probe (or the recorded origin), the document's provenance, then every step.
+base::Result<estate::Estate> extractAll(const base::Context& ctx, const swis::Client& c,
+                                        bool redact, const Progress& progress,
+                                        const LeadingWork& leading, Checkpoint* checkpoint) {
+  // The clock is read once, right after the probe, and is also where the alert
+  // history window is counted from.
+  announce(progress, 1, "probe");
+  auto o = origin(ctx, c, redact, checkpoint);
+  if (!o) return std::unexpected(o.error());
+  estate::Estate e;
+  e.SchemaVersion = estate::kSchemaVersion;
+  e.Source.Product = "Orion";
+  e.Source.Version = o->version;
+  e.Source.Modules = o->modules;
+  e.Source.ExtractedAt = o->extractedAt;
+  e.Source.Redacted = redact;
+  Run r{ctx, c, progress, e};
+  base::Status st;
+  {
+    std::jthread writing;  // joined before the outcome is looked at
+    st = readAll(r, o->modules, redact, leading, checkpoint, writing);
+  }
+  if (!st) return std::unexpected(st.error());
+  return e;
+}
+
 }  // namespace
 
 base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
@@ -126,35 +152,13 @@ base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Clien
                                      Checkpoint* checkpoint) {
   Progress told = progress;
   told.checkpoint = checkpoint;
-  base::Status st;
-  estate::Estate e;
-  {
-    // Probe and provenance; the clock is read once, right after the probe, and
-    // is also where the alert history window is counted from.
-    announce(told, 1, "probe");
-    auto o = origin(ctx, c, redact, checkpoint);
-    if (o) {
-      e.SchemaVersion = estate::kSchemaVersion;
-      e.Source.Product = "Orion";
-      e.Source.Version = o->version;
-      e.Source.Modules = o->modules;
-      e.Source.ExtractedAt = o->extractedAt;
-      e.Source.Redacted = redact;
-      Run r{ctx, c, told, e};
-      std::jthread writing;
-      st = readAll(r, o->modules, redact, leading, checkpoint, writing);
-    } else {
-      st = std::unexpected(std::move(o.error()));
-    }
-  }
+  auto e = extractAll(ctx, c, redact, told, leading, checkpoint);
   if (checkpoint) {
     // The files of the runs that recorded the pages replayed (killed before
     // they could remove their own) have served, whatever this run's outcome.
     checkpoint->removeLeftTemporaries();
-    if (!st && checkpoint->replayedLast())
-      return std::unexpected(checkpoint->fromRecord(st.error()));
+    if (!e && checkpoint->replayedLast()) return std::unexpected(checkpoint->fromRecord(e.error()));
   }
-  if (!st) return std::unexpected(st.error());
   return e;
 }
 
