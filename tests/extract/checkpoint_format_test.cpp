@@ -304,6 +304,76 @@ TEST(CheckpointReader, AFlippedBitEndsTheJournalAtItsRecord) {
   }
 }
 
+// A checkpoint file of the user's, mode 0600, holding `text`.
+std::string journalFile(const support::TempDir& dir, const std::string& text) {
+  const std::string path = dir.file("estate.json.checkpoint");
+  support::writeFile(path, text);
+  std::filesystem::permissions(
+      path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+  return path;
+}
+
+TEST(CheckpointJournal, ANewOneHoldsTheHeaderThenWhatIsRecordedAfterIt) {
+  const base::Time now = base::nowUTC();
+  const SmallJournal j = smallJournal(now);
+  support::TempDir dir;
+  const std::string path = dir.file("estate.json.checkpoint");
+  {
+    auto cp = extract::Checkpoint::open(path, kIdentity, now);
+    ASSERT_TRUE(cp);
+    EXPECT_FALSE((*cp)->recorded());
+    (*cp)->setTemporary(dir.file(".tw-new000.tmp"));
+    // The probe's answer comes before the header: not recorded.
+    std::string probe = "{}";
+    ASSERT_TRUE((*cp)->record("SELECT probe", probe));
+    ASSERT_TRUE((*cp)->begin({"2024.2", {"NPM"}, now}, false));
+    // A page asked again to compare it: not recorded.
+    (*cp)->setLive(true);
+    std::string again = "{}";
+    ASSERT_TRUE((*cp)->record("SELECT again", again));
+    (*cp)->setLive(false);
+    std::string page = R"({"results":[]})";
+    ASSERT_TRUE((*cp)->record("SELECT 1", page));
+    ASSERT_TRUE((*cp)->sync());
+  }
+  EXPECT_EQ(support::readFile(path),
+            j.text.substr(0, j.headerEnd) +
+                recordText(extract::CheckpointKind::Temporary, "", ".tw-new000.tmp") +
+                recordText(extract::CheckpointKind::Page, "SELECT 1", R"({"results":[]})"));
+}
+
+TEST(CheckpointJournal, AStatementNotRecordedNextEndsReplayAndAppendsAfterTheLastUsed) {
+  const base::Time now = base::nowUTC();
+  const SmallJournal j = smallJournal(now);
+  support::TempDir dir;
+  const std::string path = journalFile(dir, j.text);
+  {
+    auto cp = extract::Checkpoint::open(path, kIdentity, now);
+    ASSERT_TRUE(cp);
+    ASSERT_TRUE((*cp)->recorded());
+    (*cp)->setTemporary(dir.file(".tw-new000.tmp"));
+    std::string body;
+    EXPECT_TRUE((*cp)->holds(j.statements[0]));
+    ASSERT_TRUE((*cp)->replay(j.statements[0], body));
+    EXPECT_TRUE((*cp)->replayedLast());
+    EXPECT_FALSE((*cp)->replay("SELECT other", body));
+    EXPECT_FALSE((*cp)->replayedLast());
+    // Replay is over: not even the next record answers.
+    EXPECT_FALSE((*cp)->holds(j.statements[1]));
+    EXPECT_FALSE((*cp)->replay(j.statements[1], body));
+    std::string page = R"({"results":[]})";
+    ASSERT_TRUE((*cp)->record("SELECT other", page));
+    ASSERT_TRUE((*cp)->sync());
+    EXPECT_EQ((*cp)->replayed(), 1);
+  }
+  // The first page and the temporary file's record after it stay; the pages
+  // after them are dropped.
+  EXPECT_EQ(support::readFile(path),
+            j.text.substr(0, j.lines[3]) +
+                recordText(extract::CheckpointKind::Temporary, "", ".tw-new000.tmp") +
+                recordText(extract::CheckpointKind::Page, "SELECT other", R"({"results":[]})"));
+}
+
 TEST(CheckpointReader, AFutureStartIsRefusedBeyondFiveMinutes) {
   const base::Time now = base::nowUTC();
   const struct {
