@@ -68,8 +68,9 @@ bool Checkpoint::fill(size_t need) {
 
 bool Checkpoint::peekRecord(CheckpointRecord& r) {
   for (;;) {
-    // The file holds size_ - good_ bytes from pos_ on.
-    r = parseCheckpointRecord(std::string_view(buf_).substr(pos_), size_ - good_);
+    // What the file holds from pos_ on.
+    const uint64_t left = size_ > good_ ? size_ - good_ : 0;
+    r = parseCheckpointRecord(std::string_view(buf_).substr(pos_), left);
     if (r.found != CheckpointRecord::Found::NeedMore) break;
     if (!fill(r.size)) return false;
   }
