@@ -52,8 +52,11 @@ bool Checkpoint::fill(size_t need) {
       buf_.erase(0, pos_);
       pos_ = 0;
     }
-    size_t have = buf_.size();
-    size_t want = std::max(kReadChunk, need - have);
+    // A chunk at a time, but no more than the file holds: a small journal
+    // gets a small buffer.
+    const size_t have = buf_.size();
+    const uint64_t unread = size_ > read_ ? size_ - read_ : 0;
+    const size_t want = std::max(need - have, size_t(std::min<uint64_t>(kReadChunk, unread)));
     buf_.resize(have + want);
     auto got = file_.read(buf_.data() + have, want);
     if (!got || *got == 0) {
@@ -61,6 +64,7 @@ bool Checkpoint::fill(size_t need) {
       eof_ = true;
       break;
     }
+    read_ += *got;
     buf_.resize(have + *got);
   }
   return buf_.size() - pos_ >= need;

@@ -161,6 +161,7 @@ class Checkpoint {
   Phase phase_ = Phase::Empty;
   uint64_t good_ = 0;  // the end of the last whole record read
   uint64_t size_ = 0;  // of the file when it was opened
+  uint64_t read_ = 0;  // bytes of it read into buf_ so far
   std::string buf_;    // read ahead of the records
   size_t pos_ = 0;
   bool eof_ = false;
