@@ -13,7 +13,7 @@
 
 #include "base/time.hpp"
 #include "extract/checkpoint.hpp"
-#include "extract/journal_record.hpp"
+#include "extract/checkpoint_format.hpp"
 
 namespace {
 
@@ -56,7 +56,8 @@ std::string withDigests(std::string text) {
     if (std::sscanf(line.c_str() + 1, " %llu %llu %*s%n", &a, &b, &used) < 2 || used == 0) break;
     if (a > text.size() || b > text.size() || eol + 1 + a + b > text.size()) break;
     const std::string first = text.substr(eol + 1, a), second = text.substr(eol + 1 + a, b);
-    const std::string fixed = extract::recordLine(line[0], first, second);
+    const std::string fixed =
+        extract::checkpointLine(extract::CheckpointKind(line[0]), first, second);
     text.replace(at, eol + 1 - at, fixed);
     pos = at + fixed.size() + a + b;
   }

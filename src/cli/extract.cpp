@@ -9,13 +9,12 @@
 
 #include "base/console.hpp"
 #include "base/files.hpp"
-#include "base/journal_file.hpp"
 #include "cli/cli.hpp"
 #include "cli/duration.hpp"
+#include "cli/estate_file.hpp"
 #include "cli/memory.hpp"
 #include "cli/options.hpp"
 #include "cli/progress_line.hpp"
-#include "estate/document_write.hpp"
 #include "extract/checkpoint.hpp"
 #include "extract/extract.hpp"
 #include "swis/client.hpp"
@@ -32,17 +31,6 @@ struct ExtractOptions {
   std::string version;  // of this program, recorded in a checkpoint
 };
 
-// Who a run talks to, as a checkpoint records it.
-extract::RunIdentity identity(const swis::Client& c, const swis::Config& cfg,
-                              const std::string& version) {
-  extract::RunIdentity id;
-  id.host = c.host();
-  id.port = c.port();
-  id.user = cfg.User;
-  id.programVersion = version;
-  return id;
-}
-
 // The most rows read of one entity: extract::kEntityRowCeiling, or a lower
 // figure from TARNWICK_TEST_ENTITY_ROWS, so that the tests reach the ceiling
 // with a few pages. The variable can only lower it.
@@ -55,29 +43,65 @@ int64_t rowCeiling() {
   return std::min(v, extract::kEntityRowCeiling);
 }
 
-std::optional<base::Error> runExtract(const ExtractOptions& o) {
+// The client's settings: the connection, and with --retry-for its budget,
+// whose pauses the progress line shows when there is one.
+base::Result<swis::Config> clientConfig(const ExtractOptions& o, ProgressLine& line) {
   auto cfg = connectionConfig(o.conn);
-  if (!cfg) return base::Error::failed("set ORION_USER and ORION_PASSWORD in the environment");
-  ProgressLine line;
-  if (!o.retryFor.empty()) {
-    auto budget = parseDuration(o.retryFor);
-    if (!budget) {
-      return base::Error::failed("invalid --retry-for " + o.retryFor +
-                                 ": use a duration such as 90s, 30m or 2h");
-    }
-    if (*budget > kLongestRetryBudget) {
-      return base::Error::failed("invalid --retry-for " + o.retryFor +
-                                 ": use a duration such as 90s, 30m or 2h, at most 168h (7 days)");
-    }
-    cfg->Retry.Budget = *budget;
-    if (line.active()) {
-      cfg->Retry.Waiting = [&line](const swis::WaitNotice& w) { line.waiting(w); };
-      cfg->Sleep = line.sleeper();
-    }
+  if (!cfg) return base::fail("set ORION_USER and ORION_PASSWORD in the environment");
+  if (o.retryFor.empty()) return *cfg;
+  auto budget = parseDuration(o.retryFor);
+  if (!budget) {
+    return base::fail("invalid --retry-for " + o.retryFor +
+                      ": use a duration such as 90s, 30m or 2h");
   }
+  if (*budget > kLongestRetryBudget) {
+    return base::fail("invalid --retry-for " + o.retryFor +
+                      ": use a duration such as 90s, 30m or 2h, at most 168h (7 days)");
+  }
+  cfg->Retry.Budget = *budget;
+  if (line.active()) {
+    cfg->Retry.Waiting = [&line](const swis::WaitNotice& w) { line.waiting(w); };
+    cfg->Sleep = line.sleeper();
+  }
+  return *cfg;
+}
+
+// Has the client answer the statements the checkpoint holds from it and
+// record the others in it, once it is open (until then, and without one, the
+// server answers and nothing is recorded).
+void throughCheckpoint(swis::Config& cfg, const std::unique_ptr<extract::Checkpoint>& checkpoint) {
+  cfg.Replay = [&checkpoint](std::string_view statement, std::string& body) {
+    return checkpoint && checkpoint->replay(statement, body);
+  };
+  cfg.Record = [&checkpoint](std::string_view statement, std::string& body) -> base::Status {
+    if (!checkpoint) return {};
+    return checkpoint->record(statement, body);
+  };
+}
+
+// The checkpoint beside the output, read and checked before the first request.
+base::Result<std::unique_ptr<extract::Checkpoint>> openCheckpoint(const ExtractOptions& o,
+                                                                  const swis::Client& c,
+                                                                  const swis::Config& cfg,
+                                                                  const base::OutputFile& out) {
+  if (!out.staged()) {
+    return base::fail("--resume needs an output file, not " + o.out +
+                      ": a checkpoint is kept beside it");
+  }
+  const extract::RunIdentity id{c.host(), c.port(), cfg.User, o.version};
+  auto cp = extract::Checkpoint::open(extract::checkpointPath(o.out), id, base::nowUTC());
+  if (cp) (*cp)->setTemporary(out.temporary());
+  return cp;
+}
+
+std::optional<base::Error> runExtract(const ExtractOptions& o) {
+  ProgressLine line;
+  auto cfg = clientConfig(o, line);
+  if (!cfg) return cfg.error();
+  std::unique_ptr<extract::Checkpoint> checkpoint;
+  if (o.resume) throughCheckpoint(*cfg, checkpoint);
   auto client = swis::New(*cfg);
   if (!client) return client.error();
-
   // The output is set up before the first request: a target that cannot be
   // written fails now, not after the whole extraction. For a regular file this
   // is a temporary file beside it, renamed into place at the end, so neither a
@@ -85,108 +109,31 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   // is removed on any failure and on interruption.
   auto out = base::createOutput(o.out);
   if (!out) return base::wrap("create estate file", out.error());
-
-  // With --resume, the checkpoint beside the output is read (and checked)
-  // before the first request, and the client answers the statements it holds
-  // from it and records the others in it.
-  std::unique_ptr<extract::Checkpoint> checkpoint;
-  extract::Start start;
   if (o.resume) {
-    if (!out->staged()) {
-      return base::Error::failed("--resume needs an output file, not " + o.out +
-                                 ": a checkpoint is kept beside it");
-    }
-    auto cp = extract::Checkpoint::open(extract::checkpointPath(o.out),
-                                        identity(**client, *cfg, o.version), base::nowUTC());
+    auto cp = openCheckpoint(o, **client, *cfg, *out);
     if (!cp) return cp.error();
     checkpoint = std::move(*cp);
-    checkpoint->setTemporary(out->temporary());
-    start.recorded = checkpoint->recorded();
-    start.begun = [&](const extract::Origin& origin) {
-      return checkpoint->begin(origin, o.redact);
-    };
-    cfg->Replay = [&](std::string_view statement, std::string& body) {
-      return checkpoint->replay(statement, body);
-    };
-    cfg->Record = [&](std::string_view statement, std::string& body) {
-      return checkpoint->record(statement, body);
-    };
-    client = swis::New(*cfg);
-    if (!client) return client.error();
   }
-
-  // The document goes out in two parts: its leading members (nodes, interfaces,
-  // volumes, groups, pollers) are written on a second thread while the rest is
-  // read, the remainder once the extraction is over. The first write error is
-  // kept and reported after the extraction's own outcome. A special target (a
-  // FIFO, a device) gets nothing before the extraction has succeeded: what is
-  // written there cannot be taken back.
-  base::Status written;
-  base::Status synced;  // the first error sending the checkpoint to the disk
-  const base::Sink sink = [&](std::string_view piece) {
-    if (written) written = out->write(piece);
-  };
-  estate::DocumentWriter writer(sink);
-  bool leadingOutOfMemory = false;
-  extract::LeadingWork leading;
-  if (out->staged())
-    leading = [&](estate::Estate lead) {
-      try {
-        writer.leading(lead);
-        if (written) written = out->sync();
-        // The records written are let go here, on this thread, as well.
-      } catch (const std::bad_alloc&) {
-        leadingOutOfMemory = true;
-      }
-    };
-
-  base::Context ctx;  // never cancelled, no deadline
+  EstateFile file(*out);
   extract::Progress progress = line.progress();
-  progress.checkpoint = checkpoint.get();
   progress.rowCeiling = rowCeiling();
-  if (checkpoint) {
-    // What is recorded goes to the disk at the end of every step (on the
-    // checkpoint's own thread: the next step does not wait for the disk).
-    progress.step = [&, shown = std::move(progress.step)](int step, int steps,
-                                                          std::string_view name) {
-      if (auto st = checkpoint->syncSoon(); !st && synced) synced = st;
-      if (shown) shown(step, steps, name);
-    };
-  }
+  const base::Context ctx;  // never cancelled, no deadline
   auto doc = guardMemory("extracting the estate", [&] {
-    return extract::Extract(ctx, **client, o.redact, progress, leading, start);
+    return extract::Extract(ctx, **client, o.redact, progress, file.leadingWork(),
+                            checkpoint.get());
   });
   line.clear();
-  // The temporary files of the runs that recorded the pages replayed (killed
-  // before they could remove their own) have served, whatever this run's outcome.
-  if (checkpoint) {
-    for (const auto& name : checkpoint->leftTemporaries()) base::removeOwnFile(o.out, name);
-  }
-  // The last pages go to the disk while the document is written; the
-  // checkpoint is whole and on the disk before the document is put in place.
-  if (doc && checkpoint) {
-    if (auto st = checkpoint->syncSoon(); !st && synced) synced = st;
-  }
-  if (doc && !synced) return synced.error();
-  if (!doc && checkpoint && checkpoint->replayedLast())
-    return checkpoint->fromRecord(std::move(doc.error()));
   if (!doc) return doc.error();
   client->reset();
-  if (leadingOutOfMemory) return outOfMemory("writing the estate file");
-
-  auto st = guardMemory("writing the estate file", [&]() -> base::Status {
-    if (!written) return written;
-    writer.rest(*doc);
-    if (!written) return written;
-    if (checkpoint) {
-      if (auto recorded = checkpoint->sync(); !recorded) return recorded;
-    }
-    return out->commit();
-  });
-  if (!st) return st.error();
+  if (auto st = file.writeRest(*doc); !st) return st.error();
+  // The checkpoint is whole and on the disk before the document is put in place.
+  if (checkpoint) {
+    if (auto st = checkpoint->sync(); !st) return st.error();
+  }
+  if (auto st = out->commit(); !st) return st.error();
   // The document is in place: the checkpoint has served.
   if (checkpoint) {
-    if (auto removed = checkpoint->remove(); !removed) return removed.error();
+    if (auto st = checkpoint->remove(); !st) return st.error();
   }
   return std::nullopt;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/pages.hpp"
+#include "extract/extract.hpp"
 #include "swis/client.hpp"
 
 namespace cli {

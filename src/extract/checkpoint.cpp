@@ -1,50 +1,15 @@
 #include "extract/checkpoint.hpp"
 
 #include <algorithm>
-#include <charconv>
 
-#include "json/mapping.hpp"
-#include "json/writer.hpp"
+#include "base/digest.hpp"
+#include "base/limits.hpp"
+#include "json/reader.hpp"
 
 namespace extract {
 namespace {
 
-constexpr std::string_view kMagic = "tarnwick checkpoint 1\n";
 constexpr size_t kReadChunk = size_t(1) << 20;
-
-struct Header {
-  std::string host;
-  int64_t port = 0;
-  std::string user;
-  std::string programVersion;
-  std::string orionVersion;
-  std::optional<std::vector<std::string>> modules;
-  std::string extractedAt;
-  bool redact = false;
-};
-
-}  // namespace
-}  // namespace extract
-
-template <>
-struct json::Fields<extract::Header> {
-  static std::span<const Field<extract::Header>> get() {
-    static constexpr Field<extract::Header> table[] = {
-        field<&extract::Header::host>("host"),
-        field<&extract::Header::port>("port"),
-        field<&extract::Header::user>("user"),
-        field<&extract::Header::programVersion>("program_version"),
-        field<&extract::Header::orionVersion>("orion_version"),
-        field<&extract::Header::modules>("modules"),
-        field<&extract::Header::extractedAt>("extracted_at"),
-        field<&extract::Header::redact>("redact"),
-    };
-    return table;
-  }
-};
-
-namespace extract {
-namespace {
 
 base::Error refused(const std::string& path, const std::string& why, const std::string& todo) {
   return base::Error::failed("checkpoint " + path + " " + why + ": " + todo);
@@ -69,11 +34,9 @@ std::string checkpointPath(const std::string& out) {
   // The output's name cut, a dot and 16 hex digits of its digest.
   size_t keep = kNameMax - kSuffix.size() - 17;
   while (keep > 0 && (static_cast<unsigned char>(name[keep]) & 0xC0) == 0x80) --keep;
-  static constexpr char kDigits[] = "0123456789abcdef";
-  const uint64_t digest = recordDigest(name, "");
   std::string path = out.substr(0, start);
   path.append(name.substr(0, keep)).push_back('.');
-  for (int shift = 60; shift >= 0; shift -= 4) path.push_back(kDigits[(digest >> shift) & 15]);
+  base::appendHex64(path, base::digest64(name, ""));
   return path.append(kSuffix);
 }
 
@@ -89,8 +52,11 @@ bool Checkpoint::fill(size_t need) {
       buf_.erase(0, pos_);
       pos_ = 0;
     }
-    size_t have = buf_.size();
-    size_t want = std::max(kReadChunk, need - have);
+    // A chunk at a time, but no more than the file holds: a small journal
+    // gets a small buffer.
+    const size_t have = buf_.size();
+    const uint64_t unread = size_ > read_ ? size_ - read_ : 0;
+    const size_t want = std::max(need - have, size_t(std::min<uint64_t>(kReadChunk, unread)));
     buf_.resize(have + want);
     auto got = file_.read(buf_.data() + have, want);
     if (!got || *got == 0) {
@@ -98,81 +64,58 @@ bool Checkpoint::fill(size_t need) {
       eof_ = true;
       break;
     }
+    read_ += *got;
     buf_.resize(have + *got);
   }
   return buf_.size() - pos_ >= need;
 }
 
-bool Checkpoint::peekRecord(char& kind, std::string_view& first, std::string_view& second,
-                            size_t& total) {
-  // The record line: at most a kind, two lengths and a digest.
-  size_t nl;
+bool Checkpoint::peekRecord(CheckpointRecord& r) {
   for (;;) {
-    nl = buf_.find('\n', pos_);
-    if (nl != std::string::npos) break;
-    if (buf_.size() - pos_ > 64 || !fill(buf_.size() - pos_ + 1)) return false;
+    // What the file holds from pos_ on.
+    const uint64_t left = size_ > good_ ? size_ - good_ : 0;
+    r = parseCheckpointRecord(std::string_view(buf_).substr(pos_), left);
+    if (r.found != CheckpointRecord::Found::NeedMore) break;
+    if (!fill(r.size)) return false;
   }
-  std::string_view line(buf_.data() + pos_, nl - pos_);
-  if (line.size() < 2 || line[1] != ' ') return false;
-  kind = line[0];
-  line.remove_prefix(2);
-  uint64_t len1 = 0, len2 = 0, digest = 0;
-  auto num = [&line](uint64_t& v, int base) {
-    auto r = std::from_chars(line.data(), line.data() + line.size(), v, base);
-    if (r.ec != std::errc() || r.ptr == line.data()) return false;
-    line.remove_prefix(size_t(r.ptr - line.data()));
-    if (!line.empty() && line.front() == ' ') line.remove_prefix(1);
-    return true;
-  };
-  if (!num(len1, 10) || !num(len2, 10) || !num(digest, 16) || !line.empty()) return false;
-  // The texts and their line feed must fit in what is left of the file: a
-  // length that does not is a torn or damaged record, and nothing is read
-  // or allocated for it.
-  const size_t head = nl + 1 - pos_;
-  const uint64_t left = size_ > good_ + head ? size_ - good_ - head : 0;
-  if (len1 >= left || len2 >= left - len1) return false;
-  total = head + size_t(len1) + size_t(len2) + 1;
-  if (!fill(total)) return false;
-  const char* p = buf_.data() + pos_ + head;
-  if (p[len1 + len2] != '\n') return false;
-  first = std::string_view(p, size_t(len1));
-  second = std::string_view(p + len1, size_t(len2));
-  return recordDigest(first, second) == digest;
+  return r.found == CheckpointRecord::Found::Whole;
 }
 
 void Checkpoint::skipTemporaries() {
-  char kind = 0;
-  std::string_view a, b;
-  size_t total = 0;
-  while (peekRecord(kind, a, b, total) && kind == 'T') {
-    if (temporaryName(b) && b != temporary_ &&
-        std::find(temporaries_.begin(), temporaries_.end(), b) == temporaries_.end())
-      temporaries_.emplace_back(b);
-    pos_ += total;
-    good_ += total;
+  CheckpointRecord r;
+  while (peekRecord(r) && r.kind == CheckpointKind::Temporary) {
+    if (temporaryName(r.second) && r.second != temporary_ &&
+        std::find(temporaries_.begin(), temporaries_.end(), r.second) == temporaries_.end())
+      temporaries_.emplace_back(r.second);
+    pos_ += r.size;
+    good_ += r.size;
   }
 }
 
-bool Checkpoint::nextRecord(char& kind, std::string& first, std::string& second) {
+bool Checkpoint::nextRecord(CheckpointKind& kind, std::string& first, std::string& second) {
   skipTemporaries();
-  std::string_view a, b;
-  size_t total = 0;
-  if (!peekRecord(kind, a, b, total)) return false;
-  first.assign(a);
-  second.reserve(b.size() + json::kPadding);
-  second.assign(b);
-  pos_ += total;
-  good_ += total;
+  CheckpointRecord r;
+  if (!peekRecord(r)) return false;
+  kind = r.kind;
+  first.assign(r.first);
+  // The body is decoded in place, by a parser that reads a little past its end.
+  second.reserve(r.second.size() + json::kPadding);
+  second.assign(r.second);
+  pos_ += r.size;
+  good_ += r.size;
   return true;
 }
 
 bool Checkpoint::holds(std::string_view statement) {
-  if (!replaying_) return false;
+  if (phase_ != Phase::Replaying) return false;
   skipTemporaries();
-  char kind = 0;
-  std::string_view a, b;
-  size_t total = 0;
-  return peekRecord(kind, a, b, total) && kind == 'P' && a == statement;
+  CheckpointRecord r;
+  return peekRecord(r) && r.kind == CheckpointKind::Page && r.first == statement;
+}
+
+void Checkpoint::removeLeftTemporaries() const {
+  // The checkpoint lies in the output's folder, beside those files.
+  for (const auto& name : temporaries_) base::removeOwnFile(file_.path(), name);
 }
 
 base::Error Checkpoint::changed(std::string_view entity) const {
@@ -201,30 +144,27 @@ base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& pa
 
   // Nothing yet, or not even a whole header (the first write was cut): a new
   // checkpoint.
-  if (!cp->fill(kMagic.size())) return cp;
-  if (std::string_view(cp->buf_.data(), kMagic.size()) != kMagic) {
+  if (!cp->fill(kCheckpointMagic.size())) return cp;
+  if (std::string_view(cp->buf_.data(), kCheckpointMagic.size()) != kCheckpointMagic) {
     return std::unexpected(
         refused(path, "is not a tarnwick checkpoint", "remove it, or choose another --out"));
   }
-  cp->pos_ = kMagic.size();
-  cp->good_ = kMagic.size();
-  char kind = 0;
+  cp->pos_ = kCheckpointMagic.size();
+  cp->good_ = kCheckpointMagic.size();
+  CheckpointKind kind{};
   std::string text, none;
   if (!cp->nextRecord(kind, none, text)) {
     cp->good_ = 0;
     return cp;
   }
-  Header h;
-  {
-    json::Parser parser;
-    auto decoded = kind == 'H' ? json::decodeText<Header>(parser, text, json::Strictness::Document)
-                               : base::Result<Header>(base::fail("not a header"));
-    if (!decoded) {
-      return std::unexpected(
-          refused(path, "has no header that this program can read", "remove it to start again"));
-    }
-    h = std::move(*decoded);
+  auto decoded = kind == CheckpointKind::Header
+                     ? decodeCheckpointHeader(text)
+                     : base::Result<CheckpointHeader>(base::fail("not a header"));
+  if (!decoded) {
+    return std::unexpected(
+        refused(path, "has no header that this program can read", "remove it to start again"));
   }
+  CheckpointHeader h = std::move(*decoded);
   auto at = base::parseRFC3339(h.extractedAt);
   if (h.programVersion != id.programVersion) {
     return std::unexpected(
@@ -260,54 +200,48 @@ base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& pa
   std::sort(o.modules.begin(), o.modules.end());
   o.extractedAt = *at;
   cp->recorded_ = std::move(o);
-  cp->begun_ = true;
-  cp->replaying_ = true;
+  cp->phase_ = Phase::Replaying;
   return cp;
 }
 
 base::Status Checkpoint::startAppending() {
-  if (appending_) return {};
-  replaying_ = false;
-  appending_ = true;
+  if (phase_ == Phase::Appending) return {};
+  phase_ = Phase::Appending;
   buf_.clear();
   buf_.shrink_to_fit();
   pos_ = 0;
   // Whatever follows the last whole record read (a torn record, or records
   // after a statement that differs) is dropped.
   if (auto st = file_.truncate(good_); !st) return st;
-  writer_ = std::make_unique<RecordWriter>(file_);
+  // Under an address space limit the records are written by the caller: a
+  // run then needs the same memory whatever the limit, so that one that fits
+  // under a limit fits under every larger one.
+  writer_ = std::make_unique<CheckpointWriter>(
+      file_, base::addressSpaceLimited() ? Writing::Caller : Writing::OwnThread);
   return {};
 }
 
 base::Status Checkpoint::begin(const Origin& origin, bool redact) {
-  const Header h{id_.host,
-                 id_.port,
-                 id_.user,
-                 id_.programVersion,
-                 origin.version,
-                 origin.modules,
-                 base::formatRFC3339(origin.extractedAt),
-                 redact};
-  json::Writer w(false);
-  json::encode(w, h);
-  std::string header = w.take();
+  std::string header =
+      encodeCheckpointHeader({id_.host, id_.port, id_.user, id_.programVersion, origin.version,
+                              origin.modules, base::formatRFC3339(origin.extractedAt), redact});
   good_ = 0;
   if (auto st = startAppending(); !st) return st;
-  if (auto st = file_.append(kMagic); !st) return st;
-  if (auto st = writer_->push('H', "", header); !st) return st;
+  if (auto st = file_.append(kCheckpointMagic); !st) return st;
+  if (auto st = writer_->push(CheckpointKind::Header, "", header); !st) return st;
   if (auto st = markTemporary(); !st) return st;
-  begun_ = true;
   startedAt_ = base::formatRFC3339(origin.extractedAt);
   return writer_->syncSoon();
 }
 
 bool Checkpoint::replay(std::string_view statement, std::string& body) {
   replayedLast_ = false;
-  if (!replaying_ || live_) return false;
-  char kind = 0;
+  if (phase_ != Phase::Replaying || live_) return false;
+  CheckpointKind kind{};
   skipTemporaries();
   const uint64_t good = good_;
-  if (nextRecord(kind, statement_, body) && kind == 'P' && statement_ == statement) {
+  if (nextRecord(kind, statement_, body) && kind == CheckpointKind::Page &&
+      statement_ == statement) {
     ++replayed_;
     replayedLast_ = true;
     return true;
@@ -315,22 +249,23 @@ bool Checkpoint::replay(std::string_view statement, std::string& body) {
   // Not the statement recorded next: from here on the server answers, and the
   // journal goes on after the last record used.
   good_ = good;
-  replaying_ = false;
+  phase_ = Phase::Replayed;
   return false;
 }
 
 base::Status Checkpoint::record(std::string_view statement, std::string& body) {
-  if (!begun_ || live_) return {};  // the probe, before the header; a page asked again
+  // The probe, before the header; a page asked again.
+  if (phase_ == Phase::Empty || live_) return {};
   if (auto st = startAppending(); !st) return st;
   if (auto st = markTemporary(); !st) return st;
-  return writer_->push('P', statement, body);
+  return writer_->push(CheckpointKind::Page, statement, body);
 }
 
 base::Status Checkpoint::markTemporary() {
   if (markedTemporary_ || temporary_.empty()) return {};
   markedTemporary_ = true;
   std::string name = temporary_;
-  return writer_->push('T', "", name);
+  return writer_->push(CheckpointKind::Temporary, "", name);
 }
 
 base::Status Checkpoint::syncSoon() {

@@ -2,15 +2,10 @@
 // (who the run is for, what the probe answered, when it started) and then
 // every page's response body as received, so that a later run replays them
 // through the same decoding and goes on from the first statement not recorded.
-//
-// Layout: the line "tarnwick checkpoint 1", then records, each a line
-// "<kind> <length> <length> <digest>" (kind H: the header as JSON; kind P: a
-// statement and its response body; kind T: the name of the temporary document
-// file of the run that appended the records after it; the digest, 16 hex
-// digits, is over both texts) followed by the texts and a line feed. A record
-// cut short, longer than what is left of the file or whose digest does not
-// match ends the journal there (power lost during an append): it and anything
-// after it is dropped and asked again.
+// Its bytes are described in checkpoint_format.hpp; what follows a torn record
+// is dropped and asked again. The extraction driver (Extract) runs its life:
+// it takes the recorded origin or begins with a new one, and has what was
+// recorded sent to the disk after every step.
 //
 // The journal is trusted as the user's own: it is used only when nobody else
 // can have written or read it (base::openJournal).
@@ -27,8 +22,8 @@
 #include "base/error.hpp"
 #include "base/journal_file.hpp"
 #include "base/time.hpp"
-#include "extract/journal_record.hpp"
-#include "extract/record_writer.hpp"
+#include "extract/checkpoint_format.hpp"
+#include "extract/checkpoint_writer.hpp"
 
 namespace extract {
 
@@ -89,6 +84,10 @@ class Checkpoint {
   // so far (valid names only; this run's own left out).
   const std::vector<std::string>& leftTemporaries() const { return temporaries_; }
 
+  // Removes those files (those that are regular files of the user's): they
+  // have served, whatever this run's outcome.
+  void removeLeftTemporaries() const;
+
   // The body recorded for `statement` when it is the next record; once a
   // statement is not, replay is over and the rest of the journal is dropped.
   bool replay(std::string_view statement, std::string& body);
@@ -135,12 +134,20 @@ class Checkpoint {
 
  private:
   Checkpoint() = default;
+  // Where the journal stands.
+  enum class Phase {
+    Empty,      // no header yet: nothing to replay, nothing recorded before begin()
+    Replaying,  // statements are answered from the journal
+    Replayed,   // a statement was not the next record: the journal goes on after the last used
+    Appending,  // what follows the last record used is dropped, and new records appended
+  };
+
   // The next record of the journal: false at its end or at a torn record.
   // Records of kind T are taken on the way.
-  bool nextRecord(char& kind, std::string& first, std::string& second);
+  bool nextRecord(CheckpointKind& kind, std::string& first, std::string& second);
   // The record at pos_, whole and checked, as views into buf_ (valid until
-  // the next read); its size in `total`. Nothing is taken.
-  bool peekRecord(char& kind, std::string_view& first, std::string_view& second, size_t& total);
+  // the next read). Nothing is taken; false at the end or at a torn record.
+  bool peekRecord(CheckpointRecord& r);
   // Takes the records of kind T at pos_.
   void skipTemporaries();
   bool fill(size_t need);
@@ -151,11 +158,10 @@ class Checkpoint {
   base::JournalFile file_;
   RunIdentity id_;
   std::optional<Origin> recorded_;
-  bool replaying_ = false;
-  bool appending_ = false;
-  bool begun_ = false;
+  Phase phase_ = Phase::Empty;
   uint64_t good_ = 0;  // the end of the last whole record read
   uint64_t size_ = 0;  // of the file when it was opened
+  uint64_t read_ = 0;  // bytes of it read into buf_ so far
   std::string buf_;    // read ahead of the records
   size_t pos_ = 0;
   bool eof_ = false;
@@ -168,7 +174,7 @@ class Checkpoint {
   bool markedTemporary_ = false;
   std::vector<std::string> temporaries_;
   // Declared after the file it appends to, so that it ends first.
-  std::unique_ptr<RecordWriter> writer_;
+  std::unique_ptr<CheckpointWriter> writer_;
 };
 
 }  // namespace extract

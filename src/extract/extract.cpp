@@ -8,6 +8,7 @@
 
 #include "base/text.hpp"
 #include "estate/document_write.hpp"
+#include "extract/checkpoint.hpp"
 #include "extract/extract_steps.hpp"
 #include "redact/redact.hpp"
 
@@ -79,14 +80,19 @@ void announce(const Progress& progress, int step, std::string_view name) {
 }
 
 // Everything after the probe; the redaction pass runs last, over the finished
-// document. A step whose module the probe does not list is skipped.
+// document. A step whose module the probe does not list is skipped. What the
+// checkpoint recorded goes to the disk after every step (on the checkpoint's
+// thread where it has one: the next step does not wait for the disk).
 base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
-                     const LeadingWork& leading, std::jthread& writing) {
+                     const LeadingWork& leading, Checkpoint* checkpoint, std::jthread& writing) {
   for (size_t i = 0; i < std::size(kSteps); ++i) {
     const Step& s = kSteps[i];
     if (!s.module.empty() && !load(r.e, modules, s.module)) continue;
     announce(r.progress, int(i) + 2, s.name);
     if (auto st = s.read(r); !st) return st;
+    if (checkpoint) {
+      if (auto st = checkpoint->syncSoon(); !st) return st;
+    }
     if (s.leadingFinal && leading && !redact) {
       writing = handOver(leading, estate::takeLeading(r.e));
     }
@@ -95,10 +101,11 @@ base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redac
   return {};
 }
 
-// The probe's answers and the instant the run counts from: read now, or
-// recorded by the run this one resumes.
-base::Result<Origin> origin(const base::Context& ctx, const swis::Client& c, const Start& start) {
-  if (start.recorded) return *start.recorded;
+// The probe's answers and the instant the run counts from: recorded by the
+// run this one resumes, or read now and the checkpoint begun with them.
+base::Result<Origin> origin(const base::Context& ctx, const swis::Client& c, bool redact,
+                            Checkpoint* checkpoint) {
+  if (checkpoint && checkpoint->recorded()) return *checkpoint->recorded();
   auto cap = c.Probe(ctx);
   if (!cap) return std::unexpected(cap.error());
   Origin o;
@@ -106,40 +113,52 @@ base::Result<Origin> origin(const base::Context& ctx, const swis::Client& c, con
   o.version = std::move(cap->Version);
   o.modules = cap->Modules ? std::move(*cap->Modules) : std::vector<std::string>{};
   std::sort(o.modules.begin(), o.modules.end());
-  if (start.begun) {
-    if (auto st = start.begun(o); !st) return std::unexpected(st.error());
+  if (checkpoint) {
+    if (auto st = checkpoint->begin(o, redact); !st) return std::unexpected(st.error());
   }
   return o;
+}
+
+// The probe (or the recorded origin), the document's provenance, then every step.
+base::Result<estate::Estate> extractAll(const base::Context& ctx, const swis::Client& c,
+                                        bool redact, const Progress& progress,
+                                        const LeadingWork& leading, Checkpoint* checkpoint) {
+  // The clock is read once, right after the probe, and is also where the alert
+  // history window is counted from.
+  announce(progress, 1, "probe");
+  auto o = origin(ctx, c, redact, checkpoint);
+  if (!o) return std::unexpected(o.error());
+  estate::Estate e;
+  e.SchemaVersion = estate::kSchemaVersion;
+  e.Source.Product = "Orion";
+  e.Source.Version = o->version;
+  e.Source.Modules = o->modules;
+  e.Source.ExtractedAt = o->extractedAt;
+  e.Source.Redacted = redact;
+  Run r{ctx, c, progress, e};
+  base::Status st;
+  {
+    std::jthread writing;  // joined before the outcome is looked at
+    st = readAll(r, o->modules, redact, leading, checkpoint, writing);
+  }
+  if (!st) return std::unexpected(st.error());
+  return e;
 }
 
 }  // namespace
 
 base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                                      const Progress& progress, const LeadingWork& leading,
-                                     const Start& start) {
-  // Probe and provenance; the clock is read once, right after the probe, and is
-  // also where the alert history window is counted from.
-  announce(progress, 1, "probe");
-  auto o = origin(ctx, c, start);
-  if (!o) return std::unexpected(o.error());
-  base::Time now = o->extractedAt;
-  std::vector<std::string> modules = std::move(o->modules);
-
-  estate::Estate e;
-  e.SchemaVersion = estate::kSchemaVersion;
-  e.Source.Product = "Orion";
-  e.Source.Version = o->version;
-  e.Source.Modules = modules;
-  e.Source.ExtractedAt = now;
-  e.Source.Redacted = redact;
-
-  Run r{ctx, c, progress, e};
-  base::Status st;
-  {
-    std::jthread writing;
-    st = readAll(r, modules, redact, leading, writing);
+                                     Checkpoint* checkpoint) {
+  Progress told = progress;
+  told.checkpoint = checkpoint;
+  auto e = extractAll(ctx, c, redact, told, leading, checkpoint);
+  if (checkpoint) {
+    // The files of the runs that recorded the pages replayed (killed before
+    // they could remove their own) have served, whatever this run's outcome.
+    checkpoint->removeLeftTemporaries();
+    if (!e && checkpoint->replayedLast()) return std::unexpected(checkpoint->fromRecord(e.error()));
   }
-  if (!st) return std::unexpected(st.error());
   return e;
 }
 

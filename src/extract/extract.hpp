@@ -2,32 +2,45 @@
 // document, in a fixed order of steps.
 #pragma once
 
+#include <cstdint>
 #include <functional>
-#include <optional>
+#include <string_view>
 
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "estate/document.hpp"
-#include "extract/checkpoint.hpp"
-#include "extract/pages.hpp"
 #include "swis/client.hpp"
 
 namespace extract {
+
+class Checkpoint;
+
+// The most rows read of one entity: 10 million, ten times the monitored
+// elements (nodes, interfaces and volumes together) of the largest Orion
+// deployments, and far above a year of alert history of a large one. It is
+// there for a server that sends new full pages for ever, which would
+// otherwise fill the memory and, with --resume, the disk (20,000 pages of a
+// few hundred KB each at most).
+inline constexpr int64_t kEntityRowCeiling = 10'000'000;
+
+// Told when a step of the run starts (its number from 1, of all steps, and its
+// name) and after every page: the entity, the rows and the pages read so far.
+// Also carries what the paged reader needs of the run beyond the client.
+struct Progress {
+  std::function<void(int step, int steps, std::string_view name)> step;
+  std::function<void(std::string_view entity, int64_t rows, int64_t pages)> page;
+  // The run's checkpoint, set by Extract: where its pages of an entity end,
+  // the last of them is asked again and compared (readPages). Null without.
+  Checkpoint* checkpoint = nullptr;
+  // The most rows read of one entity; lower only in tests.
+  int64_t rowCeiling = kEntityRowCeiling;
+};
 
 // Work on the leading members of the document (schema_version to
 // custom_pollers: estate/document_write.hpp), handed over once they are final,
 // after the groups are read. It runs on a thread of its own while the
 // extraction goes on, owns what it is given, and must not throw.
 using LeadingWork = std::function<void(estate::Estate leading)>;
-
-// Where a run starts. With `recorded` (from a checkpoint) there is no probe:
-// its answers and the extraction instant are taken from there. Otherwise
-// `begun`, when given, is told them once the probe has answered and the clock
-// is read; its error ends the run.
-struct Start {
-  std::optional<Origin> recorded;
-  std::function<base::Status(const Origin&)> begun;
-};
 
 // Probe, nodes and custom properties, the NPM family, volumes, groups, alert
 // definitions, subnets, device inventory, alert history, then, when `redact`
@@ -38,8 +51,17 @@ struct Start {
 // (never when redacting: the redaction pass rewrites them at the end); the
 // document returned then holds the rest (its lists among the leading members
 // absent). The work is over by the time Extract returns, whatever the outcome.
+//
+// `checkpoint`, when given, is the one the client replays from and records
+// to (swis::Config's Replay and Record). When it holds an origin, there is no
+// probe: the probe's answers and the extraction instant are taken from there;
+// otherwise it begins with the new origin. What it recorded is sent to the
+// disk after every step (without waiting: the sync of the last step may still
+// run when Extract returns; Checkpoint::sync waits for it). An error met while
+// the last statement was answered from it names it. The temporary files of the
+// runs it recorded are removed, whatever the outcome.
 base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                                      const Progress& progress = {}, const LeadingWork& leading = {},
-                                     const Start& start = {});
+                                     Checkpoint* checkpoint = nullptr);
 
 }  // namespace extract

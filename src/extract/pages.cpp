@@ -2,8 +2,8 @@
 
 #include <unordered_map>
 
+#include "base/digest.hpp"
 #include "extract/checkpoint.hpp"
-#include "extract/journal_record.hpp"
 
 namespace extract {
 
@@ -22,7 +22,7 @@ std::string pageStatement(const Binding& b, int64_t start) {
 }
 
 uint64_t pageDigest(std::string_view first, std::string_view last, size_t rows) {
-  return recordDigest(first, last) ^ (uint64_t(rows) * 0x9e3779b97f4a7c15ull);
+  return base::digest64(first, last) ^ (uint64_t(rows) * 0x9e3779b97f4a7c15ull);
 }
 
 void appendIdentity(std::string& out, const Capture& c) {

@@ -13,6 +13,7 @@
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "extract/binding.hpp"
+#include "extract/extract.hpp"
 #include "extract/row_decoder.hpp"
 #include "json/mapping.hpp"
 #include "swis/client.hpp"
@@ -20,29 +21,6 @@
 namespace extract {
 
 inline constexpr int64_t kPageRows = 500;
-
-// The most rows read of one entity: 10 million, ten times the monitored
-// elements (nodes, interfaces and volumes together) of the largest Orion
-// deployments, and far above a year of alert history of a large one. It is
-// there for a server that sends new full pages for ever, which would
-// otherwise fill the memory and, with --resume, the disk (20,000 pages of a
-// few hundred KB each at most).
-inline constexpr int64_t kEntityRowCeiling = 10'000'000;
-
-class Checkpoint;
-
-// Told when a step of the run starts (its number from 1, of all steps, and its
-// name) and after every page: the entity, the rows and the pages read so far.
-// Also carries what the paged reader needs of the run beyond the client.
-struct Progress {
-  std::function<void(int step, int steps, std::string_view name)> step;
-  std::function<void(std::string_view entity, int64_t rows, int64_t pages)> page;
-  // With --resume, the checkpoint: where its pages of an entity end, the last
-  // of them is asked again and compared (readPages). Null otherwise.
-  Checkpoint* checkpoint = nullptr;
-  // The most rows read of one entity; lower only in tests.
-  int64_t rowCeiling = kEntityRowCeiling;
-};
 
 // The statement of the page that starts at row `start` (counted from 1).
 std::string pageStatement(const Binding& b, int64_t start);

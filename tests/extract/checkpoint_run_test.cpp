@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "extract/journal_record.hpp"
+#include "extract/checkpoint_format.hpp"
 #include "extract_support.hpp"
 
 namespace {
@@ -96,7 +96,8 @@ std::string header(int port, const std::string& at) {
 }
 
 std::string recordOf(char kind, const std::string& first, const std::string& second) {
-  return extract::recordLine(kind, first, second) + first + second + "\n";
+  return extract::checkpointLine(extract::CheckpointKind(kind), first, second) + first + second +
+         "\n";
 }
 
 std::string nowText(int offsetSeconds = 0) {

@@ -13,7 +13,7 @@
 #include <set>
 #include <thread>
 
-#include "extract/journal_record.hpp"
+#include "base/digest.hpp"
 #include "extract_support.hpp"
 
 namespace {
@@ -338,7 +338,7 @@ Journal splitJournal(const std::string& text) {
 
 std::string withHeader(const std::string& header) {
   char hex[17];
-  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)extract::recordDigest("", header));
+  std::snprintf(hex, sizeof hex, "%016llx", (unsigned long long)base::digest64("", header));
   return "tarnwick checkpoint 1\nH 0 " + std::to_string(header.size()) + " " + hex + "\n" + header +
          "\n";
 }

@@ -1,4 +1,4 @@
-// Appends the checkpoint's page records on a thread of its own, so that the
+// Appends the checkpoint's records on a thread of its own, so that the
 // run goes on with its next request while a page is digested, written and sent
 // to the disk. At most a few pages wait at a time (a run killed meanwhile asks
 // for them again); what is written is sent to the disk every few seconds, also
@@ -8,8 +8,9 @@
 // A record is handed over whole and written with one call, so the journal
 // ends either after a whole record or inside the last one (which a reader
 // drops). After a write fails nothing more is written, and the error is given
-// back by the next push() or flush(). Under an address space limit, or when no
-// thread can be started, push() writes the record itself.
+// back by every later push(), syncSoon() or flush(). Without a thread of its
+// own (asked for, or when none can be started) push() writes the record
+// itself, with the same order, syncs and errors.
 #pragma once
 
 #include <chrono>
@@ -23,30 +24,39 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/first_error.hpp"
 #include "base/journal_file.hpp"
+#include "extract/checkpoint_format.hpp"
 
 namespace extract {
 
-class RecordWriter {
+// Who writes the records: a thread of the writer's, or the caller of push().
+enum class Writing { OwnThread, Caller };
+
+class CheckpointWriter {
  public:
-  // Appends to `file`, which must outlive the writer; nothing runs before the
-  // first push().
-  explicit RecordWriter(base::JournalFile& file) : file_(file) {}
+  // Appends to `file`, which must outlive the writer; no thread runs before
+  // the first push().
+  explicit CheckpointWriter(base::JournalFile& file, Writing writing = Writing::OwnThread)
+      : file_(file), threadless_(writing == Writing::Caller) {}
   // Writes what waits, sends it to the disk and ends the thread.
-  ~RecordWriter();
-  RecordWriter(const RecordWriter&) = delete;
-  RecordWriter& operator=(const RecordWriter&) = delete;
+  ~CheckpointWriter();
+  CheckpointWriter(const CheckpointWriter&) = delete;
+  CheckpointWriter& operator=(const CheckpointWriter&) = delete;
 
   // Queues a record of `kind` with the texts `statement` and `body`, waiting
-  // while the queue is full. The body is taken: `body` is left holding an empty buffer (one given
-  // back by an earlier record where there is one, to be filled again).
-  base::Status push(char kind, std::string_view statement, std::string& body);
+  // while the queue is full. The body is taken: `body` is left empty, holding
+  // a buffer to be filled again (one given back by an earlier record where
+  // there is one; without a thread, its own). Gives back the first error so
+  // far, when there is one, and then queues nothing.
+  base::Status push(CheckpointKind kind, std::string_view statement, std::string& body);
 
   // Has everything queued so far sent to the disk once it is written, without
   // waiting for it; gives back the first error so far.
   base::Status syncSoon();
 
-  // Waits until everything queued is written and sent to the disk.
+  // Waits until everything queued is written and sent to the disk; gives back
+  // the first error so far.
   base::Status flush();
 
   // Writes what waits and ends the thread; nothing is sent to the disk.
@@ -54,7 +64,7 @@ class RecordWriter {
 
  private:
   struct Record {
-    char kind = 'P';
+    CheckpointKind kind = CheckpointKind::Page;
     std::string statement;
     std::string body;
   };
@@ -63,12 +73,12 @@ class RecordWriter {
   uint64_t askSync();
   void run();
   // Writes one record; the lock is not held.
-  base::Status write(char kind, std::string_view statement, std::string_view body);
+  base::Status write(CheckpointKind kind, std::string_view statement, std::string_view body);
   base::Status syncNow();
 
   base::JournalFile& file_;
   std::thread thread_;
-  bool threadless_ = false;  // no thread could be started: push() writes
+  bool threadless_;  // push() writes: asked for, or no thread could be started
   std::mutex mu_;
   std::condition_variable cv_;
   std::deque<Record> queue_;
@@ -79,7 +89,7 @@ class RecordWriter {
   uint64_t syncAsked_ = 0;  // syncs asked for, and served
   uint64_t syncDone_ = 0;
   uint64_t syncAfter_ = 0;          // the records the last sync asked for waits for
-  base::Status failed_;             // the first error
+  base::FirstError firstError_;     // of writing or syncing; nothing is written after it
   std::vector<std::string> spare_;  // bodies written, to be filled again
   bool dirty_ = false;              // written since the last sync
   std::chrono::steady_clock::time_point synced_ = std::chrono::steady_clock::now();

@@ -1,10 +1,9 @@
-#include "extract/journal_record.hpp"
+#include "base/digest.hpp"
 
 #include <bit>
-#include <charconv>
 #include <cstring>
 
-namespace extract {
+namespace base {
 namespace {
 
 // One step of the digest: a word taken in (MurmurHash3's 64-bit block mix).
@@ -36,7 +35,7 @@ uint64_t loadLittle(const char* p, size_t n) {
 
 }  // namespace
 
-uint64_t recordDigest(std::string_view first, std::string_view second) {
+uint64_t digest64(std::string_view first, std::string_view second) {
   uint64_t h = 0x9e3779b97f4a7c15ull;
   for (std::string_view part : {first, second}) {
     const char* p = part.data();
@@ -48,21 +47,9 @@ uint64_t recordDigest(std::string_view first, std::string_view second) {
   return finish(h);
 }
 
-std::string recordLine(char kind, std::string_view first, std::string_view second) {
+void appendHex64(std::string& out, uint64_t value) {
   static constexpr char kDigits[] = "0123456789abcdef";
-  std::string line;
-  line.reserve(64);
-  line.push_back(kind);
-  for (size_t length : {first.size(), second.size()}) {
-    char text[24];
-    line.push_back(' ');
-    line.append(text, std::to_chars(text, text + sizeof text, length).ptr);
-  }
-  line.push_back(' ');
-  uint64_t digest = recordDigest(first, second);
-  for (int shift = 60; shift >= 0; shift -= 4) line.push_back(kDigits[(digest >> shift) & 15]);
-  line.push_back('\n');
-  return line;
+  for (int shift = 60; shift >= 0; shift -= 4) out.push_back(kDigits[(value >> shift) & 15]);
 }
 
-}  // namespace extract
+}  // namespace base

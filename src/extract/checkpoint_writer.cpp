@@ -1,10 +1,7 @@
-#include "extract/record_writer.hpp"
+#include "extract/checkpoint_writer.hpp"
 
 #include <algorithm>
 #include <system_error>
-
-#include "base/limits.hpp"
-#include "extract/journal_record.hpp"
 
 namespace extract {
 namespace {
@@ -17,29 +14,27 @@ constexpr size_t kSpares = 4;
 
 }  // namespace
 
-RecordWriter::~RecordWriter() {
+CheckpointWriter::~CheckpointWriter() {
   (void)flush();
   stop();
 }
 
-base::Status RecordWriter::write(char kind, std::string_view statement, std::string_view body) {
-  const std::string line = recordLine(kind, statement, body);
+base::Status CheckpointWriter::write(CheckpointKind kind, std::string_view statement,
+                                     std::string_view body) {
+  const std::string line = checkpointLine(kind, statement, body);
   const std::string_view parts[] = {line, statement, body, "\n"};
   dirty_ = true;
   return file_.append(parts);
 }
 
-base::Status RecordWriter::syncNow() {
+base::Status CheckpointWriter::syncNow() {
   dirty_ = false;
   synced_ = std::chrono::steady_clock::now();
   return file_.sync();
 }
 
-base::Status RecordWriter::push(char kind, std::string_view statement, std::string& body) {
-  // Under an address space limit the records are written here: a run then
-  // needs the same memory whatever the limit, so that one that fits under a
-  // limit fits under every larger one.
-  if (!thread_.joinable() && !threadless_ && base::addressSpaceLimited()) threadless_ = true;
+base::Status CheckpointWriter::push(CheckpointKind kind, std::string_view statement,
+                                    std::string& body) {
   if (!thread_.joinable() && !threadless_) {
     try {
       thread_ = std::thread([this] { run(); });
@@ -48,19 +43,20 @@ base::Status RecordWriter::push(char kind, std::string_view statement, std::stri
     }
   }
   if (threadless_) {
-    // Written here and now; the body stays with the caller.
-    if (!failed_) return failed_;
+    // Written here and now; the body's buffer stays with the caller, emptied.
+    if (firstError_.failed()) return firstError_.status();
     auto st = write(kind, statement, body);
     if (st && std::chrono::steady_clock::now() - synced_ >= kSyncEvery) st = syncNow();
-    if (!st) failed_ = st;
-    return st;
+    body.clear();
+    firstError_.keep(st);
+    return firstError_.status();
   }
   std::unique_lock lock(mu_);
   cv_.wait(lock, [this] {
-    return !failed_ || queue_.empty() ||
+    return firstError_.failed() || queue_.empty() ||
            (queue_.size() < kQueueRecords && queuedBytes_ < kQueueBytes);
   });
-  if (!failed_) return failed_;
+  if (firstError_.failed()) return firstError_.status();
   queuedBytes_ += statement.size() + body.size();
   queue_.push_back(Record{kind, std::string(statement), std::move(body)});
   ++pushed_;
@@ -75,34 +71,32 @@ base::Status RecordWriter::push(char kind, std::string_view statement, std::stri
   return {};
 }
 
-uint64_t RecordWriter::askSync() {
+uint64_t CheckpointWriter::askSync() {
   syncAfter_ = pushed_;
   return ++syncAsked_;
 }
 
-base::Status RecordWriter::syncSoon() {
+base::Status CheckpointWriter::syncSoon() {
   if (!thread_.joinable()) return flush();
   std::lock_guard lock(mu_);
   askSync();
   cv_.notify_all();
-  return failed_;
+  return firstError_.status();
 }
 
-base::Status RecordWriter::flush() {
+base::Status CheckpointWriter::flush() {
   if (!thread_.joinable()) {
-    if (failed_ && dirty_) {
-      if (auto st = syncNow(); !st) failed_ = st;
-    }
-    return failed_;
+    if (!firstError_.failed() && dirty_) firstError_.keep(syncNow());
+    return firstError_.status();
   }
   std::unique_lock lock(mu_);
   const uint64_t ticket = askSync();
   cv_.notify_all();
   cv_.wait(lock, [&] { return syncDone_ >= ticket; });
-  return failed_;
+  return firstError_.status();
 }
 
-void RecordWriter::stop() {
+void CheckpointWriter::stop() {
   if (!thread_.joinable()) return;
   {
     std::lock_guard lock(mu_);
@@ -115,7 +109,7 @@ void RecordWriter::stop() {
 // The thread: the records in the order given, a sync as soon as the records
 // it was asked after are written, and one whenever one is due. dirty_ and
 // synced_ are its own while it runs.
-void RecordWriter::run() {
+void CheckpointWriter::run() {
   std::unique_lock lock(mu_);
   auto sync = [&] {
     base::Status st;
@@ -124,7 +118,7 @@ void RecordWriter::run() {
       st = syncNow();
       lock.lock();
     }
-    if (!st && failed_) failed_ = st;
+    firstError_.keep(st);
   };
   for (;;) {
     if (syncDone_ < syncAsked_ && written_ >= syncAfter_) {
@@ -138,7 +132,7 @@ void RecordWriter::run() {
       Record r = std::move(queue_.front());
       queue_.pop_front();
       queuedBytes_ -= r.statement.size() + r.body.size();
-      const bool ok = bool(failed_);
+      const bool ok = !firstError_.failed();
       lock.unlock();
       cv_.notify_all();  // room for the next record
       base::Status st;
@@ -147,7 +141,7 @@ void RecordWriter::run() {
       r.body.clear();
       lock.lock();
       ++written_;
-      if (!st && failed_) failed_ = st;
+      firstError_.keep(st);
       if (spare_.size() < kSpares) spare_.push_back(std::move(r.body));
       continue;
     }
