@@ -17,7 +17,7 @@ std::string zabbixHostName(std::string_view caption) {
   return zabbix::hostName(caption);
 }
 
-NameCheck checkHostNames(const estate::List<estate::Node>& nodes) {
+NameCheck checkHostNames(const estate::Records<estate::Node>& nodes) {
   NameCheck check;
   if (!nodes) return check;
   const auto& list = *nodes;
