@@ -26,7 +26,7 @@ fi
 
 doc="$work/estate.json"
 [ -f "$doc" ] || "$gen" --scale "${ESTATE_SCALE:-1}" --out "$doc"
-size=$(stat -c %s "$doc")
+size=$(stat -L -c %s "$doc")
 
 # ok MIB: true when analyze succeeds under a limit of MIB mebibytes.
 ok() {
