@@ -7,8 +7,8 @@
 # Builds Release into <work-dir>/build, generates <work-dir>/estate.json (scale
 # from ESTATE_SCALE, default 1), runs both programs RUNS times (default 5) under
 # /usr/bin/time -v and prints wall time, peak RSS and the ratios against the
-# targets (analyze no slower than the parse floor; peak RSS within 2x the file
-# size).
+# targets (analyze no slower than the parse floor; peak RSS within 1.3x the
+# file size). bench/analyze_limit.sh finds the address space it needs.
 set -eu
 
 src=$(cd "$(dirname "$0")/.." && pwd)
@@ -16,11 +16,15 @@ work=${1:-/tmp/tarnwick-bench}
 scale=${ESTATE_SCALE:-1}
 mkdir -p "$work"
 
-cmake -S "$src" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/dev/null
-cmake --build "$work/build" -j2 --target tarnwick estate_gen parse_floor >/dev/null
+# A Release build folder named by BENCH_BUILD is used as it is.
+build=${BENCH_BUILD:-$work/build}
+if [ -z "${BENCH_BUILD:-}" ]; then
+  cmake -S "$src" -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARNWICK_TESTS=OFF >/dev/null
+fi
+cmake --build "$build" -j2 --target tarnwick estate_gen parse_floor >/dev/null
 
 doc="$work/estate.json"
-"$work/build/tools/estate_gen/estate_gen" --scale "$scale" --out "$doc"
+"$build/tools/estate_gen/estate_gen" --scale "$scale" --out "$doc"
 size=$(stat -c %s "$doc")
 
 # measure NAME COMMAND...: runs once, leaves seconds and KiB in $wall and $rss.
@@ -44,11 +48,11 @@ runs=${RUNS:-5}
 : >"$work/pairs.txt"
 i=0
 while [ "$i" -lt "$runs" ]; do
-  measure parse_floor "$work/build/bench/parse_floor" "$doc"
+  measure parse_floor "$build/bench/parse_floor" "$doc"
   floor_wall=$wall
   floor_rss=$rss
   rm -rf "$work/report"
-  measure analyze "$work/build/tarnwick" analyze --in "$doc" --out "$work/report"
+  measure analyze "$build/tarnwick" analyze --in "$doc" --out "$work/report"
   echo "$floor_wall $floor_rss $wall $rss" >>"$work/pairs.txt"
   i=$((i + 1))
 done
@@ -66,5 +70,5 @@ awk -v size="$size" -v fw="$fw" -v fr="$fr" -v aw="$aw" -v ar="$ar" -v ratio="$r
   printf "parse floor:  %.2f s (median of %d), peak RSS %.1f MiB (%.2fx file)\n", fw, runs, fr / 1024, fr * 1024 / size
   printf "analyze:      %.2f s (median of %d), peak RSS %.1f MiB (%.2fx file)\n", aw, runs, ar / 1024, ar * 1024 / size
   printf "time ratio:   %.2fx the parse floor (median of the pairs; target <= 1.00)\n", ratio
-  printf "memory ratio: %.2fx the file size (target <= 2)\n", ar * 1024 / size
+  printf "memory ratio: %.2fx the file size (target <= 1.30)\n", ar * 1024 / size
 }'

@@ -34,7 +34,7 @@ double decodeAll(const extract::Binding& b, std::vector<std::string>& bodies, in
   double best = 1e9;
   for (int i = 0; i < rounds; ++i) {
     auto t0 = std::chrono::steady_clock::now();
-    std::vector<T> out;
+    base::BlockList<T> out;
     extract::detail::Page<T> page(b);
     page.out = &out;
     auto pr = page.rows();

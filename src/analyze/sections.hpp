@@ -12,8 +12,8 @@
 namespace analyze {
 
 // Number of entries of a list; an unset list has none.
-template <class T>
-int64_t countOf(const estate::List<T>& l) {
+template <class L>
+int64_t countOf(const std::optional<L>& l) {
   return l ? int64_t(l->size()) : 0;
 }
 

@@ -6,6 +6,7 @@
 #include "cli/cli.hpp"
 #include "cli/memory.hpp"
 #include "estate/document_json.hpp"
+#include "estate/document_read.hpp"
 #include "zabbix/output.hpp"
 #include "zabbix/plan.hpp"
 #include "zabbix/rule_file.hpp"
@@ -32,16 +33,15 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
     if (!rules) return rules.error();
     zo.rules = std::move(*rules);
   }
-  auto text = guardMemory("reading the estate", [&]() -> base::Result<std::string> {
-    auto t = base::readFile(o.in);
-    if (!t) return std::unexpected(base::wrap("read estate", t.error()));
-    return t;
-  });
-  if (!text) return text.error();
+  // Read in chunks and decoded a record at a time: memory follows the records,
+  // not the file's text.
   auto doc = guardMemory("decoding the estate", [&]() -> base::Result<estate::Estate> {
-    auto d = estate::decodeEstate(std::move(*text));
-    if (!d) return std::unexpected(base::wrap("invalid estate JSON", d.error()));
-    return d;
+    auto d = estate::readEstateFile(o.in);
+    if (!d) {
+      return std::unexpected(
+          base::wrap(d.error().reading ? "read estate" : "invalid estate JSON", d.error().error));
+    }
+    return std::move(*d);
   });
   if (!doc) return doc.error();
   // Both texts are complete before a file is touched: running out of memory

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/block_list.hpp"
 #include "base/error.hpp"
 #include "base/time.hpp"
 
@@ -17,6 +18,10 @@ namespace estate {
 
 template <class T>
 using List = std::optional<std::vector<T>>;
+// The document's long lists (one record per node, interface, volume, ...) keep
+// their records in blocks that never move once filled: see base::BlockList.
+template <class T>
+using Records = std::optional<base::BlockList<T>>;
 using PropertyMap = std::optional<std::map<std::string, std::string>>;
 
 struct Source {
@@ -227,15 +232,15 @@ inline bool doNotMigrate(const Gap& g) {
 struct Estate {
   std::string SchemaVersion;
   estate::Source Source;
-  List<Node> Nodes;
-  List<Interface> Interfaces;
-  List<Volume> Volumes;
-  List<Group> Groups;
-  List<CustomPoller> CustomPollers;
-  List<Alert> AlertDefinitions;
+  Records<Node> Nodes;
+  Records<Interface> Interfaces;
+  Records<Volume> Volumes;
+  Records<Group> Groups;
+  Records<CustomPoller> CustomPollers;
+  Records<Alert> AlertDefinitions;
   bool AlertHistoryAvailable = false;
-  List<Subnet> Subnets;
-  List<Inventory> DeviceInventory;
+  Records<Subnet> Subnets;
+  Records<Inventory> DeviceInventory;
   List<Gap> Gaps;
 };
 

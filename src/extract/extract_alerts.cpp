@@ -45,8 +45,7 @@ base::Status readAlertHistory(Run& r) {
   if (!objects) return base::failWrap("alert objects", objects.error());
   IDMap<int64_t> byObject(objects->size());
   for (const auto& o : *objects) byObject.set(o.AlertObjectID, o.AlertID);
-  objects->clear();
-  objects->shrink_to_fit();
+  *objects = {};  // its blocks go back
 
   // Per alert ID, the definition that takes its firings (the last of that ID)
   // and the latest firing seen, written out once the history is read.

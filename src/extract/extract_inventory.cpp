@@ -30,8 +30,7 @@ base::Status readInventory(Run& r) {
   if (!ncmNodes) return base::failWrap("NCM inventory", ncmNodes.error());
 
   std::unordered_map<std::string, size_t> byGUID;
-  std::vector<estate::Inventory> inventory;
-  inventory.reserve(ncmNodes->size());
+  base::BlockList<estate::Inventory> inventory;
   for (const auto& n : *ncmNodes) {
     byGUID[n.NodeID] = inventory.size();
     inventory.push_back(

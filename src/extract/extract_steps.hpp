@@ -25,7 +25,7 @@ struct Run {
   estate::Estate& e;
 
   template <json::Record T>
-  base::Result<std::vector<T>> read(const Binding& b) const {
+  base::Result<base::BlockList<T>> read(const Binding& b) const {
     return pages<T>(ctx, c, b, progress);
   }
 };

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/block_list.hpp"
 #include "base/context.hpp"
 #include "base/error.hpp"
 #include "extract/binding.hpp"
@@ -65,7 +66,7 @@ namespace detail {
 template <json::Record T>
 struct Page {
   RowDecoder<T> decoder;
-  std::vector<T>* out = nullptr;
+  base::BlockList<T>* out = nullptr;
   size_t mark = 0;
   std::optional<base::Error> rowError;
   std::string firstIdentity;  // of the page's first row; the decoder holds the last row's
@@ -152,11 +153,12 @@ struct Page {
 
 }  // namespace detail
 
-// All rows of one entity as records of type T; on failure no rows at all.
+// All rows of one entity as records of type T, decoded in place into the blocks
+// of the list (nothing is moved as it grows); on failure no rows at all.
 template <json::Record T>
-base::Result<std::vector<T>> pages(const base::Context& ctx, const swis::Client& c,
-                                   const Binding& b, const Progress& progress = {}) {
-  std::vector<T> out;
+base::Result<base::BlockList<T>> pages(const base::Context& ctx, const swis::Client& c,
+                                       const Binding& b, const Progress& progress = {}) {
+  base::BlockList<T> out;
   detail::Page<T> page(b);
   page.out = &out;
   auto st = readPages(ctx, c, b, progress, page.rows(), [&page]() -> base::Status {
@@ -173,7 +175,7 @@ base::Result<std::vector<T>> pages(const base::Context& ctx, const swis::Client&
 template <json::Record T, class F>
 base::Status eachRow(const base::Context& ctx, const swis::Client& c, const Binding& b,
                      const Progress& progress, F&& onRow) {
-  std::vector<T> rows;
+  base::BlockList<T> rows;
   detail::Page<T> page(b);
   page.out = &rows;
   return readPages(ctx, c, b, progress, page.rows(), [&]() -> base::Status {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/block_list.hpp"
 #include "base/error.hpp"
 #include "base/time.hpp"
 #include "json/reader.hpp"
@@ -27,6 +28,8 @@ void encode(Writer& w, const std::optional<int64_t>& v);
 void encode(Writer& w, const std::optional<std::map<std::string, std::string>>& v);
 template <class T>
 void encode(Writer& w, const std::optional<std::vector<T>>& v);
+template <class T>
+void encode(Writer& w, const std::optional<base::BlockList<T>>& v);
 template <Record T>
 void encode(Writer& w, const T& v);
 
@@ -50,6 +53,40 @@ void encode(Writer& w, const std::optional<std::vector<T>>& v) {
   w.beginArray();
   for (const auto& el : *v) encode(w, el);
   w.endArray();
+}
+
+template <class T>
+void encode(Writer& w, const std::optional<base::BlockList<T>>& v) {
+  if (!v) {
+    w.null();
+    return;
+  }
+  w.beginArray();
+  for (const auto& el : *v) encode(w, el);
+  w.endArray();
+}
+
+// null unsets the list; a list replaces it whole. Its records are decoded in
+// place, block by block, without counting the list first: nothing moves as it
+// fills.
+template <class T>
+Status decode(Reader& r, Value& v, std::optional<base::BlockList<T>>& out) {
+  base::BlockList<T> items;
+  bool none = false;
+  auto st = walkList(
+      r, v, "list", nullptr,
+      [](Reader& r, Value& el, void* p) {
+        auto& list = *static_cast<base::BlockList<T>*>(p);
+        return decode(r, el, list.emplace_back());
+      },
+      &items, none);
+  if (!st) return st;
+  if (none) {
+    out.reset();
+  } else {
+    out = std::move(items);
+  }
+  return {};
 }
 
 // Declares the field table of the record NS::T, in namespace json, in a header;

@@ -21,8 +21,8 @@ using estate::Volume;
 
 namespace {
 
-template <class T, class F>
-void eachOf(List<T>& list, F&& f) {
+template <class L, class F>
+void eachOf(std::optional<L>& list, F&& f) {
   if (!list) return;
   for (auto& item : *list) f(item);
 }

@@ -265,10 +265,10 @@ TEST(AnalyzeCommand, OutOfMemoryIsOneErrorLine) {
     GTEST_SKIP() << "an address space limit (ulimit -v) is a POSIX resource limit; Wine needs "
                     "more than it to start";
   TempDir tmp;
-  // 20 MB of document, several times that once decoded; 80 MB of address space
-  // leave ~50 MB beyond what the program itself needs.
+  // 80 MB of document, read a record at a time but as much again once decoded;
+  // 80 MB of address space leave ~50 MB beyond what the program itself needs.
   std::string nodes;
-  for (int i = 0; i < 10000; ++i) {
+  for (int i = 0; i < 40000; ++i) {
     nodes += (i > 0 ? ",\n" : "") + std::string(R"({"id": )") + std::to_string(i) +
              R"(, "caption": ")" + std::string(2000, 'c') + "\"}";
   }

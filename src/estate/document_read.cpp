@@ -1,0 +1,161 @@
+#include "estate/document_read.hpp"
+
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "base/files.hpp"
+#include "base/input_file.hpp"
+#include "estate/document_json.hpp"
+#include "estate/fields.hpp"
+#include "json/reader.hpp"
+
+namespace estate {
+namespace {
+
+using json::PieceScanner;
+
+// One piece parsed on its own: the members of an object go to `member`.
+base::Status decodePiece(json::Parser& p, std::string& piece, json::MemberFn member, void* ctx) {
+  if (piece.capacity() < piece.size() + json::kPadding)
+    piece.reserve(piece.size() + json::kPadding);
+  return json::readText(p, piece, json::Strictness::Document, member, ctx);
+}
+
+// The elements of the list at the scanner, each decoded into a record of its
+// own; the list replaces the member's earlier value once all are read.
+template <auto M>
+base::Status records(Estate& e, PieceScanner& s, json::Parser& p, std::string& piece) {
+  using List = typename std::remove_reference_t<decltype(e.*M)>::value_type;
+  using T = typename List::value_type;
+  List list;
+  if (auto st = s.beginList(); !st) return st;
+  for (;;) {
+    auto more = s.nextElement(piece);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    if (auto st = decodePiece(p, piece, json::decodeMember<T>, &list.emplace_back()); !st)
+      return st;
+  }
+  e.*M = std::move(list);
+  return {};
+}
+
+// The elements of a list no field takes: each is checked, and dropped.
+base::Status checked(Estate&, PieceScanner& s, json::Parser& p, std::string& piece) {
+  if (auto st = s.beginList(); !st) return st;
+  for (;;) {
+    auto more = s.nextElement(piece);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) return {};
+    if (auto st = decodePiece(p, piece, nullptr, nullptr); !st) return st;
+  }
+}
+
+using Elements = base::Status (*)(Estate&, PieceScanner&, json::Parser&, std::string&);
+
+// The members read element by element, by their keys in the field table.
+struct ByElement {
+  std::string_view key;
+  Elements elements;
+};
+constexpr ByElement kByElement[] = {
+    {"nodes", records<&Estate::Nodes>},
+    {"interfaces", records<&Estate::Interfaces>},
+    {"volumes", records<&Estate::Volumes>},
+    {"groups", records<&Estate::Groups>},
+    {"custom_pollers", records<&Estate::CustomPollers>},
+    {"alert_definitions", records<&Estate::AlertDefinitions>},
+    {"subnets", records<&Estate::Subnets>},
+    {"device_inventory", records<&Estate::DeviceInventory>},
+    {"gaps", records<&Estate::Gaps>},
+};
+
+// How a member whose value is a list and whose name is written without escapes
+// is read element by element; null when it is read whole.
+Elements byElement(std::string_view name) {
+  if (name.find('\\') != std::string_view::npos) return nullptr;
+  const int i = json::findField<Estate>(name);
+  if (i < 0) return checked;
+  const std::string_view key = json::Fields<Estate>::get()[size_t(i)].key;
+  for (const auto& b : kByElement) {
+    if (b.key == key) return b.elements;
+  }
+  return nullptr;
+}
+
+// The rest of `file`, with room for the parser's padding.
+base::Result<std::string> readWhole(base::InputFile& file) {
+  std::string text;
+  constexpr size_t kStep = size_t(1) << 16;
+  for (;;) {
+    const size_t at = text.size();
+    text.resize(at + kStep);
+    auto got = file.read(text.data() + at, kStep);
+    if (!got) return std::unexpected(std::move(got.error()));
+    text.resize(at + *got);
+    if (*got == 0) break;
+  }
+  text.reserve(text.size() + json::kPadding);
+  return text;
+}
+
+}  // namespace
+
+base::Result<Estate> decodeInPieces(const PieceScanner::ReadFn& read, size_t chunk) {
+  PieceScanner s(read, chunk);
+  json::Parser parser;
+  Estate e;
+  std::string name, piece;
+  if (auto st = s.open(); !st) return std::unexpected(st.error());
+  for (;;) {
+    auto more = s.nextMember(name);
+    if (!more) return std::unexpected(more.error());
+    if (!*more) break;
+    auto first = s.peekValue();
+    if (!first) return std::unexpected(first.error());
+    // The member goes through the parser as a document of its own, {"name":
+    // value}, so that its name is matched, and its value decoded, as in the
+    // whole text; a list read element by element goes as [], which sets it.
+    Elements elements = *first == '[' ? byElement(name) : nullptr;
+    piece.assign("{\"").append(name).append("\":");
+    if (elements != nullptr) {
+      piece.append("[]}");
+    } else {
+      if (auto st = s.value(piece); !st) return std::unexpected(st.error());
+      piece.push_back('}');
+    }
+    if (auto st = decodePiece(parser, piece, json::decodeMember<Estate>, &e); !st)
+      return std::unexpected(st.error());
+    if (elements != nullptr) {
+      if (auto st = elements(e, s, parser, piece); !st) return std::unexpected(st.error());
+    }
+  }
+  return e;
+}
+
+std::expected<Estate, ReadFailure> readEstateFile(const std::string& path) {
+  base::Result<std::string> text;
+  bool again = false;  // read the file again, whole
+  {
+    auto file = base::openInput(path);
+    if (!file) return std::unexpected(ReadFailure{std::move(file.error()), true});
+    if (file->regular()) {
+      auto e = decodeInPieces([&](char* to, size_t n) { return file->read(to, n); });
+      if (e) return std::move(*e);
+      again = true;
+    } else {
+      // A pipe or a device gives its bytes once: they are read whole.
+      text = readWhole(*file);
+    }
+  }
+  // Not decoded in pieces: the text read whole gives the exact error (or,
+  // for a text the pieces do not cover, the document).
+  if (again) text = base::readFile(path);
+  if (!text) return std::unexpected(ReadFailure{std::move(text.error()), true});
+  auto e = decodeEstate(std::move(*text));
+  if (!e) return std::unexpected(ReadFailure{std::move(e.error()), false});
+  return std::move(*e);
+}
+
+}  // namespace estate

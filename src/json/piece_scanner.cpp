@@ -1,0 +1,268 @@
+#include "json/piece_scanner.hpp"
+
+#include <utility>
+
+#include "base/text.hpp"
+
+namespace json {
+namespace {
+
+bool isSpace(int c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+// The first quote or backslash in [p, e), or e; eight bytes at a time where
+// that is the machine's order.
+const char* quoteOrBackslash(const char* p, const char* e) {
+  if constexpr (base::kWordScan) {
+    while (e - p >= 8) {
+      const uint64_t w = base::loadWord(p);
+      const uint64_t hit = base::bytesEqual(w, '"') | base::bytesEqual(w, '\\');
+      if (hit != 0) return p + base::firstMarked(hit);
+      p += 8;
+    }
+  }
+  while (p < e && *p != '"' && *p != '\\') ++p;
+  return p;
+}
+
+// Bytes that end a number, true, false or null.
+bool endsScalar(char c) {
+  return c == ',' || c == ']' || c == '}' || isSpace(c);
+}
+
+}  // namespace
+
+PieceScanner::PieceScanner(ReadFn read, size_t chunk)
+    : read_(std::move(read)), buf_(chunk == 0 ? 1 : chunk) {}
+
+bool PieceScanner::fill() {
+  if (eof_ || readError_) return false;
+  auto got = read_(buf_.data(), buf_.size());
+  if (!got) {
+    readError_ = std::move(got.error());
+    return false;
+  }
+  if (*got == 0) {
+    eof_ = true;
+    return false;
+  }
+  pos_ = 0;
+  end_ = *got;
+  consumed_ += *got;
+  return true;
+}
+
+base::Status PieceScanner::fault(const char* what) {
+  if (readError_) return std::unexpected(*readError_);
+  return base::fail(what);
+}
+
+base::Result<int> PieceScanner::peek() {
+  if (pos_ == end_ && !fill()) {
+    if (readError_) return std::unexpected(*readError_);
+    return -1;
+  }
+  return int(static_cast<unsigned char>(buf_[pos_]));
+}
+
+base::Status PieceScanner::skipSpace() {
+  for (;;) {
+    auto c = peek();
+    if (!c) return std::unexpected(c.error());
+    if (!isSpace(*c)) return {};
+    ++pos_;
+  }
+}
+
+base::Status PieceScanner::open() {
+  if (auto st = skipSpace(); !st) return st;
+  auto c = peek();
+  if (!c) return std::unexpected(c.error());
+  if (*c != '{') return fault("the text is not one object");
+  ++pos_;
+  return {};
+}
+
+base::Result<bool> PieceScanner::nextMember(std::string& rawName) {
+  if (closed_) return false;
+  if (auto st = skipSpace(); !st) return std::unexpected(st.error());
+  auto c = peek();
+  if (!c) return std::unexpected(c.error());
+  if (*c == '}' || (!firstMember_ && *c == ',')) {
+    ++pos_;
+    if (*c == '}') {
+      closed_ = true;
+      // Nothing but whitespace after the object.
+      if (auto st = skipSpace(); !st) return std::unexpected(st.error());
+      auto after = peek();
+      if (!after) return std::unexpected(after.error());
+      if (*after != -1) return std::unexpected(fault("more after the object").error());
+      return false;
+    }
+    if (auto st = skipSpace(); !st) return std::unexpected(st.error());
+    c = peek();
+    if (!c) return std::unexpected(c.error());
+  } else if (!firstMember_) {
+    return std::unexpected(fault("no comma between members").error());
+  }
+  firstMember_ = false;
+  if (*c != '"') return std::unexpected(fault("a member without a name").error());
+  rawName.clear();
+  if (auto st = string(rawName); !st) return std::unexpected(st.error());
+  rawName.erase(0, 1);
+  rawName.pop_back();
+  if (auto st = skipSpace(); !st) return std::unexpected(st.error());
+  auto colon = peek();
+  if (!colon) return std::unexpected(colon.error());
+  if (*colon != ':') return std::unexpected(fault("no colon after a name").error());
+  ++pos_;
+  return true;
+}
+
+base::Result<int> PieceScanner::peekValue() {
+  if (auto st = skipSpace(); !st) return std::unexpected(st.error());
+  return peek();
+}
+
+base::Status PieceScanner::value(std::string& out) {
+  auto c = peekValue();
+  if (!c) return std::unexpected(c.error());
+  if (*c == '{' || *c == '[') return compound(out);
+  if (*c == '"') return string(out);
+  if (*c == -1) return fault("the text is cut short");
+  return scalar(out);
+}
+
+base::Status PieceScanner::beginList() {
+  auto c = peekValue();
+  if (!c) return std::unexpected(c.error());
+  if (*c != '[') return fault("not a list");
+  ++pos_;
+  firstElement_ = true;
+  return {};
+}
+
+base::Result<bool> PieceScanner::nextElement(std::string& out) {
+  if (auto st = skipSpace(); !st) return std::unexpected(st.error());
+  auto c = peek();
+  if (!c) return std::unexpected(c.error());
+  if (*c == ']') {
+    ++pos_;
+    return false;
+  }
+  if (!firstElement_) {
+    if (*c != ',') return std::unexpected(fault("no comma between elements").error());
+    ++pos_;
+  }
+  firstElement_ = false;
+  out.clear();
+  if (auto st = value(out); !st) return std::unexpected(st.error());
+  return true;
+}
+
+// A text in quotes, the quotes included; an escaped quote does not end it.
+base::Status PieceScanner::string(std::string& out) {
+  bool opened = false, escaped = false;
+  for (;;) {
+    if (pos_ == end_ && !fill()) return fault("a text is cut short");
+    const char* p = buf_.data() + pos_;
+    const char* e = buf_.data() + end_;
+    const char* q = p;
+    if (!opened) {
+      ++q;  // the opening quote
+      opened = true;
+    }
+    bool done = false;
+    while (q < e) {
+      if (!escaped) {
+        q = quoteOrBackslash(q, e);
+        if (q == e) break;
+      }
+      const char c = *q++;
+      if (escaped) {
+        escaped = false;
+      } else if (c == '\\') {
+        escaped = true;
+      } else if (c == '"') {
+        done = true;
+        break;
+      }
+    }
+    out.append(p, size_t(q - p));
+    pos_ = size_t(q - buf_.data());
+    if (done) return {};
+  }
+}
+
+// An object or a list, through its matching close, texts and escapes heeded.
+base::Status PieceScanner::compound(std::string& out) {
+  stack_.clear();
+  bool inText = false, escaped = false;
+  for (;;) {
+    if (pos_ == end_ && !fill()) return fault("a piece is cut short");
+    const char* p = buf_.data() + pos_;
+    const char* e = buf_.data() + end_;
+    const char* q = p;
+    bool done = false;
+    while (q < e) {
+      if (inText && !escaped) {
+        q = quoteOrBackslash(q, e);
+        if (q == e) break;
+      }
+      const char c = *q++;
+      if (inText) {
+        if (escaped) {
+          escaped = false;
+        } else if (c == '\\') {
+          escaped = true;
+        } else if (c == '"') {
+          inText = false;
+        }
+        continue;
+      }
+      switch (c) {
+        case '"':
+          inText = true;
+          break;
+        case '{':
+        case '[':
+          stack_.push_back(c == '{' ? '}' : ']');
+          if (stack_.size() > kMaxPieceDepth) return fault("a piece nests too deep");
+          break;
+        case '}':
+        case ']':
+          if (stack_.empty() || stack_.back() != c) return fault("brackets do not match");
+          stack_.pop_back();
+          done = stack_.empty();
+          break;
+        default:
+          break;
+      }
+      if (done) break;
+    }
+    out.append(p, size_t(q - p));
+    pos_ = size_t(q - buf_.data());
+    if (done) return {};
+  }
+}
+
+// A number, true, false or null: up to the byte that ends it.
+base::Status PieceScanner::scalar(std::string& out) {
+  const size_t before = out.size();
+  for (;;) {
+    if (pos_ == end_ && !fill()) break;
+    const char* p = buf_.data() + pos_;
+    const char* e = buf_.data() + end_;
+    const char* q = p;
+    while (q < e && !endsScalar(*q)) ++q;
+    out.append(p, size_t(q - p));
+    pos_ = size_t(q - buf_.data());
+    if (q < e) break;
+  }
+  if (readError_) return std::unexpected(*readError_);
+  if (out.size() == before) return fault("a value is missing");
+  return {};
+}
+
+}  // namespace json
