@@ -72,26 +72,25 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       auto st = c.QueryResults(ctx, pageStatement(b, start - kPageRows), nullptr, &page.results);
       journal->setLive(false);
       if (!st) return st;
-      const bool same = !page.rowError(page.results.ctx) &&
-                        page.rows(page.results.ctx) == size_t(kPageRows) &&
-                        seamOf(page.results.ctx) == recordedSeam;
-      page.results.reset(page.results.ctx);
+      const bool same =
+          !page.rowError() && page.rows() == size_t(kPageRows) && seamOf() == recordedSeam;
+      page.results.reset();
       if (!same) return std::unexpected(journal->changed(b.entity));
     }
     recorded = false;
     if (auto st = c.QueryResults(ctx, statement, nullptr, &page.results); !st) return st;
-    if (auto e = page.rowError(page.results.ctx))
+    if (auto e = page.rowError())
       return base::failWrap("decode " + std::string(b.entity) + " row", std::move(*e));
-    size_t n = page.rows(page.results.ctx);
+    size_t n = page.rows();
     if (n > size_t(kPageRows))
       return std::unexpected(ignoredWindow(b, start, std::to_string(n) + " rows"));
     if (n == size_t(kPageRows)) {
-      auto [at, fresh] = seen.emplace(page.digest(page.results.ctx), start);
+      auto [at, fresh] = seen.emplace(page.digest(), start);
       if (!fresh)
         return std::unexpected(ignoredWindow(b, start, "the rows of " + window(at->second)));
       if (journal && journal->replayedLast()) {
         recorded = true;
-        recordedSeam = seamOf(page.results.ctx);
+        recordedSeam = seamOf();
       }
     }
     if (rows + int64_t(n) > progress.rowCeiling) {

@@ -12,6 +12,7 @@
 
 #include "base/context.hpp"
 #include "base/error.hpp"
+#include "base/function_ref.hpp"
 #include "extract/binding.hpp"
 #include "extract/row_decoder.hpp"
 #include "json/mapping.hpp"
@@ -53,14 +54,14 @@ std::string pageStatement(const Binding& b, int64_t start);
 // bytes they came in), to tell it from the other pages of the entity.
 struct PageRows {
   swis::Results results;
-  size_t (*rows)(void* ctx) = nullptr;
-  std::optional<base::Error> (*rowError)(void* ctx) = nullptr;
-  uint64_t (*digest)(void* ctx) = nullptr;
+  base::FunctionRef<size_t()> rows;
+  base::FunctionRef<std::optional<base::Error>()> rowError;
+  base::FunctionRef<uint64_t()> digest;
   // What the page decoded to where it meets the next one: its row count and
   // the identities of its first and last rows (digest's when its rows have
   // no identity), so that a column that changes all the time, such as a
-  // status, does not count.
-  uint64_t (*seam)(void* ctx) = nullptr;
+  // status, does not count. Empty: digest.
+  base::FunctionRef<uint64_t()> seam;
 };
 
 // A digest of a page from the decoded forms of its first and last rows and its
@@ -114,60 +115,63 @@ struct Page {
     return captured;
   }
 
+  void reset() {
+    out->resize(mark);
+    rowError.reset();
+    firstIdentity.clear();
+  }
+
+  base::Status decode(json::Reader& r, json::Value& v) {
+    bool none = false;
+    auto element = [this](json::Reader& r, json::Value& el) -> base::Status {
+      out->emplace_back();
+      auto e = decoder.row(r, el, out->back());
+      if (!e) return std::unexpected(e.error());
+      if (*e && !rowError) rowError = std::move(*e);
+      if (out->size() == mark + 1) {
+        firstIdentity.clear();
+        if (const Capture& id = decoder.identity(); id.present) appendIdentity(firstIdentity, id);
+      }
+      return {};
+    };
+    // Not counted first: a page is short, and counting would be a second walk.
+    return json::walkList(r, v, "list", nullptr, element, none);
+  }
+
+  size_t count() const { return out->size() - mark; }
+
+  std::optional<base::Error> error() const { return rowError; }
+
+  std::string lastIdentity() const {
+    std::string id;
+    if (const Capture& c = decoder.identity(); c.present) appendIdentity(id, c);
+    return id;
+  }
+
+  uint64_t digest() const {
+    size_t n = count();
+    if (n == 0) return pageDigest({}, {}, 0);
+    return pageDigest(encoded((*out)[mark], firstIdentity), encoded(out->back(), lastIdentity()),
+                      n);
+  }
+
+  uint64_t seam() const {
+    size_t n = count();
+    if (n == 0) return pageDigest({}, {}, 0);
+    std::string first = identified((*out)[mark], firstIdentity);
+    std::string last = identified(out->back(), lastIdentity());
+    if (first.empty() && last.empty()) return digest();
+    return pageDigest(first, last, n);
+  }
+
   PageRows rows() {
     PageRows p;
-    p.results.ctx = this;
-    p.results.reset = [](void* ctx) {
-      auto& self = *static_cast<Page*>(ctx);
-      self.out->resize(self.mark);
-      self.rowError.reset();
-      self.firstIdentity.clear();
-    };
-    p.results.decode = [](json::Reader& r, json::Value& v, void* ctx) -> base::Status {
-      bool none = false;
-      // Not counted first: a page is short, and counting would be a second walk.
-      return json::walkList(
-          r, v, "list", nullptr,
-          [](json::Reader& r, json::Value& el, void* ctx) -> base::Status {
-            auto& self = *static_cast<Page*>(ctx);
-            self.out->emplace_back();
-            auto e = self.decoder.row(r, el, self.out->back());
-            if (!e) return std::unexpected(e.error());
-            if (*e && !self.rowError) self.rowError = std::move(*e);
-            if (self.out->size() == self.mark + 1) {
-              self.firstIdentity.clear();
-              if (const Capture& id = self.decoder.identity(); id.present)
-                appendIdentity(self.firstIdentity, id);
-            }
-            return {};
-          },
-          ctx, none);
-    };
-    p.rows = [](void* ctx) {
-      auto& self = *static_cast<Page*>(ctx);
-      return self.out->size() - self.mark;
-    };
-    p.rowError = [](void* ctx) { return static_cast<Page*>(ctx)->rowError; };
-    p.digest = [](void* ctx) -> uint64_t {
-      auto& self = *static_cast<Page*>(ctx);
-      size_t n = self.out->size() - self.mark;
-      if (n == 0) return pageDigest({}, {}, 0);
-      std::string lastIdentity;
-      if (const Capture& id = self.decoder.identity(); id.present) appendIdentity(lastIdentity, id);
-      return pageDigest(encoded((*self.out)[self.mark], self.firstIdentity),
-                        encoded(self.out->back(), lastIdentity), n);
-    };
-    p.seam = [](void* ctx) -> uint64_t {
-      auto& self = *static_cast<Page*>(ctx);
-      size_t n = self.out->size() - self.mark;
-      if (n == 0) return pageDigest({}, {}, 0);
-      std::string lastIdentity;
-      if (const Capture& id = self.decoder.identity(); id.present) appendIdentity(lastIdentity, id);
-      std::string first = identified((*self.out)[self.mark], self.firstIdentity);
-      std::string last = identified(self.out->back(), lastIdentity);
-      if (first.empty() && last.empty()) return self.rows().digest(ctx);
-      return pageDigest(first, last, n);
-    };
+    p.results.reset = base::bound<&Page::reset>(*this);
+    p.results.decode = base::bound<&Page::decode>(*this);
+    p.rows = base::bound<&Page::count>(*this);
+    p.rowError = base::bound<&Page::error>(*this);
+    p.digest = base::bound<&Page::digest>(*this);
+    p.seam = base::bound<&Page::seam>(*this);
     return p;
   }
 };

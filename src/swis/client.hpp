@@ -14,6 +14,7 @@
 
 #include "base/context.hpp"
 #include "base/error.hpp"
+#include "base/function_ref.hpp"
 #include "json/mapping.hpp"
 
 namespace swis {
@@ -80,11 +81,11 @@ struct Transport;  // libcurl handle and settings; defined in the client sources
 
 // What a query does with the "results" member of the response envelope.
 struct Results {
-  void* ctx = nullptr;
-  // Called before each "results" member: a later one replaces what an earlier gave.
-  void (*reset)(void* ctx) = nullptr;
+  // Called (when given) before each "results" member: a later one replaces what
+  // an earlier gave.
+  base::FunctionRef<void()> reset;
   // Decodes the value of "results".
-  base::Status (*decode)(json::Reader& r, json::Value& v, void* ctx) = nullptr;
+  base::FunctionRef<base::Status(json::Reader& r, json::Value& v)> decode;
 };
 
 class Client {
@@ -109,16 +110,14 @@ class Client {
   template <json::Record T>
   base::Status Query(const base::Context& ctx, std::string_view query, const Params* params,
                      std::vector<T>& rows) const {
-    Results results;
-    results.ctx = &rows;
-    results.reset = [](void* p) { static_cast<std::vector<T>*>(p)->clear(); };
-    results.decode = [](json::Reader& r, json::Value& v, void* p) -> base::Status {
-      auto& out = *static_cast<std::vector<T>*>(p);
+    auto reset = [&rows] { rows.clear(); };
+    auto decode = [&rows](json::Reader& r, json::Value& v) -> base::Status {
       std::optional<std::vector<T>> list;
       if (auto st = json::decode(r, v, list); !st) return st;
-      out = list ? std::move(*list) : std::vector<T>{};
+      rows = list ? std::move(*list) : std::vector<T>{};
       return {};
     };
+    const Results results{reset, decode};
     return QueryResults(ctx, query, params, &results);
   }
 

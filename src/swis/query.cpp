@@ -21,12 +21,11 @@ struct Envelope {
 
 // A member of the envelope: "results", matched without regard to letter case
 // (a later one wins), goes to the caller; the rest is checked and dropped.
-base::Status envelopeMember(json::Reader& r, std::string_view name, json::Value& v, void* ctx) {
-  auto& env = *static_cast<Envelope*>(ctx);
+base::Status envelopeMember(Envelope& env, json::Reader& r, std::string_view name, json::Value& v) {
   if (env.results == nullptr || !json::asciiEqualFold(name, "results")) return json::skip(r, v);
   env.found = true;
-  if (env.results->reset != nullptr) env.results->reset(env.results->ctx);
-  return env.results->decode(r, v, env.results->ctx);
+  if (env.results->reset) env.results->reset();
+  return env.results->decode(r, v);
 }
 
 }  // namespace
@@ -34,8 +33,8 @@ base::Status envelopeMember(json::Reader& r, std::string_view name, json::Value&
 base::Status decodeEnvelope(std::string& body, json::Parser& parser, const Results* results) {
   if (body.capacity() < body.size() + json::kPadding) body.reserve(body.size() + json::kPadding);
   Envelope env{results};
-  auto failed =
-      json::readFirstValue(parser, body, json::Strictness::Response, envelopeMember, &env);
+  auto failed = json::readFirstValue(parser, body, json::Strictness::Response,
+                                     base::bound<envelopeMember>(env));
   if (failed) {
     if (failed->malformed) return base::failWrap("decode SWIS response", std::move(failed->error));
     return std::unexpected(std::move(failed->error));
