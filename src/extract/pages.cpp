@@ -1,6 +1,11 @@
 #include "extract/pages.hpp"
 
+#include <array>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
+
+#include "base/limits.hpp"
 
 #include "extract/checkpoint.hpp"
 #include "extract/journal_record.hpp"
@@ -61,6 +66,18 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   bool recorded = false;
   uint64_t recordedSeam = 0;
   const auto seamOf = page.seam ? page.seam : page.digest;
+  // Sending the next page while this one is decoded. Not with a checkpoint,
+  // whose journal answers and records pages one after another on this thread;
+  // not under an address-space limit, where a thread's stack and arena would
+  // decide whether the run fits.
+  const bool sendAhead = page.look && journal == nullptr && !base::addressSpaceLimited();
+  // Two attempts in turn, each keeping its body's buffer from page to page:
+  // one being decoded here, one travelling.
+  std::array<swis::AttemptPtr, 2> attempts;
+  size_t travelling = 0;
+  // Declared last, so that it is joined before anything it uses goes, on
+  // every way out.
+  std::jthread sender;
   for (int64_t start = 1;; start += kPageRows) {
     std::string statement = pageStatement(b, start);
     if (recorded && !journal->holds(statement)) {
@@ -78,7 +95,33 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       if (!same) return std::unexpected(journal->changed(b.entity));
     }
     recorded = false;
-    if (auto st = c.QueryResults(ctx, statement, nullptr, &page.results); !st) return st;
+    // This page's answer, when it was sent while the page before was decoded.
+    swis::Attempt* sent = nullptr;
+    if (sender.joinable()) {
+      sender.join();
+      sent = attempts[travelling].get();
+    }
+    swis::Results results = page.results;
+    // Once the answer is here and before it is decoded: when the page is full,
+    // new, fits as far as a look tells and keeps the entity within the
+    // ceiling, the reading will go on; the next page is sent meanwhile.
+    auto received = [&](std::string_view body) {
+      PageLook look;
+      if (!page.look(body, look) || !look.fits || look.rows != size_t(kPageRows)) return;
+      if (seen.contains(look.digest) || rows + kPageRows > progress.rowCeiling) return;
+      const size_t next = sent == attempts[0].get() ? 1 : 0;
+      if (!attempts[next]) attempts[next] = swis::newAttempt();
+      swis::Attempt* a = attempts[next].get();
+      try {
+        sender = std::jthread(
+            [&c, &ctx, a, s = pageStatement(b, start + kPageRows)] { c.SendAhead(ctx, s, *a); });
+        travelling = next;
+      } catch (const std::system_error&) {
+        // No thread to be had: the next page is sent in its turn.
+      }
+    };
+    if (sendAhead) results.received = received;
+    if (auto st = c.QueryResults(ctx, statement, nullptr, &results, sent); !st) return st;
     if (auto e = page.rowError())
       return base::failWrap("decode " + std::string(b.entity) + " row", std::move(*e));
     size_t n = page.rows();

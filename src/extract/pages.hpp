@@ -48,6 +48,15 @@ struct Progress {
 // The statement of the page that starts at row `start` (counted from 1).
 std::string pageStatement(const Binding& b, int64_t start);
 
+// What a quick look at an answer found before it is decoded: the rows of its
+// (last) "results" list, whether its first and last rows fit their records,
+// and the digest the page will have once decoded.
+struct PageLook {
+  size_t rows = 0;
+  bool fits = false;
+  uint64_t digest = 0;
+};
+
 // How one page's "results" are taken: `results` decodes them, `rows` tells how
 // many there were, `rowError` the first row that did not fit its record and
 // `digest` what the page decoded to (its first and last rows, whatever the
@@ -62,6 +71,11 @@ struct PageRows {
   // no identity), so that a column that changes all the time, such as a
   // status, does not count. Empty: digest.
   base::FunctionRef<uint64_t()> seam;
+  // A quick look at the body of an answer before it is decoded; false when it
+  // tells nothing (a body that is not well formed). Only with it is the next
+  // page asked for while this one is decoded. Empty: pages are asked for one
+  // after another.
+  base::FunctionRef<bool(std::string_view body, PageLook& out)> look;
 };
 
 // A digest of a page from the decoded forms of its first and last rows and its
@@ -78,6 +92,13 @@ void appendIdentity(std::string& out, const Capture& c);
 // first page of `b` that it does not hold, the last one it held is asked of
 // the server again: when that page differs, the estate changed and the read
 // ends (one request more per entity resumed).
+//
+// Without a checkpoint, and when the process may have a thread, a page that a
+// quick look finds full, new and within the ceiling has the next page sent
+// from a second thread while it is decoded here: still one request on the
+// wire at a time, in the same order, and none after a short page. A page that
+// then fails to decode has had at most that one request sent after it; its
+// error is the one returned.
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
                        const Progress& progress, const PageRows& page,
                        const std::function<base::Status()>& afterPage);
@@ -93,7 +114,11 @@ struct Page {
   std::optional<base::Error> rowError;
   std::string firstIdentity;  // of the page's first row; the decoder holds the last row's
 
-  explicit Page(const Binding& b) : decoder(b) {}
+  // For the quick look: a decoder and a parser of their own.
+  RowDecoder<T> lookDecoder;
+  json::Parser lookParser;
+
+  explicit Page(const Binding& b) : decoder(b), lookDecoder(b) {}
 
   static std::string encoded(const T& row, const std::string& identity) {
     json::Writer w(false);
@@ -164,6 +189,37 @@ struct Page {
     return pageDigest(first, last, n);
   }
 
+  bool look(std::string_view body, PageLook& out) {
+    bool found = false;
+    auto member = [&](json::Reader& r, std::string_view name, json::Value& v) -> base::Status {
+      if (!json::asciiEqualFold(name, "results")) return json::skip(r, v);
+      found = true;
+      out = PageLook{};
+      bool fits = true;
+      std::string first, last;
+      // The first and last rows, decoded as decode() will, for the digest.
+      auto end = [&](json::Reader& r, json::Value& el, size_t at) -> base::Status {
+        T row{};
+        auto e = lookDecoder.row(r, el, row);
+        if (!e) return std::unexpected(e.error());
+        if (*e) fits = false;
+        std::string id;
+        if (const Capture& c = lookDecoder.identity(); c.present) appendIdentity(id, c);
+        last = encoded(row, id);
+        if (at == 0) first = last;
+        return {};
+      };
+      size_t n = 0;
+      if (auto st = json::walkListEnds(r, v, n, end); !st) return st;
+      out.rows = n;
+      out.fits = fits;
+      out.digest = n == 0 ? pageDigest({}, {}, 0) : pageDigest(first, last, n);
+      return {};
+    };
+    auto failed = json::readFirstValue(lookParser, body, json::Strictness::Response, member);
+    return found && !failed;
+  }
+
   PageRows rows() {
     PageRows p;
     p.results.reset = base::bound<&Page::reset>(*this);
@@ -172,6 +228,7 @@ struct Page {
     p.rowError = base::bound<&Page::error>(*this);
     p.digest = base::bound<&Page::digest>(*this);
     p.seam = base::bound<&Page::seam>(*this);
+    p.look = base::bound<&Page::look>(*this);
     return p;
   }
 };

@@ -680,6 +680,28 @@ Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member
   return walkRawMembers(r, obj, member);
 }
 
+Status walkListEnds(Reader& r, Value& v, size_t& count, EndFn end) {
+  count = 0;
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t != json_type::array) return mismatch(r, v.v, t, "list");
+  if (auto st = enter(r); !st) return st;
+  OnDemandArray arr;
+  if (auto code = v.v.get_array().get(arr)) return failCode(code);
+  if (auto code = arr.count_elements().get(count)) return failCode(code);
+  size_t at = 0;
+  for (auto item : arr) {
+    if (auto code = item.error()) return failCode(code);
+    if (at == 0 || at + 1 == count) {
+      Value el{const_cast<OnDemandValue&>(item.value_unsafe())};
+      if (auto st = end(r, el, at); !st) return st;
+    }
+    ++at;  // an element not read is passed over by the parser
+  }
+  leave(r);
+  return {};
+}
+
 Status nameText(Reader& r, RawName n, std::string_view& out) {
   return unescape(r, simdjson::ondemand::raw_json_string(reinterpret_cast<const uint8_t*>(n.at)),
                   out);

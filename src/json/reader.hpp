@@ -157,6 +157,13 @@ using SizedFn = base::FunctionRef<void(size_t count)>;
 Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, ElementFn element,
                 bool& none);
 
+// The number of elements of a list (`count`), handing only the first and the
+// last to `end` with their positions; the others are passed over unchecked.
+// For a quick look at a text before it is decoded: a list that is not well
+// formed may go unnoticed here.
+using EndFn = base::FunctionRef<Status(Reader& r, Value& v, size_t at)>;
+Status walkListEnds(Reader& r, Value& v, size_t& count, EndFn end);
+
 // Refusals. `refuse` notes one (naming the keys it lies under) unless one is
 // noted already.
 void refuse(Reader& r, std::string text);

@@ -79,6 +79,14 @@ using Params = std::map<std::string, std::string>;
 
 struct Transport;  // libcurl handle and settings; defined in the client sources
 
+// One attempt at a statement sent ahead of its turn; defined in the client sources.
+struct Attempt;
+struct AttemptDelete {
+  void operator()(Attempt* a) const;
+};
+using AttemptPtr = std::unique_ptr<Attempt, AttemptDelete>;
+AttemptPtr newAttempt();
+
 // What a query does with the "results" member of the response envelope.
 struct Results {
   // Called (when given) before each "results" member: a later one replaces what
@@ -86,6 +94,9 @@ struct Results {
   base::FunctionRef<void()> reset;
   // Decodes the value of "results".
   base::FunctionRef<base::Status(json::Reader& r, json::Value& v)> decode;
+  // Told of the body of an answer (when given) just before it is decoded; the
+  // text has json::kPadding bytes free after its end.
+  base::FunctionRef<void(std::string_view body)> received;
 };
 
 class Client {
@@ -103,8 +114,19 @@ class Client {
   // handing "results" to `results`. Without `results` the envelope is only
   // checked; with it, an envelope lacking "results" fails with the decoder's
   // end-of-input error.
+  //
+  // With `ahead`, the first attempt is the one SendAhead made of the same
+  // statement (no answer is replayed then); a failed one is tried again as
+  // any other, and the body's buffer goes back to `ahead` for its next use.
   base::Status QueryResults(const base::Context& ctx, std::string_view query, const Params* params,
-                            const Results* results) const;
+                            const Results* results, Attempt* ahead = nullptr) const;
+
+  // Makes one attempt at `query` (no parameters) into `ahead`, without trying
+  // again, decoding or recording it, so that a page can travel while the one
+  // before it is decoded: it may run on another thread while this one is in
+  // QueryResults decoding an answer (from `received` on), and uses nothing
+  // but the connection and `ahead`. Nothing else may use the client meanwhile.
+  void SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead) const;
 
   // Posts one statement and decodes "results" into `rows`; null leaves it empty.
   template <json::Record T>
