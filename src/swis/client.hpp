@@ -87,6 +87,10 @@ struct AttemptDelete {
 using AttemptPtr = std::unique_ptr<Attempt, AttemptDelete>;
 AttemptPtr newAttempt();
 
+// The body of an attempt answered with a status below 300, with
+// json::kPadding bytes free after its end; nothing for any other outcome.
+std::optional<std::string_view> answerOf(Attempt& a);
+
 // What a query does with the "results" member of the response envelope.
 struct Results {
   // Called (when given) before each "results" member: a later one replaces what
@@ -94,9 +98,6 @@ struct Results {
   base::FunctionRef<void()> reset;
   // Decodes the value of "results".
   base::FunctionRef<base::Status(json::Reader& r, json::Value& v)> decode;
-  // Told of the body of an answer (when given) just before it is decoded; the
-  // text has json::kPadding bytes free after its end.
-  base::FunctionRef<void(std::string_view body)> received;
 };
 
 class Client {
@@ -123,9 +124,10 @@ class Client {
 
   // Makes one attempt at `query` (no parameters) into `ahead`, without trying
   // again, decoding or recording it, so that a page can travel while the one
-  // before it is decoded: it may run on another thread while this one is in
-  // QueryResults decoding an answer (from `received` on), and uses nothing
-  // but the connection and `ahead`. Nothing else may use the client meanwhile.
+  // before it is decoded. It uses the connection and `ahead` alone; another
+  // thread may meanwhile be in QueryResults with another attempt that came
+  // back (answerOf), which then only decodes. Nothing else may use the client
+  // meanwhile.
   void SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead) const;
 
   // Posts one statement and decodes "results" into `rows`; null leaves it empty.

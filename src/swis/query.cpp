@@ -34,7 +34,6 @@ base::Status envelopeMember(Envelope& env, json::Reader& r, std::string_view nam
 
 base::Status decodeEnvelope(std::string& body, json::Parser& parser, const Results* results) {
   if (body.capacity() < body.size() + json::kPadding) body.reserve(body.size() + json::kPadding);
-  if (results != nullptr && results->received) results->received(body);
   Envelope env{results};
   auto failed = json::readFirstValue(parser, body, json::Strictness::Response,
                                      base::bound<envelopeMember>(env));
@@ -52,6 +51,13 @@ void AttemptDelete::operator()(Attempt* a) const {
 
 AttemptPtr newAttempt() {
   return AttemptPtr(new Attempt);
+}
+
+std::optional<std::string_view> answerOf(Attempt& a) {
+  if (a.thrown || !a.sent || !*a.sent || (**a.sent).status >= 300) return std::nullopt;
+  std::string& body = (**a.sent).body;
+  if (body.capacity() < body.size() + json::kPadding) body.reserve(body.size() + json::kPadding);
+  return std::string_view(body);
 }
 
 void Client::SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead) const {
