@@ -12,6 +12,10 @@
 # least 10x faster than the Python export), the peak resident set of the
 # extraction and the size of the written document (target: peak at most 1.5x).
 # Times are medians of RUNS runs (default 5; the Python export PYTHON_RUNS, 3).
+# With DELAY_MS set, the service pauses that long before every answer (a
+# server that takes its time over each page; the floor waits the same pauses):
+# then decoding can hide behind the wire, and extract should come close to
+# the floor.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
@@ -25,6 +29,7 @@ cmake --build "$build" -j"$(nproc)" --target tarnwick swis_service fixture_gen f
 cp "$build/bench/fetch_floor" "$work/fetch_floor"
 
 . "$root/bench/service.sh"
+[ -z "${DELAY_MS:-}" ] || export SERVICE_FAULTS="{\"delay_ms\":$DELAY_MS}"
 bench_fixture "$build" "$nodes"
 echo "fixture: $(du -h "$fixture" | cut -f1)"
 

@@ -5,10 +5,13 @@
 #   start_service BUILD FIXTURE WORK [LOG]   sets svc (its pid) and host
 #                                            (http://127.0.0.1:PORT); the
 #                                            credentials are $user / $password
+# With SERVICE_FAULTS set, the service starts with that control document
+# (tools/swis_service/faults.hpp), e.g. {"delay_ms":30} for a slow server.
 start_service() {
   local build="$1" fixture="$2" work="$3" log="${4:-}"
   local args=(--fixture "$fixture" --port 0)
   [ -z "$log" ] || args+=(--log "$log")
+  [ -z "${SERVICE_FAULTS:-}" ] || args+=(--faults "$SERVICE_FAULTS")
   rm -f "$work/service.out"
   SWIS_SERVICE_USER=$user SWIS_SERVICE_PASSWORD=$password \
     "$build/tools/swis_service/swis_service" "${args[@]}" \

@@ -9,7 +9,7 @@
 
 namespace analyze {
 
-NameCheck checkHostNames(const estate::List<estate::Node>& nodes) {
+NameCheck checkHostNames(const estate::Records<estate::Node>& nodes) {
   NameCheck check;
   if (!nodes) return check;
   const auto& list = *nodes;

@@ -30,6 +30,6 @@ struct NameCheck {
 };
 
 // Checks every node's caption.
-NameCheck checkHostNames(const estate::List<estate::Node>& nodes);
+NameCheck checkHostNames(const estate::Records<estate::Node>& nodes);
 
 }  // namespace analyze

@@ -16,10 +16,20 @@ namespace {
 using json::PieceScanner;
 
 // One piece parsed on its own: the members of an object go to `member`.
-base::Status decodePiece(json::Parser& p, std::string& piece, json::MemberFn member, void* ctx) {
+// Without `member` the piece is only checked.
+base::Status decodePiece(json::Parser& p, std::string& piece, json::MemberFn member) {
   if (piece.capacity() < piece.size() + json::kPadding)
     piece.reserve(piece.size() + json::kPadding);
-  return json::readText(p, piece, json::Strictness::Document, member, ctx);
+  return json::readText(p, piece, json::Strictness::Document, member);
+}
+
+// One piece decoded into `out`.
+template <json::Record T>
+base::Status decodePiece(json::Parser& p, std::string& piece, T& out) {
+  auto member = [&out](json::Reader& r, std::string_view name, json::Value& v) {
+    return json::decodeMember<T>(r, name, v, out);
+  };
+  return decodePiece(p, piece, json::MemberFn(member));
 }
 
 // The elements of the list at the scanner, each decoded into a record of its
@@ -34,8 +44,7 @@ base::Status records(Estate& e, PieceScanner& s, json::Parser& p, std::string& p
     auto more = s.nextElement(piece);
     if (!more) return std::unexpected(more.error());
     if (!*more) break;
-    if (auto st = decodePiece(p, piece, json::decodeMember<T>, &list.emplace_back()); !st)
-      return st;
+    if (auto st = decodePiece(p, piece, list.emplace_back()); !st) return st;
   }
   e.*M = std::move(list);
   return {};
@@ -48,7 +57,7 @@ base::Status checked(Estate&, PieceScanner& s, json::Parser& p, std::string& pie
     auto more = s.nextElement(piece);
     if (!more) return std::unexpected(more.error());
     if (!*more) return {};
-    if (auto st = decodePiece(p, piece, nullptr, nullptr); !st) return st;
+    if (auto st = decodePiece(p, piece, json::MemberFn()); !st) return st;
   }
 }
 
@@ -125,8 +134,7 @@ base::Result<Estate> decodeInPieces(const PieceScanner::ReadFn& read, size_t chu
       if (auto st = s.value(piece); !st) return std::unexpected(st.error());
       piece.push_back('}');
     }
-    if (auto st = decodePiece(parser, piece, json::decodeMember<Estate>, &e); !st)
-      return std::unexpected(st.error());
+    if (auto st = decodePiece(parser, piece, e); !st) return std::unexpected(st.error());
     if (elements != nullptr) {
       if (auto st = elements(e, s, parser, piece); !st) return std::unexpected(st.error());
     }

@@ -104,8 +104,8 @@ struct PropertyPage {
     return out;
   }
 
-  static base::Status member(json::Reader& r, std::string_view name, json::Value& v, void* p) {
-    auto& self = *static_cast<PropertyPage*>(p);
+  base::Status member(json::Reader& r, std::string_view name, json::Value& v) {
+    auto& self = *this;
     const PropertyColumn& c = self.column(name);
     PropertyRow& row = *self.row;
     if (c.nodeID) {
@@ -128,25 +128,37 @@ struct PropertyPage {
     return {};
   }
 
-  swis::Results results() {
-    swis::Results res;
-    res.ctx = this;
-    res.reset = [](void* p) { static_cast<PropertyPage*>(p)->rows.clear(); };
-    res.decode = [](json::Reader& r, json::Value& v, void* p) -> base::Status {
+  void reset() { rows.clear(); }
+
+  base::Status decode(json::Reader& r, json::Value& v) {
+    bool none = false;
+    auto element = [this](json::Reader& r, json::Value& el) -> base::Status {
+      rows.emplace_back();
+      row = &rows.back();
+      row->values.resize(keys.size());
       bool none = false;
-      return json::walkList(
-          r, v, "list", nullptr,
-          [](json::Reader& r, json::Value& el, void* p) -> base::Status {
-            auto& self = *static_cast<PropertyPage*>(p);
-            self.rows.emplace_back();
-            self.row = &self.rows.back();
-            self.row->values.resize(self.keys.size());
-            bool none = false;
-            return json::walkObject(r, el, "map", member, p, none);
-          },
-          p, none);
+      return json::walkObject(r, el, "map", base::bound<&PropertyPage::member>(*this), none);
     };
-    return res;
+    return json::walkList(r, v, "list", nullptr, element, none);
+  }
+
+  size_t count() const { return rows.size(); }
+
+  uint64_t digest() const {
+    if (rows.empty()) return pageDigest({}, {}, 0);
+    return pageDigest(decoded(rows.front()), decoded(rows.back()), rows.size());
+  }
+
+  static std::optional<base::Error> noError() { return std::nullopt; }
+
+  PageRows pageRows() {
+    PageRows p;
+    p.results.reset = base::bound<&PropertyPage::reset>(*this);
+    p.results.decode = base::bound<&PropertyPage::decode>(*this);
+    p.rows = base::bound<&PropertyPage::count>(*this);
+    p.rowError = noError;
+    p.digest = base::bound<&PropertyPage::digest>(*this);
+    return p;
   }
 };
 
@@ -189,16 +201,7 @@ base::Status readCustomProperties(Run& r) {
   // The rows are folded as they arrive, but a row error counts only once every
   // page has been read: a failed read is reported before a bad row.
   std::optional<base::Error> rowError;
-  PageRows p;
-  p.results = page.results();
-  p.rows = [](void* ctx) { return static_cast<PropertyPage*>(ctx)->rows.size(); };
-  p.rowError = [](void*) { return std::optional<base::Error>{}; };
-  p.digest = [](void* ctx) -> uint64_t {
-    auto& rows = static_cast<PropertyPage*>(ctx)->rows;
-    if (rows.empty()) return pageDigest({}, {}, 0);
-    return pageDigest(PropertyPage::decoded(rows.front()), PropertyPage::decoded(rows.back()),
-                      rows.size());
-  };
+  const PageRows p = page.pageRows();
   st = readPages(r.ctx, r.c, b, r.progress, p, [&]() -> base::Status {
     for (auto& row : page.rows) {
       if (rowError) break;

@@ -1,8 +1,13 @@
 #include "extract/pages.hpp"
 
+#include <array>
+#include <exception>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "base/digest.hpp"
+#include "base/limits.hpp"
 #include "extract/checkpoint.hpp"
 
 namespace extract {
@@ -61,37 +66,22 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   bool recorded = false;
   uint64_t recordedSeam = 0;
   const auto seamOf = page.seam ? page.seam : page.digest;
-  for (int64_t start = 1;; start += kPageRows) {
-    std::string statement = pageStatement(b, start);
-    if (recorded && !journal->holds(statement)) {
-      // The journal's pages of this entity end here. Were rows added or
-      // removed before this point since it was made, the next page would
-      // repeat or miss some: the last recorded page is asked again and must
-      // end as it did.
-      journal->setLive(true);
-      auto st = c.QueryResults(ctx, pageStatement(b, start - kPageRows), nullptr, &page.results);
-      journal->setLive(false);
-      if (!st) return st;
-      const bool same = !page.rowError(page.results.ctx) &&
-                        page.rows(page.results.ctx) == size_t(kPageRows) &&
-                        seamOf(page.results.ctx) == recordedSeam;
-      page.results.reset(page.results.ctx);
-      if (!same) return std::unexpected(journal->changed(b.entity));
-    }
-    recorded = false;
-    if (auto st = c.QueryResults(ctx, statement, nullptr, &page.results); !st) return st;
-    if (auto e = page.rowError(page.results.ctx))
+
+  // What follows once a page is decoded: its checks, the caller's work and
+  // progress. `more` is set when the next page is to be read.
+  auto taken = [&](int64_t start, bool& more) -> base::Status {
+    if (auto e = page.rowError())
       return base::failWrap("decode " + std::string(b.entity) + " row", std::move(*e));
-    size_t n = page.rows(page.results.ctx);
+    size_t n = page.rows();
     if (n > size_t(kPageRows))
       return std::unexpected(ignoredWindow(b, start, std::to_string(n) + " rows"));
     if (n == size_t(kPageRows)) {
-      auto [at, fresh] = seen.emplace(page.digest(page.results.ctx), start);
+      auto [at, fresh] = seen.emplace(page.digest(), start);
       if (!fresh)
         return std::unexpected(ignoredWindow(b, start, "the rows of " + window(at->second)));
       if (journal && journal->replayedLast()) {
         recorded = true;
-        recordedSeam = seamOf(page.results.ctx);
+        recordedSeam = seamOf();
       }
     }
     if (rows + int64_t(n) > progress.rowCeiling) {
@@ -103,7 +93,86 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
     rows += int64_t(n);
     ++pageCount;
     if (progress.page) progress.page(b.entity, rows, pageCount);
-    if (n < size_t(kPageRows)) return {};
+    more = n == size_t(kPageRows);
+    return {};
+  };
+
+  // Sending the next page while this one is decoded. Not with a checkpoint,
+  // whose journal answers and records pages one after another on this thread;
+  // not under an address-space limit, where a thread's stack and arena would
+  // decide whether the run fits.
+  if (page.look && journal == nullptr && !base::addressSpaceLimited()) {
+    // Two attempts in turn, each keeping its body's buffer from page to page:
+    // the answer being decoded and the next one travelling.
+    std::array<swis::AttemptPtr, 2> attempts{swis::newAttempt(), swis::newAttempt()};
+    size_t current = 0;
+    c.SendAhead(ctx, pageStatement(b, 1), *attempts[current]);
+    for (int64_t start = 1;; start += kPageRows) {
+      const std::string statement = pageStatement(b, start);
+      swis::Attempt& mine = *attempts[current];
+      swis::Attempt& next = *attempts[1 - current];
+      // The next page is sent while this one is decoded only when this one
+      // came back and, as far as a quick look tells, is full, new, fits and
+      // keeps the entity within the ceiling: the reading will go on.
+      PageLook look;
+      auto body = swis::answerOf(mine);
+      const bool goesOn = body && page.look(*body, look) && look.fits &&
+                          look.rows == size_t(kPageRows) && !seen.contains(look.digest) &&
+                          rows + kPageRows <= progress.rowCeiling;
+      // The decoding thread decodes the answer in hand (no request: it came
+      // back) while this one sends the next statement; it touches the page's
+      // records and the client's parser, this one the connection.
+      base::Status decoded;
+      std::exception_ptr thrown;
+      auto decode = [&] {
+        try {
+          decoded = c.QueryResults(ctx, statement, nullptr, &page.results, &mine);
+        } catch (...) {
+          thrown = std::current_exception();
+        }
+      };
+      bool overlapped = false;
+      if (goesOn) {
+        try {
+          std::jthread decoder(decode);
+          overlapped = true;
+          c.SendAhead(ctx, pageStatement(b, start + kPageRows), next);
+        } catch (const std::system_error&) {
+          // No thread to be had: decoded below, the next page sent after it.
+        }
+      }
+      if (!overlapped) decode();
+      if (thrown) std::rethrow_exception(thrown);
+      if (!decoded) return decoded;
+      bool more = false;
+      if (auto st = taken(start, more); !st) return st;
+      if (!more) return {};
+      if (!overlapped) c.SendAhead(ctx, pageStatement(b, start + kPageRows), next);
+      current = 1 - current;
+    }
+  }
+
+  for (int64_t start = 1;; start += kPageRows) {
+    std::string statement = pageStatement(b, start);
+    if (recorded && !journal->holds(statement)) {
+      // The journal's pages of this entity end here. Were rows added or
+      // removed before this point since it was made, the next page would
+      // repeat or miss some: the last recorded page is asked again and must
+      // end as it did.
+      journal->setLive(true);
+      auto st = c.QueryResults(ctx, pageStatement(b, start - kPageRows), nullptr, &page.results);
+      journal->setLive(false);
+      if (!st) return st;
+      const bool same =
+          !page.rowError() && page.rows() == size_t(kPageRows) && seamOf() == recordedSeam;
+      page.results.reset();
+      if (!same) return std::unexpected(journal->changed(b.entity));
+    }
+    recorded = false;
+    if (auto st = c.QueryResults(ctx, statement, nullptr, &page.results); !st) return st;
+    bool more = false;
+    if (auto st = taken(start, more); !st) return st;
+    if (!more) return {};
   }
 }
 

@@ -13,6 +13,7 @@
 #include "base/block_list.hpp"
 #include "base/context.hpp"
 #include "base/error.hpp"
+#include "base/function_ref.hpp"
 #include "extract/binding.hpp"
 #include "extract/extract.hpp"
 #include "extract/row_decoder.hpp"
@@ -26,20 +27,34 @@ inline constexpr int64_t kPageRows = 500;
 // The statement of the page that starts at row `start` (counted from 1).
 std::string pageStatement(const Binding& b, int64_t start);
 
+// What a quick look at an answer found before it is decoded: the rows of its
+// (last) "results" list, whether its first and last rows fit their records,
+// and the digest the page will have once decoded.
+struct PageLook {
+  size_t rows = 0;
+  bool fits = false;
+  uint64_t digest = 0;
+};
+
 // How one page's "results" are taken: `results` decodes them, `rows` tells how
 // many there were, `rowError` the first row that did not fit its record and
 // `digest` what the page decoded to (its first and last rows, whatever the
 // bytes they came in), to tell it from the other pages of the entity.
 struct PageRows {
   swis::Results results;
-  size_t (*rows)(void* ctx) = nullptr;
-  std::optional<base::Error> (*rowError)(void* ctx) = nullptr;
-  uint64_t (*digest)(void* ctx) = nullptr;
+  base::FunctionRef<size_t()> rows;
+  base::FunctionRef<std::optional<base::Error>()> rowError;
+  base::FunctionRef<uint64_t()> digest;
   // What the page decoded to where it meets the next one: its row count and
   // the identities of its first and last rows (digest's when its rows have
   // no identity), so that a column that changes all the time, such as a
-  // status, does not count.
-  uint64_t (*seam)(void* ctx) = nullptr;
+  // status, does not count. Empty: digest.
+  base::FunctionRef<uint64_t()> seam;
+  // A quick look at the body of an answer before it is decoded; false when it
+  // tells nothing (a body that is not well formed). Only with it is the next
+  // page asked for while this one is decoded. Empty: pages are asked for one
+  // after another.
+  base::FunctionRef<bool(std::string_view body, PageLook& out)> look;
 };
 
 // A digest of a page from the decoded forms of its first and last rows and its
@@ -56,6 +71,13 @@ void appendIdentity(std::string& out, const Capture& c);
 // first page of `b` that it does not hold, the last one it held is asked of
 // the server again: when that page differs, the estate changed and the read
 // ends (one request more per entity resumed).
+//
+// Without a checkpoint, and when the process may have a thread, a page that a
+// quick look finds full, new and within the ceiling has the next page sent
+// from a second thread while it is decoded here: still one request on the
+// wire at a time, in the same order, and none after a short page. A page that
+// then fails to decode has had at most that one request sent after it; its
+// error is the one returned.
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
                        const Progress& progress, const PageRows& page,
                        const std::function<base::Status()>& afterPage);
@@ -71,7 +93,11 @@ struct Page {
   std::optional<base::Error> rowError;
   std::string firstIdentity;  // of the page's first row; the decoder holds the last row's
 
-  explicit Page(const Binding& b) : decoder(b) {}
+  // For the quick look: a decoder and a parser of their own.
+  RowDecoder<T> lookDecoder;
+  json::Parser lookParser;
+
+  explicit Page(const Binding& b) : decoder(b), lookDecoder(b) {}
 
   static std::string encoded(const T& row, const std::string& identity) {
     json::Writer w(false);
@@ -93,60 +119,95 @@ struct Page {
     return captured;
   }
 
+  void reset() {
+    out->resize(mark);
+    rowError.reset();
+    firstIdentity.clear();
+  }
+
+  base::Status decode(json::Reader& r, json::Value& v) {
+    bool none = false;
+    auto element = [this](json::Reader& r, json::Value& el) -> base::Status {
+      out->emplace_back();
+      auto e = decoder.row(r, el, out->back());
+      if (!e) return std::unexpected(e.error());
+      if (*e && !rowError) rowError = std::move(*e);
+      if (out->size() == mark + 1) {
+        firstIdentity.clear();
+        if (const Capture& id = decoder.identity(); id.present) appendIdentity(firstIdentity, id);
+      }
+      return {};
+    };
+    // Not counted first: a page is short, and counting would be a second walk.
+    return json::walkList(r, v, "list", nullptr, element, none);
+  }
+
+  size_t count() const { return out->size() - mark; }
+
+  std::optional<base::Error> error() const { return rowError; }
+
+  std::string lastIdentity() const {
+    std::string id;
+    if (const Capture& c = decoder.identity(); c.present) appendIdentity(id, c);
+    return id;
+  }
+
+  uint64_t digest() const {
+    size_t n = count();
+    if (n == 0) return pageDigest({}, {}, 0);
+    return pageDigest(encoded((*out)[mark], firstIdentity), encoded(out->back(), lastIdentity()),
+                      n);
+  }
+
+  uint64_t seam() const {
+    size_t n = count();
+    if (n == 0) return pageDigest({}, {}, 0);
+    std::string first = identified((*out)[mark], firstIdentity);
+    std::string last = identified(out->back(), lastIdentity());
+    if (first.empty() && last.empty()) return digest();
+    return pageDigest(first, last, n);
+  }
+
+  bool look(std::string_view body, PageLook& out) {
+    bool found = false;
+    auto member = [&](json::Reader& r, std::string_view name, json::Value& v) -> base::Status {
+      if (!json::asciiEqualFold(name, "results")) return json::skip(r, v);
+      found = true;
+      out = PageLook{};
+      bool fits = true;
+      std::string first, last;
+      // The first and last rows, decoded as decode() will, for the digest.
+      auto end = [&](json::Reader& r, json::Value& el, size_t at) -> base::Status {
+        T row{};
+        auto e = lookDecoder.row(r, el, row);
+        if (!e) return std::unexpected(e.error());
+        if (*e) fits = false;
+        std::string id;
+        if (const Capture& c = lookDecoder.identity(); c.present) appendIdentity(id, c);
+        last = encoded(row, id);
+        if (at == 0) first = last;
+        return {};
+      };
+      size_t n = 0;
+      if (auto st = json::walkListEnds(r, v, n, end); !st) return st;
+      out.rows = n;
+      out.fits = fits;
+      out.digest = n == 0 ? pageDigest({}, {}, 0) : pageDigest(first, last, n);
+      return {};
+    };
+    auto failed = json::readFirstValue(lookParser, body, json::Strictness::Response, member);
+    return found && !failed;
+  }
+
   PageRows rows() {
     PageRows p;
-    p.results.ctx = this;
-    p.results.reset = [](void* ctx) {
-      auto& self = *static_cast<Page*>(ctx);
-      self.out->resize(self.mark);
-      self.rowError.reset();
-      self.firstIdentity.clear();
-    };
-    p.results.decode = [](json::Reader& r, json::Value& v, void* ctx) -> base::Status {
-      bool none = false;
-      // Not counted first: a page is short, and counting would be a second walk.
-      return json::walkList(
-          r, v, "list", nullptr,
-          [](json::Reader& r, json::Value& el, void* ctx) -> base::Status {
-            auto& self = *static_cast<Page*>(ctx);
-            self.out->emplace_back();
-            auto e = self.decoder.row(r, el, self.out->back());
-            if (!e) return std::unexpected(e.error());
-            if (*e && !self.rowError) self.rowError = std::move(*e);
-            if (self.out->size() == self.mark + 1) {
-              self.firstIdentity.clear();
-              if (const Capture& id = self.decoder.identity(); id.present)
-                appendIdentity(self.firstIdentity, id);
-            }
-            return {};
-          },
-          ctx, none);
-    };
-    p.rows = [](void* ctx) {
-      auto& self = *static_cast<Page*>(ctx);
-      return self.out->size() - self.mark;
-    };
-    p.rowError = [](void* ctx) { return static_cast<Page*>(ctx)->rowError; };
-    p.digest = [](void* ctx) -> uint64_t {
-      auto& self = *static_cast<Page*>(ctx);
-      size_t n = self.out->size() - self.mark;
-      if (n == 0) return pageDigest({}, {}, 0);
-      std::string lastIdentity;
-      if (const Capture& id = self.decoder.identity(); id.present) appendIdentity(lastIdentity, id);
-      return pageDigest(encoded((*self.out)[self.mark], self.firstIdentity),
-                        encoded(self.out->back(), lastIdentity), n);
-    };
-    p.seam = [](void* ctx) -> uint64_t {
-      auto& self = *static_cast<Page*>(ctx);
-      size_t n = self.out->size() - self.mark;
-      if (n == 0) return pageDigest({}, {}, 0);
-      std::string lastIdentity;
-      if (const Capture& id = self.decoder.identity(); id.present) appendIdentity(lastIdentity, id);
-      std::string first = identified((*self.out)[self.mark], self.firstIdentity);
-      std::string last = identified(self.out->back(), lastIdentity);
-      if (first.empty() && last.empty()) return self.rows().digest(ctx);
-      return pageDigest(first, last, n);
-    };
+    p.results.reset = base::bound<&Page::reset>(*this);
+    p.results.decode = base::bound<&Page::decode>(*this);
+    p.rows = base::bound<&Page::count>(*this);
+    p.rowError = base::bound<&Page::error>(*this);
+    p.digest = base::bound<&Page::digest>(*this);
+    p.seam = base::bound<&Page::seam>(*this);
+    p.look = base::bound<&Page::look>(*this);
     return p;
   }
 };

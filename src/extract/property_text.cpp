@@ -60,15 +60,12 @@ base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& ou
       ListText list{&out, &refused};
       bool none = false;
       out.push_back('[');
-      auto st = json::walkList(
-          r, v, "list", nullptr,
-          [](json::Reader& r, json::Value& el, void* p) {
-            auto& l = *static_cast<ListText*>(p);
-            if (!l.first) l.out->push_back(' ');
-            l.first = false;
-            return appendPropertyText(r, el, *l.out, *l.refused);
-          },
-          &list, none);
+      auto element = [&list](json::Reader& r, json::Value& el) {
+        if (!list.first) list.out->push_back(' ');
+        list.first = false;
+        return appendPropertyText(r, el, *list.out, *list.refused);
+      };
+      auto st = json::walkList(r, v, "list", nullptr, element, none);
       if (!st) return st;
       out.push_back(']');
       return {};
@@ -76,23 +73,22 @@ base::Status appendPropertyText(json::Reader& r, json::Value& v, std::string& ou
     case json::Kind::Object: {
       MapText map{{}, &refused};
       bool none = false;
-      auto st = json::walkObject(
-          r, v, "map",
-          [](json::Reader& r, std::string_view name, json::Value& mv, void* p) -> base::Status {
-            auto& m = *static_cast<MapText*>(p);
-            std::string key(name);
-            std::string text;
-            if (auto st = appendPropertyText(r, mv, text, *m.refused); !st) return st;
-            auto it = std::find_if(m.members.begin(), m.members.end(),
-                                   [&](const auto& kv) { return kv.first == key; });
-            if (it != m.members.end()) {
-              it->second = std::move(text);
-            } else {
-              m.members.emplace_back(std::move(key), std::move(text));
-            }
-            return {};
-          },
-          &map, none);
+      auto member = [&map](json::Reader& r, std::string_view name,
+                           json::Value& mv) -> base::Status {
+        auto& m = map;
+        std::string key(name);
+        std::string text;
+        if (auto st = appendPropertyText(r, mv, text, *m.refused); !st) return st;
+        auto it = std::find_if(m.members.begin(), m.members.end(),
+                               [&](const auto& kv) { return kv.first == key; });
+        if (it != m.members.end()) {
+          it->second = std::move(text);
+        } else {
+          m.members.emplace_back(std::move(key), std::move(text));
+        }
+        return {};
+      };
+      auto st = json::walkObject(r, v, "map", json::MemberFn(member), none);
       if (!st) return st;
       std::sort(map.members.begin(), map.members.end(),
                 [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -120,13 +116,10 @@ base::Result<std::string> propertyText(std::string_view json) {
   std::string doc = "{\"v\":" + std::string(json) + "}";
   doc.reserve(doc.size() + json::kPadding);
   json::Parser parser;
-  auto st = json::readText(
-      parser, doc, json::Strictness::Response,
-      [](json::Reader& r, std::string_view, json::Value& v, void* p) {
-        auto& o = *static_cast<Out*>(p);
-        return appendPropertyText(r, v, o.text, o.refused);
-      },
-      &out);
+  auto member = [&out](json::Reader& r, std::string_view, json::Value& v) {
+    return appendPropertyText(r, v, out.text, out.refused);
+  };
+  auto st = json::readText(parser, doc, json::Strictness::Response, member);
   if (!st) return std::unexpected(st.error());
   if (out.refused.failed()) return out.refused.take();
   return out.text;

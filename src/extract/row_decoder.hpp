@@ -119,7 +119,7 @@ class RowDecoder {
     identity_.present = false;
     out_ = &out;
     bool none = false;
-    if (auto st = json::walkObject(r, v, "map", member, this, none); !st)
+    if (auto st = json::walkObject(r, v, "map", base::bound<&RowDecoder::member>(*this), none); !st)
       return std::unexpected(st.error());
     derive(out, state_, captures_, keys_);
     if (state_.refused == 0) return RowError{};
@@ -137,8 +137,8 @@ class RowDecoder {
     return keys;
   }
 
-  static base::Status member(json::Reader& r, json::RawName name, json::Value& v, void* p) {
-    auto& self = *static_cast<RowDecoder*>(p);
+  base::Status member(json::Reader& r, json::RawName name, json::Value& v) {
+    auto& self = *this;
     const Target* found = self.columns_.next(name);
     if (found == nullptr) {
       std::string_view text;

@@ -73,13 +73,8 @@ template <class T>
 Status decode(Reader& r, Value& v, std::optional<base::BlockList<T>>& out) {
   base::BlockList<T> items;
   bool none = false;
-  auto st = walkList(
-      r, v, "list", nullptr,
-      [](Reader& r, Value& el, void* p) {
-        auto& list = *static_cast<base::BlockList<T>*>(p);
-        return decode(r, el, list.emplace_back());
-      },
-      &items, none);
+  auto element = [&items](Reader& r, Value& el) { return decode(r, el, items.emplace_back()); };
+  auto st = walkList(r, v, "list", SizedFn(), element, none);
   if (!st) return st;
   if (none) {
     out.reset();

@@ -406,40 +406,33 @@ Status mismatch(Reader& r, OnDemandValue& v, json_type t, std::string_view want)
 }
 
 // Walks the members of an open object, handing over their raw names.
-Status walkRawMembers(Reader& r, OnDemandObject& obj, RawMemberFn member, void* ctx) {
+Status walkRawMembers(Reader& r, OnDemandObject& obj, RawMemberFn member) {
   for (auto item : obj) {
     if (auto code = item.error()) return failCode(code);
     auto& f = const_cast<simdjson::ondemand::field&>(item.value_unsafe());
     if (r.depth >= kMaxDepth) return failCode(simdjson::DEPTH_ERROR);
     Value mv{f.value()};
-    if (auto st = member(r, RawName{f.key().raw(), r.end}, mv, ctx); !st) return st;
+    if (auto st = member(r, RawName{f.key().raw(), r.end}, mv); !st) return st;
   }
   leave(r);
   return {};
 }
 
 // A member function that takes unescaped names, behind one that takes raw ones.
-struct Named {
-  MemberFn member;
-  void* ctx;
-};
-
-Status named(Reader& r, RawName n, Value& v, void* p) {
-  auto& a = *static_cast<Named*>(p);
+Status named(MemberFn& member, Reader& r, RawName n, Value& v) {
   std::string_view name;
   if (auto st = nameText(r, n, name); !st) return st;
-  return a.member(r, name, v, a.ctx);
+  return member(r, name, v);
 }
 
-Status walkMembers(Reader& r, OnDemandObject& obj, MemberFn member, void* ctx) {
-  Named a{member, ctx};
-  return walkRawMembers(r, obj, named, &a);
+Status walkMembers(Reader& r, OnDemandObject& obj, MemberFn member) {
+  return walkRawMembers(r, obj, base::bound<named>(member));
 }
 
 // The top-level value of a text: an object's members go to `member` (when
 // given); `trailing` asks that nothing but whitespace follows the value.
-Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, void* ctx,
-                bool trailing, bool& refusedRoot) {
+Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, bool trailing,
+                bool& refusedRoot) {
   json_type t;
   if (auto code = doc.type().get(t)) return failCode(code);
   switch (t) {
@@ -447,7 +440,7 @@ Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, v
       if (auto st = enter(r); !st) return st;
       OnDemandObject obj;
       if (auto code = doc.get_object().get(obj)) return failCode(code);
-      auto st = member != nullptr ? walkMembers(r, obj, member, ctx) : skipMembers(r, obj);
+      auto st = member ? walkMembers(r, obj, member) : skipMembers(r, obj);
       if (!st) return st;
       break;
     }
@@ -519,7 +512,7 @@ Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, v
     if (doc.current_location().get(at) != simdjson::OUT_OF_BOUNDS)
       return failCode(simdjson::TRAILING_CONTENT);
   }
-  if (member != nullptr && t != json_type::object && t != json_type::null) {
+  if (member && t != json_type::object && t != json_type::null) {
     refuseKind(r, kindOfType(t), "object");
     refusedRoot = true;
   }
@@ -671,14 +664,11 @@ Status rawText(Reader&, Value& v, std::string_view& out) {
   return {};
 }
 
-Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, void* ctx,
-                  bool& none) {
-  Named a{member, ctx};
-  return walkObject(r, v, want, named, &a, none);
+Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, bool& none) {
+  return walkObject(r, v, want, base::bound<named>(member), none);
 }
 
-Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member, void* ctx,
-                  bool& none) {
+Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member, bool& none) {
   json_type t;
   if (auto st = typeOf(v.v, t); !st) return st;
   none = t != json_type::object;
@@ -687,7 +677,29 @@ Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member
   if (auto st = enter(r); !st) return st;
   OnDemandObject obj;
   if (auto code = v.v.get_object().get(obj)) return failCode(code);
-  return walkRawMembers(r, obj, member, ctx);
+  return walkRawMembers(r, obj, member);
+}
+
+Status walkListEnds(Reader& r, Value& v, size_t& count, EndFn end) {
+  count = 0;
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t != json_type::array) return mismatch(r, v.v, t, "list");
+  if (auto st = enter(r); !st) return st;
+  OnDemandArray arr;
+  if (auto code = v.v.get_array().get(arr)) return failCode(code);
+  if (auto code = arr.count_elements().get(count)) return failCode(code);
+  size_t at = 0;
+  for (auto item : arr) {
+    if (auto code = item.error()) return failCode(code);
+    if (at == 0 || at + 1 == count) {
+      Value el{const_cast<OnDemandValue&>(item.value_unsafe())};
+      if (auto st = end(r, el, at); !st) return st;
+    }
+    ++at;  // an element not read is passed over by the parser
+  }
+  leave(r);
+  return {};
 }
 
 Status nameText(Reader& r, RawName n, std::string_view& out) {
@@ -696,7 +708,7 @@ Status nameText(Reader& r, RawName n, std::string_view& out) {
 }
 
 Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, ElementFn element,
-                void* ctx, bool& none) {
+                bool& none) {
   json_type t;
   if (auto st = typeOf(v.v, t); !st) return st;
   none = t != json_type::array;
@@ -705,17 +717,17 @@ Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, Eleme
   if (auto st = enter(r); !st) return st;
   OnDemandArray arr;
   if (auto code = v.v.get_array().get(arr)) return failCode(code);
-  if (sized != nullptr) {
+  if (sized) {
     // Sized up front, so that a long list is allocated once and not regrown.
     size_t count = 0;
     if (auto code = arr.count_elements().get(count)) return failCode(code);
-    sized(ctx, count);
+    sized(count);
   }
   for (auto item : arr) {
     if (auto code = item.error()) return failCode(code);
     Value el{const_cast<OnDemandValue&>(item.value_unsafe())};
     if (auto st = atElement(r, el.v); !st) return st;
-    if (auto st = element(r, el, ctx); !st) return st;
+    if (auto st = element(r, el); !st) return st;
   }
   leave(r);
   return {};
@@ -827,30 +839,23 @@ Status decode(Reader& r, Value& v, base::Time& out) {
 Status decode(Reader& r, Value& v, std::optional<std::map<std::string, std::string>>& out) {
   bool none = false;
   // Filled in place: an object adds to what an earlier member of the same key left.
-  struct Fill {
-    std::optional<std::map<std::string, std::string>>* out;
-  } fill{&out};
   json_type t;
   if (auto st = typeOf(v.v, t); !st) return st;
   if (t == json_type::object && !out) out.emplace();
-  auto st = walkObject(
-      r, v, "map",
-      [](Reader& r, std::string_view name, Value& mv, void* p) -> Status {
-        auto& map = **static_cast<Fill*>(p)->out;
-        std::string key(name);
-        std::string value;
-        if (auto st = decode(r, mv, value); !st) return st;
-        map.insert_or_assign(std::move(key), std::move(value));
-        return {};
-      },
-      &fill, none);
+  auto member = [&out](Reader& r, std::string_view name, Value& mv) -> Status {
+    std::string key(name);
+    std::string value;
+    if (auto st = decode(r, mv, value); !st) return st;
+    out->insert_or_assign(std::move(key), std::move(value));
+    return {};
+  };
+  auto st = walkObject(r, v, "map", MemberFn(member), none);
   if (!st) return st;
   if (none) out.reset();
   return {};
 }
 
-Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member, void* ctx,
-                bool release) {
+Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member, bool release) {
   simdjson::ondemand::document doc;
   if (auto code =
           p.impl().parser.iterate(text.data(), text.size(), text.size() + kPadding).get(doc))
@@ -859,13 +864,13 @@ Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member,
   startReader(r, p, text, s);
   if (release) r.keep = text.data();
   bool refusedRoot = false;
-  if (auto st = walkRoot(r, doc, member, ctx, true, refusedRoot); !st) return st;
+  if (auto st = walkRoot(r, doc, member, true, refusedRoot); !st) return st;
   if (r.refused) return std::unexpected(std::move(*r.refused));
   return {};
 }
 
 std::optional<FirstValueError> readFirstValue(Parser& p, std::string_view text, Strictness s,
-                                              MemberFn member, void* ctx) {
+                                              MemberFn member) {
   // The indexer wants the text to end where its value ends. When something
   // other than the close of an object follows, the first value is found by a
   // scan and indexed alone; a body that is one object needs no scan.
@@ -881,7 +886,7 @@ std::optional<FirstValueError> readFirstValue(Parser& p, std::string_view text, 
   Reader r;
   startReader(r, p, text, s);
   bool refusedRoot = false;
-  if (auto st = walkRoot(r, doc, member, ctx, false, refusedRoot); !st)
+  if (auto st = walkRoot(r, doc, member, false, refusedRoot); !st)
     return FirstValueError{std::move(st.error()), true};
   if (r.refused) return FirstValueError{std::move(*r.refused), refusedRoot};
   return std::nullopt;
@@ -892,7 +897,7 @@ Status validate(std::string_view text) {
   padded.reserve(text.size() + kPadding);
   padded.assign(text);
   Parser p;
-  return readText(p, padded, Strictness::Document, nullptr, nullptr);
+  return readText(p, padded, Strictness::Document, nullptr);
 }
 
 }  // namespace json

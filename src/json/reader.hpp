@@ -25,6 +25,7 @@
 
 #include "base/error.hpp"
 #include "base/files.hpp"
+#include "base/function_ref.hpp"
 #include "base/pages.hpp"
 #include "base/text.hpp"
 #include "base/time.hpp"
@@ -114,9 +115,8 @@ Status rawText(Reader& r, Value& v, std::string_view& out);
 // Walks the members of an object, handing each to `member` with its unescaped
 // name. `none` is set for null (nothing walked) and for a value of another kind,
 // which is refused as not being `want`.
-using MemberFn = Status (*)(Reader& r, std::string_view name, Value& v, void* ctx);
-Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, void* ctx,
-                  bool& none);
+using MemberFn = base::FunctionRef<Status(Reader& r, std::string_view name, Value& v)>;
+Status walkObject(Reader& r, Value& v, std::string_view want, MemberFn member, bool& none);
 
 // A member's name as it stands in the text, from just after its opening quote,
 // so that it can be compared with an expected name before it is unescaped.
@@ -148,15 +148,21 @@ inline bool is(RawName n, std::string_view s) {
 Status nameText(Reader& r, RawName n, std::string_view& out);
 
 // walkObject for members taken by their raw names.
-using RawMemberFn = Status (*)(Reader& r, RawName name, Value& v, void* ctx);
-Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member, void* ctx,
-                  bool& none);
+using RawMemberFn = base::FunctionRef<Status(Reader& r, RawName name, Value& v)>;
+Status walkObject(Reader& r, Value& v, std::string_view want, RawMemberFn member, bool& none);
 
-// Walks the elements of a list, telling `sized` their number first.
-using ElementFn = Status (*)(Reader& r, Value& v, void* ctx);
-using SizedFn = void (*)(void* ctx, size_t count);
+// Walks the elements of a list, telling `sized` (when given) their number first.
+using ElementFn = base::FunctionRef<Status(Reader& r, Value& v)>;
+using SizedFn = base::FunctionRef<void(size_t count)>;
 Status walkList(Reader& r, Value& v, std::string_view want, SizedFn sized, ElementFn element,
-                void* ctx, bool& none);
+                bool& none);
+
+// The number of elements of a list (`count`), handing only the first and the
+// last to `end` with their positions; the others are passed over unchecked.
+// For a quick look at a text before it is decoded: a list that is not well
+// formed may go unnoticed here.
+using EndFn = base::FunctionRef<Status(Reader& r, Value& v, size_t at)>;
+Status walkListEnds(Reader& r, Value& v, size_t& count, EndFn end);
 
 // Refusals. `refuse` notes one (naming the keys it lies under) unless one is
 // noted already.
@@ -202,7 +208,7 @@ size_t& fieldHint(Reader& r);
 // checked. `text` must have kPadding bytes free after its end (in its capacity).
 // With `release`, the pages of the text already walked are handed back to the
 // system on the way (the text is the caller's to drop afterwards).
-Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member, void* ctx,
+Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member,
                 bool release = false);
 
 // Decodes the first JSON value of `text` like readText; what follows that value
@@ -212,7 +218,7 @@ struct FirstValueError {
   bool malformed = false;
 };
 std::optional<FirstValueError> readFirstValue(Parser& p, std::string_view text, Strictness s,
-                                              MemberFn member, void* ctx);
+                                              MemberFn member);
 
 // Checks that `text` is one well-formed JSON value.
 Status validate(std::string_view text);
@@ -254,37 +260,37 @@ int findField(std::string_view name) {
       fields.size(), [&](size_t i) { return fields[i].key; }, name);
 }
 
-// The member of field `i` (or -1: none) of the record at `ctx`.
+// The member of field `i` (or -1: none) of `out`.
 template <Record T>
-Status decodeField(Reader& r, int i, Value& v, void* ctx) {
+Status decodeField(Reader& r, int i, Value& v, T& out) {
   auto fields = Fields<T>::get();
   if (i < 0) return skip(r, v);
   fieldHint(r) = size_t(i) + 1;
   const Field<T>& f = fields[size_t(i)];
   pushKey(r, f.key);
-  auto st = f.decode(*static_cast<T*>(ctx), r, v);
+  auto st = f.decode(out, r, v);
   popKey(r);
   return st;
 }
 
 template <Record T>
-Status decodeMember(Reader& r, std::string_view name, Value& v, void* ctx) {
+Status decodeMember(Reader& r, std::string_view name, Value& v, T& out) {
   auto fields = Fields<T>::get();
   size_t hint = fieldHint(r);
   int i = hint < fields.size() && fields[hint].key == name ? int(hint) : findField<T>(name);
-  return decodeField<T>(r, i, v, ctx);
+  return decodeField<T>(r, i, v, out);
 }
 
 // The same, looking for the next field by the raw name first.
 template <Record T>
-Status decodeRawMember(Reader& r, RawName name, Value& v, void* ctx) {
+Status decodeRawMember(Reader& r, RawName name, Value& v, T& out) {
   auto fields = Fields<T>::get();
   size_t hint = fieldHint(r);
   if (hint < fields.size() && is(name, fields[hint].key))
-    return decodeField<T>(r, int(hint), v, ctx);
+    return decodeField<T>(r, int(hint), v, out);
   std::string_view text;
   if (auto st = nameText(r, name, text); !st) return st;
-  return decodeMember<T>(r, text, v, ctx);
+  return decodeMember<T>(r, text, v, out);
 }
 
 // null leaves the record as it is; an object decodes over it, a repeated member
@@ -292,7 +298,10 @@ Status decodeRawMember(Reader& r, RawName name, Value& v, void* ctx) {
 template <Record T>
 Status decode(Reader& r, Value& v, T& out) {
   bool none = false;
-  return walkObject(r, v, "object", decodeRawMember<T>, &out, none);
+  auto member = [&out](Reader& r, RawName name, Value& mv) {
+    return decodeRawMember<T>(r, name, mv, out);
+  };
+  return walkObject(r, v, "object", RawMemberFn(member), none);
 }
 
 // null unsets the list; a list replaces it whole. Each list is counted first
@@ -302,14 +311,12 @@ template <class T>
 Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
   std::vector<T> items;
   bool none = false;
-  auto st = walkList(
-      r, v, "list", [](void* p, size_t n) { static_cast<std::vector<T>*>(p)->reserve(n); },
-      [](Reader& r, Value& el, void* p) {
-        auto& list = *static_cast<std::vector<T>*>(p);
-        list.emplace_back();
-        return decode(r, el, list.back());
-      },
-      &items, none);
+  auto sized = [&items](size_t n) { items.reserve(n); };
+  auto element = [&items](Reader& r, Value& el) {
+    items.emplace_back();
+    return decode(r, el, items.back());
+  };
+  auto st = walkList(r, v, "list", sized, element, none);
   if (!st) return st;
   if (none) {
     out.reset();
@@ -323,7 +330,10 @@ Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
 template <Record T>
 base::Result<T> decodeText(Parser& p, std::string_view text, Strictness s, bool release = false) {
   T out{};
-  auto st = readText(p, text, s, decodeMember<T>, &out, release);
+  auto member = [&out](Reader& r, std::string_view name, Value& v) {
+    return decodeMember<T>(r, name, v, out);
+  };
+  auto st = readText(p, text, s, member, release);
   if (!st) return std::unexpected(st.error());
   return out;
 }

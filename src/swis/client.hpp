@@ -14,6 +14,7 @@
 
 #include "base/context.hpp"
 #include "base/error.hpp"
+#include "base/function_ref.hpp"
 #include "json/mapping.hpp"
 
 namespace swis {
@@ -78,13 +79,25 @@ using Params = std::map<std::string, std::string>;
 
 struct Transport;  // libcurl handle and settings; defined in the client sources
 
+// One attempt at a statement sent ahead of its turn; defined in the client sources.
+struct Attempt;
+struct AttemptDelete {
+  void operator()(Attempt* a) const;
+};
+using AttemptPtr = std::unique_ptr<Attempt, AttemptDelete>;
+AttemptPtr newAttempt();
+
+// The body of an attempt answered with a status below 300, with
+// json::kPadding bytes free after its end; nothing for any other outcome.
+std::optional<std::string_view> answerOf(Attempt& a);
+
 // What a query does with the "results" member of the response envelope.
 struct Results {
-  void* ctx = nullptr;
-  // Called before each "results" member: a later one replaces what an earlier gave.
-  void (*reset)(void* ctx) = nullptr;
+  // Called (when given) before each "results" member: a later one replaces what
+  // an earlier gave.
+  base::FunctionRef<void()> reset;
   // Decodes the value of "results".
-  base::Status (*decode)(json::Reader& r, json::Value& v, void* ctx) = nullptr;
+  base::FunctionRef<base::Status(json::Reader& r, json::Value& v)> decode;
 };
 
 class Client {
@@ -102,23 +115,33 @@ class Client {
   // handing "results" to `results`. Without `results` the envelope is only
   // checked; with it, an envelope lacking "results" fails with the decoder's
   // end-of-input error.
+  //
+  // With `ahead`, the first attempt is the one SendAhead made of the same
+  // statement (no answer is replayed then); a failed one is tried again as
+  // any other, and the body's buffer goes back to `ahead` for its next use.
   base::Status QueryResults(const base::Context& ctx, std::string_view query, const Params* params,
-                            const Results* results) const;
+                            const Results* results, Attempt* ahead = nullptr) const;
+
+  // Makes one attempt at `query` (no parameters) into `ahead`, without trying
+  // again, decoding or recording it, so that a page can travel while the one
+  // before it is decoded. It uses the connection and `ahead` alone; another
+  // thread may meanwhile be in QueryResults with another attempt that came
+  // back (answerOf), which then only decodes. Nothing else may use the client
+  // meanwhile.
+  void SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead) const;
 
   // Posts one statement and decodes "results" into `rows`; null leaves it empty.
   template <json::Record T>
   base::Status Query(const base::Context& ctx, std::string_view query, const Params* params,
                      std::vector<T>& rows) const {
-    Results results;
-    results.ctx = &rows;
-    results.reset = [](void* p) { static_cast<std::vector<T>*>(p)->clear(); };
-    results.decode = [](json::Reader& r, json::Value& v, void* p) -> base::Status {
-      auto& out = *static_cast<std::vector<T>*>(p);
+    auto reset = [&rows] { rows.clear(); };
+    auto decode = [&rows](json::Reader& r, json::Value& v) -> base::Status {
       std::optional<std::vector<T>> list;
       if (auto st = json::decode(r, v, list); !st) return st;
-      out = list ? std::move(*list) : std::vector<T>{};
+      rows = list ? std::move(*list) : std::vector<T>{};
       return {};
     };
+    const Results results{reset, decode};
     return QueryResults(ctx, query, params, &results);
   }
 

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <chrono>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <string>
@@ -75,7 +76,8 @@ struct Transport {
 // Creates the reusable connection state; no network traffic.
 std::unique_ptr<Transport> newTransport(const TransportSettings& s);
 
-// Posts `body` once. The error is the transport's own text when no response came
+// Posts `body` once, reading the answer into `buffer` (cleared first; moved
+// into the response's body). The error is the transport's own text when no response came
 // back, or the request builder's error when the request could not be prepared
 // (then `built` is false). A key that does not match the pin is of the kind
 // base::Error::kPinMismatch: another attempt would not mend it.
@@ -85,7 +87,18 @@ struct SendError {
   std::string reason;  // a short reason for a progress line ("connection refused")
 };
 std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
-                                        const std::string& body);
+                                        const std::string& body, std::string& buffer);
+
+// One attempt at a statement made ahead of its turn (Client::SendAhead): its
+// outcome, how long it took, and the buffer its answers are read into, kept
+// from one use to the next.
+struct Attempt {
+  std::string query;
+  std::optional<std::expected<Response, SendError>> sent;
+  std::exception_ptr thrown;  // raised again where the attempt is taken up
+  std::chrono::steady_clock::duration took{0};
+  std::string buffer;
+};
 
 // The trust settings of a Config, checked before anything is sent: the CA file's
 // content (it must hold a PEM certificate) and the pins (each "sha256//" and the

@@ -1,7 +1,9 @@
 // One SWQL query: its attempts (swis/retry.hpp), the status classes and their
 // messages, and the response envelope.
 #include <algorithm>
+#include <exception>
 #include <new>
+#include <utility>
 
 #include "swis/internal.hpp"
 #include "swis/retry.hpp"
@@ -21,12 +23,11 @@ struct Envelope {
 
 // A member of the envelope: "results", matched without regard to letter case
 // (a later one wins), goes to the caller; the rest is checked and dropped.
-base::Status envelopeMember(json::Reader& r, std::string_view name, json::Value& v, void* ctx) {
-  auto& env = *static_cast<Envelope*>(ctx);
+base::Status envelopeMember(Envelope& env, json::Reader& r, std::string_view name, json::Value& v) {
   if (env.results == nullptr || !json::asciiEqualFold(name, "results")) return json::skip(r, v);
   env.found = true;
-  if (env.results->reset != nullptr) env.results->reset(env.results->ctx);
-  return env.results->decode(r, v, env.results->ctx);
+  if (env.results->reset) env.results->reset();
+  return env.results->decode(r, v);
 }
 
 }  // namespace
@@ -34,8 +35,8 @@ base::Status envelopeMember(json::Reader& r, std::string_view name, json::Value&
 base::Status decodeEnvelope(std::string& body, json::Parser& parser, const Results* results) {
   if (body.capacity() < body.size() + json::kPadding) body.reserve(body.size() + json::kPadding);
   Envelope env{results};
-  auto failed =
-      json::readFirstValue(parser, body, json::Strictness::Response, envelopeMember, &env);
+  auto failed = json::readFirstValue(parser, body, json::Strictness::Response,
+                                     base::bound<envelopeMember>(env));
   if (failed) {
     if (failed->malformed) return base::failWrap("decode SWIS response", std::move(failed->error));
     return std::unexpected(std::move(failed->error));
@@ -44,19 +45,64 @@ base::Status decodeEnvelope(std::string& body, json::Parser& parser, const Resul
   return {};
 }
 
+void AttemptDelete::operator()(Attempt* a) const {
+  delete a;
+}
+
+AttemptPtr newAttempt() {
+  return AttemptPtr(new Attempt);
+}
+
+std::optional<std::string_view> answerOf(Attempt& a) {
+  if (a.thrown || !a.sent || !*a.sent || (**a.sent).status >= 300) return std::nullopt;
+  std::string& body = (**a.sent).body;
+  if (body.capacity() < body.size() + json::kPadding) body.reserve(body.size() + json::kPadding);
+  return std::string_view(body);
+}
+
+void Client::SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead) const {
+  ahead.sent.reset();
+  ahead.thrown = nullptr;
+  try {
+    ahead.query.assign(query);
+    auto body = encodeBody(query, nullptr);
+    const auto began = std::chrono::steady_clock::now();
+    if (!body) {
+      ahead.sent = std::unexpected(SendError{std::move(body.error()), false, ""});
+    } else {
+      ahead.sent = send(*http_, ctx, *body, ahead.buffer);
+    }
+    ahead.took = std::chrono::steady_clock::now() - began;
+  } catch (...) {
+    ahead.thrown = std::current_exception();
+  }
+}
+
 base::Status Client::QueryResults(const base::Context& ctx, std::string_view query,
-                                  const Params* params, const Results* results) const {
+                                  const Params* params, const Results* results,
+                                  Attempt* ahead) const {
+  if (ahead != nullptr && ahead->thrown) std::rethrow_exception(std::exchange(ahead->thrown, {}));
+  if (ahead != nullptr && (ahead->query != query || params != nullptr || !ahead->sent))
+    ahead = nullptr;  // not an attempt at this statement: sent as any other
   auto encoded = encodeBody(query, params);
   if (!encoded) return std::unexpected(encoded.error());
   const std::string body = std::move(*encoded);
-  if (replay_ && replay_(query, http_->buffer)) {
+  if (ahead == nullptr && replay_ && replay_(query, http_->buffer)) {
     // A response recorded by an earlier run, decoded as it was then.
     return decodeEnvelope(http_->buffer, *parser_, results);
   }
   Retries retries(retry_, backoff_, random_);
   for (;;) {
-    const auto began = std::chrono::steady_clock::now();
-    auto sent = send(*http_, ctx, body);
+    auto began = std::chrono::steady_clock::now();
+    std::expected<Response, SendError> sent;
+    if (ahead != nullptr && ahead->sent) {
+      // The attempt made ahead of its turn counts as this statement's first.
+      began -= ahead->took;
+      sent = std::move(*ahead->sent);
+      ahead->sent.reset();
+    } else {
+      sent = send(*http_, ctx, body, http_->buffer);
+    }
     std::optional<base::Error> transport;
     AttemptFailure failure;
     long status = 0;
@@ -84,7 +130,8 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
       if (status < 300) {
         auto st = decodeEnvelope(sent->body, *parser_, results);
         if (st && record_) st = record_(query, sent->body);
-        http_->buffer = std::move(sent->body);  // kept for the next response
+        // Kept for the next response.
+        (ahead != nullptr ? ahead->buffer : http_->buffer) = std::move(sent->body);
         return st;
       }
       failure.status = status;

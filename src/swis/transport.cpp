@@ -190,7 +190,7 @@ std::unique_ptr<Transport> newTransport(const TransportSettings& s) {
 }
 
 std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
-                                        const std::string& body) {
+                                        const std::string& body, std::string& buffer) {
   if (t.handle == nullptr) {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -211,8 +211,8 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   Transfer x;
   x.t = &t;
   x.ctx = &ctx;
-  t.buffer.clear();
-  x.body = &t.buffer;
+  buffer.clear();
+  x.body = &buffer;
   char errbuf[CURL_ERROR_SIZE] = {0};
   CURL* h = t.handle;
   CURLcode rc = CURLE_OK;
@@ -277,7 +277,7 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   Response r;
   r.status = status;
   if (status >= 300) r.retryAfter = retryAfterValue(x.retryAfter);
-  if (status < 300) r.body = std::move(t.buffer);
+  if (status < 300) r.body = std::move(buffer);
   return r;
 }
 

@@ -43,16 +43,13 @@ Decoded decodeRow(const extract::Binding& b, std::string_view row) {
   std::string text = R"({"row":)" + std::string(row) + "}";
   text.reserve(text.size() + json::kPadding);
   json::Parser parser;
-  auto st = json::readText(
-      parser, text, json::Strictness::Response,
-      [](json::Reader& r, std::string_view, json::Value& v, void* p) -> base::Status {
-        auto& run = *static_cast<Run*>(p);
-        auto got = run.decoder.row(r, v, run.record);
-        if (!got) return std::unexpected(got.error());
-        run.error = std::move(*got);
-        return {};
-      },
-      &run);
+  auto member = [&run](json::Reader& r, std::string_view, json::Value& v) -> base::Status {
+    auto got = run.decoder.row(r, v, run.record);
+    if (!got) return std::unexpected(got.error());
+    run.error = std::move(*got);
+    return {};
+  };
+  auto st = json::readText(parser, text, json::Strictness::Response, member);
   EXPECT_TRUE(st.has_value()) << row << ": " << (st ? "" : st.error().text);
   return {encoded(run.record), run.error ? run.error->text : "", run.decoder.identity()};
 }
@@ -215,23 +212,18 @@ TEST(RowDecoder, EachRowHasItsOwnError) {
     std::vector<std::string> errors;
   } run{&decoder, {}};
   json::Parser parser;
-  auto st = json::readText(
-      parser, text, json::Strictness::Response,
-      [](json::Reader& r, std::string_view, json::Value& v, void* p) -> base::Status {
-        bool none = false;
-        return json::walkList(
-            r, v, "list", nullptr,
-            [](json::Reader& r, json::Value& el, void* p) -> base::Status {
-              auto& run = *static_cast<Run*>(p);
-              estate::Volume volume;
-              auto got = run.decoder->row(r, el, volume);
-              if (!got) return std::unexpected(got.error());
-              run.errors.push_back(*got ? (*got)->text : "");
-              return {};
-            },
-            p, none);
-      },
-      &run);
+  auto element = [&run](json::Reader& r, json::Value& el) -> base::Status {
+    estate::Volume volume;
+    auto got = run.decoder->row(r, el, volume);
+    if (!got) return std::unexpected(got.error());
+    run.errors.push_back(*got ? (*got)->text : "");
+    return {};
+  };
+  auto member = [&element](json::Reader& r, std::string_view, json::Value& v) -> base::Status {
+    bool none = false;
+    return json::walkList(r, v, "list", nullptr, element, none);
+  };
+  auto st = json::readText(parser, text, json::Strictness::Response, member);
   ASSERT_TRUE(st.has_value()) << st.error().text;
   EXPECT_EQ(run.errors,
             (std::vector<std::string>{

@@ -1,0 +1,143 @@
+// The paged reader against the real test service: which statements reach the
+// server, in which order, and which error ends the read, while the next page
+// travels as the one before it is decoded.
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "estate/fields.hpp"
+#include "extract/bindings.hpp"
+#include "extract/pages.hpp"
+#include "extract_support.hpp"
+
+namespace {
+
+using namespace extract_test;
+
+std::string statement(int64_t start) {
+  return extract::pageStatement(extract::bindings::kVolumes, start);
+}
+
+// Volumes 1..n; row `bad` (when not 0) has a type that does not fit its field.
+std::string volumes(int n, int bad) {
+  std::string out = "[";
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) out += ",";
+    out += "{\"VolumeID\":" + std::to_string(i) + ",\"Caption\":\"v" + std::to_string(i) +
+           "\",\"Type\":" + (i == bad ? std::string("5") : std::string("\"NTFS\"")) + "}";
+  }
+  return out + "]";
+}
+
+std::string rule(const std::string& action, int fromPage) {
+  return R"({"rules":[{"entity":"Orion.Volumes","action":)" + action + R"(,"from_page":)" +
+         std::to_string(fromPage) + "}]}";
+}
+
+struct Read {
+  base::Result<base::BlockList<estate::Volume>> rows;
+  std::vector<std::string> queries;
+  std::vector<std::pair<int64_t, int64_t>> progress;  // rows and pages after each page
+  bool progressElsewhere = false;                     // a progress call came from another thread
+};
+
+Read readVolumes(const std::string& rows, const std::string& faults) {
+  Fixture f;
+  f.set("Orion.Volumes", rows);
+  support::SwisService svc(serving(f.json(), faults));
+  swis::Config cfg;
+  cfg.Host = svc.host();
+  cfg.User = svc.env()["ORION_USER"];
+  cfg.Password = svc.env()["ORION_PASSWORD"];
+  cfg.Sleep = [](const base::Context& ctx, std::chrono::nanoseconds) { return !ctx.cancelled(); };
+  auto client = swis::New(cfg);
+  EXPECT_TRUE(client.has_value());
+  Read out;
+  const auto self = std::this_thread::get_id();
+  extract::Progress progress;
+  progress.page = [&](std::string_view, int64_t rows, int64_t pages) {
+    out.progress.emplace_back(rows, pages);
+    if (std::this_thread::get_id() != self) out.progressElsewhere = true;
+  };
+  base::Context ctx;
+  out.rows = extract::pages<estate::Volume>(ctx, **client, extract::bindings::kVolumes, progress);
+  out.queries = svc.queries();
+  return out;
+}
+
+// The statements reach the server in page order, none after a short page or
+// after a request that failed; a full page that fails to decode has had at
+// most the next page sent after it, and the error that ends the read is the
+// first in request order, whatever happened to the page sent ahead.
+TEST(PagesAhead, StatementsAndTheErrorThatEndsTheRead) {
+  const std::string decodeError =
+      "decode Orion.Volumes row: json: cannot unmarshal number into string (field type)";
+  struct Case {
+    std::string name;
+    int rows, bad;
+    std::string faults;
+    std::vector<int64_t> starts;  // the pages asked for, by their first row
+    std::string error;            // empty: all rows read
+  } cases[] = {
+      {"short last page", 1200, 0, "", {1, 501, 1001}, ""},
+      {"full last page, then an empty one", 1000, 0, "", {1, 501, 1001}, ""},
+      {"one short page", 499, 0, "", {1}, ""},
+      {"no rows", 0, 0, "", {1}, ""},
+      {"a row within a full page does not fit", 1600, 750, "", {1, 501, 1001}, decodeError},
+      {"the last row of a full page does not fit", 1600, 1000, "", {1, 501}, decodeError},
+      {"the first row of a full page does not fit", 1600, 501, "", {1, 501}, decodeError},
+      {"a row within the short last page does not fit",
+       1200,
+       1100,
+       "",
+       {1, 501, 1001},
+       decodeError},
+      {"a request refused",
+       1600,
+       0,
+       rule("400", 2),
+       {1, 501},
+       "SWIS query rejected (HTTP 400): check SWIS permissions and schema"},
+      {"a request sent ahead fails every attempt",
+       1600,
+       0,
+       rule("500", 2),
+       {1, 501, 501, 501},
+       "SWIS server unavailable (HTTP 500)"},
+      {"a page sent ahead is refused after a page that does not fit",
+       1600,
+       750,
+       rule("400", 3),
+       {1, 501, 1001},
+       decodeError},
+      {"a malformed page", 1600, 0, rule("\"html\"", 2), {1, 501}, "decode SWIS response"},
+      {"an answer without results",
+       1600,
+       0,
+       rule("\"no_results\"", 2),
+       {1, 501},
+       "unexpected end of JSON input"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = readVolumes(volumes(c.rows, c.bad), c.faults);
+    std::vector<std::string> want;
+    for (int64_t s : c.starts) want.push_back(statement(s));
+    EXPECT_EQ(got.queries, want);
+    EXPECT_FALSE(got.progressElsewhere);
+    if (c.error.empty()) {
+      ASSERT_TRUE(got.rows) << got.rows.error().text;
+      ASSERT_EQ(got.rows->size(), size_t(c.rows));
+      for (int i = 0; i < c.rows; ++i) ASSERT_EQ((*got.rows)[size_t(i)].ID, i + 1);
+      std::vector<std::pair<int64_t, int64_t>> progress;
+      for (size_t i = 0; i < c.starts.size(); ++i)
+        progress.emplace_back(std::min<int64_t>(int64_t(i + 1) * 500, c.rows), int64_t(i + 1));
+      EXPECT_EQ(got.progress, progress);
+    } else {
+      ASSERT_FALSE(got.rows);
+      EXPECT_EQ(got.rows.error().text.substr(0, c.error.size()), c.error);
+    }
+  }
+}
+
+}  // namespace
