@@ -1,6 +1,7 @@
 #include "extract/pages.hpp"
 
 #include <array>
+#include <chrono>
 #include <exception>
 #include <system_error>
 #include <thread>
@@ -106,19 +107,28 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
     // the answer being decoded and the next one travelling.
     std::array<swis::AttemptPtr, 2> attempts{swis::newAttempt(), swis::newAttempt()};
     size_t current = 0;
-    c.SendAhead(ctx, pageStatement(b, 1), *attempts[current]);
+    // How long the last answer took to come back: only a slow one is worth
+    // the second thread.
+    std::chrono::nanoseconds answered{0};
+    auto send = [&](int64_t from, swis::Attempt& a) {
+      const auto sent = std::chrono::steady_clock::now();
+      c.SendAhead(ctx, pageStatement(b, from), a);
+      answered = std::chrono::steady_clock::now() - sent;
+    };
+    send(1, *attempts[current]);
     for (int64_t start = 1;; start += kPageRows) {
       const std::string statement = pageStatement(b, start);
       swis::Attempt& mine = *attempts[current];
       swis::Attempt& next = *attempts[1 - current];
-      // The next page is sent while this one is decoded only when this one
-      // came back and, as far as a quick look tells, is full, new, fits and
-      // keeps the entity within the ceiling: the reading will go on.
+      // The next page is sent while this one is decoded only when the server
+      // was slow to answer, this page came back and, as far as a quick look
+      // tells, is full, new, fits and keeps the entity within the ceiling:
+      // the reading will go on.
       PageLook look;
       auto body = swis::answerOf(mine);
-      const bool goesOn = body && page.look(*body, look) && look.fits &&
-                          look.rows == size_t(kPageRows) && !seen.contains(look.digest) &&
-                          rows + kPageRows <= progress.rowCeiling;
+      const bool goesOn = answered >= progress.slowAnswer && body && page.look(*body, look) &&
+                          look.fits && look.rows == size_t(kPageRows) &&
+                          !seen.contains(look.digest) && rows + kPageRows <= progress.rowCeiling;
       // The decoding thread decodes the answer in hand (no request: it came
       // back) while this one sends the next statement; it touches the page's
       // records and the client's parser, this one the connection.
@@ -136,7 +146,7 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
         try {
           std::jthread decoder(decode);
           overlapped = true;
-          c.SendAhead(ctx, pageStatement(b, start + kPageRows), next);
+          send(start + kPageRows, next);
         } catch (const std::system_error&) {
           // No thread to be had: decoded below, the next page sent after it.
         }
@@ -147,7 +157,7 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       bool more = false;
       if (auto st = taken(start, more); !st) return st;
       if (!more) return {};
-      if (!overlapped) c.SendAhead(ctx, pageStatement(b, start + kPageRows), next);
+      if (!overlapped) send(start + kPageRows, next);
       current = 1 - current;
     }
   }

@@ -3,6 +3,7 @@
 // travels as the one before it is decoded.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 #include "estate/fields.hpp"
@@ -41,7 +42,9 @@ struct Read {
   bool progressElsewhere = false;                     // a progress call came from another thread
 };
 
-Read readVolumes(const std::string& rows, const std::string& faults) {
+// With `slowAnswer` 0, every full page is decoded beside the next request.
+Read readVolumes(const std::string& rows, const std::string& faults,
+                 std::chrono::nanoseconds slowAnswer) {
   Fixture f;
   f.set("Orion.Volumes", rows);
   support::SwisService svc(serving(f.json(), faults));
@@ -59,6 +62,7 @@ Read readVolumes(const std::string& rows, const std::string& faults) {
     out.progress.emplace_back(rows, pages);
     if (std::this_thread::get_id() != self) out.progressElsewhere = true;
   };
+  progress.slowAnswer = slowAnswer;
   base::Context ctx;
   out.rows = extract::pages<estate::Volume>(ctx, **client, extract::bindings::kVolumes, progress);
   out.queries = svc.queries();
@@ -120,7 +124,7 @@ TEST(PagesAhead, StatementsAndTheErrorThatEndsTheRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    auto got = readVolumes(volumes(c.rows, c.bad), c.faults);
+    auto got = readVolumes(volumes(c.rows, c.bad), c.faults, std::chrono::nanoseconds(0));
     std::vector<std::string> want;
     for (int64_t s : c.starts) want.push_back(statement(s));
     EXPECT_EQ(got.queries, want);
@@ -137,6 +141,32 @@ TEST(PagesAhead, StatementsAndTheErrorThatEndsTheRead) {
       ASSERT_FALSE(got.rows);
       EXPECT_EQ(got.rows.error().text.substr(0, c.error.size()), c.error);
     }
+  }
+}
+
+// The next page goes out ahead of its turn only when the server is slow to
+// answer: with a pause of 5 ms before every answer the page after one that
+// does not fit has already been sent; when no answer is slow enough, each page
+// is decoded before the next is asked for.
+TEST(PagesAhead, OnlyASlowServerHasTheNextPageSentAhead) {
+  const std::string bad = volumes(1600, 750);
+  struct Case {
+    std::string name;
+    std::string faults;
+    std::chrono::nanoseconds slowAnswer;
+    std::vector<int64_t> starts;
+  } cases[] = {
+      {"a pause before every answer", R"({"delay_ms":5})", extract::kSlowAnswer, {1, 501, 1001}},
+      {"no answer is slow enough", "", std::chrono::hours(1), {1, 501}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto got = readVolumes(bad, c.faults, c.slowAnswer);
+    std::vector<std::string> want;
+    for (int64_t s : c.starts) want.push_back(statement(s));
+    EXPECT_EQ(got.queries, want);
+    ASSERT_FALSE(got.rows);
+    EXPECT_EQ(got.rows.error().text.substr(0, 24), "decode Orion.Volumes row");
   }
 }
 
