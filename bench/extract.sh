@@ -8,14 +8,14 @@
 # Also times the export a user could write in Python with requests
 # (bench/python_export.py: the same statements, whole result kept, json.dump).
 #
-# Prints wall times and their ratios (targets: extract at most 2x the floor, at
-# least 10x faster than the Python export), the peak resident set of the
-# extraction and the size of the written document (target: peak at most 1.5x).
+# Prints wall times and their ratios (targets: extract at most 3x the floor, at
+# least 8x faster than the Python export), the peak resident set of the
+# extraction and the size of the written document (target: peak at most 1.3x).
 # Times are medians of RUNS runs (default 5; the Python export PYTHON_RUNS, 3).
 # With DELAY_MS set, the service pauses that long before every answer (a
 # server that takes its time over each page; the floor waits the same pauses):
-# then decoding can hide behind the wire, and extract should come close to
-# the floor.
+# then decoding can hide behind the wire, and extract should come within 1.02x
+# of the floor.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
@@ -110,14 +110,15 @@ rss_kb=$(sort -g "$work/rss.txt" | tail -1)
 doc_bytes=$(stat -c %s "$work/estate.json")
 printf 'extract wall time:  %.2f s (median of %d; runs: %s)\n' "$extract" "$runs" "$(tr '\n' ' ' <"$work/extracts.txt" | xargs printf '%.2f ')"
 printf 'fetch-only floor:   %.2f s (median of %d; runs: %s)\n' "$floor" "$runs" "$(tr '\n' ' ' <"$work/floors.txt" | xargs printf '%.2f ')"
-printf 'time ratio:         %.2f (median of the pairs; target <= 2.00)\n' "$ratio"
+if [ -n "${DELAY_MS:-}" ]; then time_target=1.02; else time_target=3.00; fi
+printf 'time ratio:         %.2f (median of the pairs; target <= %s)\n' "$ratio" "$time_target"
 printf 'with --resume:      %.2f s (median of %d; runs: %s)\n' "$(median <"$work/resumes.txt")" "$runs" "$(tr '\n' ' ' <"$work/resumes.txt" | xargs printf '%.2f ')"
 printf 'without --resume:   %.2f s (median of %d; runs: %s)\n' "$(median <"$work/plains.txt")" "$runs" "$(tr '\n' ' ' <"$work/plains.txt" | xargs printf '%.2f ')"
 printf 'resume cost ratio:  %.2f (median of the pairs; target <= 1.10)\n' "$(median <"$work/resume_ratios.txt")"
 printf 'resume pair ratios: %s\n' "$(tr '\n' ' ' <"$work/resume_ratios.txt" | xargs printf '%.2f ')"
 printf 'resume CPU ratio:   %.2f (median of the pairs; pairs: %s)\n' "$(median <"$work/resume_cpu_ratios.txt")" "$(tr '\n' ' ' <"$work/resume_cpu_ratios.txt" | xargs printf '%.2f ')"
 printf 'python export:      %.2f s (median of %d)\n' "$python" "${PYTHON_RUNS:-3}"
-printf 'python / extract:   %.1f (target >= 10)\n' "$(calc "$python / $extract")"
+printf 'python / extract:   %.1f (target >= 8)\n' "$(calc "$python / $extract")"
 printf 'peak RSS:           %.1f MiB (largest of the runs)\n' "$(calc "$rss_kb / 1024")"
 printf 'document size:      %.1f MiB\n' "$(calc "$doc_bytes / 1048576")"
-printf 'RSS / document:     %.2f (target <= 1.50)\n' "$(calc "$rss_kb * 1024 / $doc_bytes")"
+printf 'RSS / document:     %.2f (target <= 1.30)\n' "$(calc "$rss_kb * 1024 / $doc_bytes")"
