@@ -276,7 +276,7 @@ Status OutputFile::commit() {
   return ok;
 }
 
-Result<std::string> readFile(const std::string& path) {
+Result<HANDLE> openToRead(const std::string& path) {
   std::wstring w;
   if (!wide(path, w)) return std::unexpected(sysError("open", path, EINVAL));
   HANDLE h =
@@ -289,6 +289,13 @@ Result<std::string> readFile(const std::string& path) {
       return std::unexpected(sysError("read", path, EISDIR));
     return std::unexpected(sysError("open", path, err));
   }
+  return h;
+}
+
+Result<std::string> readFile(const std::string& path) {
+  auto opened = openToRead(path);
+  if (!opened) return std::unexpected(opened.error());
+  HANDLE h = *opened;
   std::string out;
   LARGE_INTEGER size{};
   // Room for the parser's padding after the text, so it can read in place.

@@ -17,23 +17,6 @@ HANDLE handleOf(intptr_t h) {
 
 }  // namespace
 
-InputFile::InputFile(InputFile&& o) noexcept
-    : handle_(std::exchange(o.handle_, -1)), path_(std::move(o.path_)), regular_(o.regular_) {}
-
-InputFile& InputFile::operator=(InputFile&& o) noexcept {
-  if (this != &o) {
-    close();
-    handle_ = std::exchange(o.handle_, -1);
-    path_ = std::move(o.path_);
-    regular_ = o.regular_;
-  }
-  return *this;
-}
-
-InputFile::~InputFile() {
-  close();
-}
-
 void InputFile::close() {
   if (handle_ != -1) CloseHandle(handleOf(handle_));
   handle_ = -1;
@@ -52,20 +35,9 @@ Result<size_t> InputFile::read(char* to, size_t n) {
 }
 
 Result<InputFile> openInput(const std::string& path) {
-  std::wstring w;
-  if (!wide(path, w)) return std::unexpected(sysError("open", path, EINVAL));
-  HANDLE h =
-      CreateFileW(w.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (h == INVALID_HANDLE_VALUE) {
-    int err = lastErrno();
-    // Windows does not open a folder as a file; POSIX opens it and fails to read.
-    DWORD attributes = GetFileAttributesW(w.c_str());
-    if (err == EACCES && attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      return std::unexpected(sysError("read", path, EISDIR));
-    return std::unexpected(sysError("open", path, err));
-  }
+  auto opened = openToRead(path);
+  if (!opened) return std::unexpected(opened.error());
+  HANDLE h = *opened;
   InputFile f;
   f.handle_ = reinterpret_cast<intptr_t>(h);
   f.path_ = path;

@@ -44,8 +44,9 @@ void encode(Writer& w, const T& v) {
   w.endObject();
 }
 
-template <class T>
-void encode(Writer& w, const std::optional<std::vector<T>>& v) {
+// A list, or null when unset.
+template <class L>
+void encodeList(Writer& w, const std::optional<L>& v) {
   if (!v) {
     w.null();
     return;
@@ -53,35 +54,23 @@ void encode(Writer& w, const std::optional<std::vector<T>>& v) {
   w.beginArray();
   for (const auto& el : *v) encode(w, el);
   w.endArray();
+}
+
+template <class T>
+void encode(Writer& w, const std::optional<std::vector<T>>& v) {
+  encodeList(w, v);
 }
 
 template <class T>
 void encode(Writer& w, const std::optional<base::BlockList<T>>& v) {
-  if (!v) {
-    w.null();
-    return;
-  }
-  w.beginArray();
-  for (const auto& el : *v) encode(w, el);
-  w.endArray();
+  encodeList(w, v);
 }
 
-// null unsets the list; a list replaces it whole. Its records are decoded in
-// place, block by block, without counting the list first: nothing moves as it
-// fills.
+// Decoded as every list (decodeList), in place, block by block: nothing moves
+// as it fills.
 template <class T>
 Status decode(Reader& r, Value& v, std::optional<base::BlockList<T>>& out) {
-  base::BlockList<T> items;
-  bool none = false;
-  auto element = [&items](Reader& r, Value& el) { return decode(r, el, items.emplace_back()); };
-  auto st = walkList(r, v, "list", SizedFn(), element, none);
-  if (!st) return st;
-  if (none) {
-    out.reset();
-  } else {
-    out = std::move(items);
-  }
-  return {};
+  return decodeList(r, v, out);
 }
 
 // Declares the field table of the record NS::T, in namespace json, in a header;

@@ -304,19 +304,24 @@ Status decode(Reader& r, Value& v, T& out) {
   return walkObject(r, v, "object", RawMemberFn(member), none);
 }
 
-// null unsets the list; a list replaces it whole. Each list is counted first
-// and sized exactly, so that it is never moved as it fills and takes no more
-// memory than its elements need.
-template <class T>
-Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
-  std::vector<T> items;
-  bool none = false;
-  auto sized = [&items](size_t n) { items.reserve(n); };
-  auto element = [&items](Reader& r, Value& el) {
-    items.emplace_back();
-    return decode(r, el, items.back());
+// null unsets the list; a list replaces it whole. A list that can be sized
+// (a vector) is counted first and sized exactly, so that it is never moved as
+// it fills and takes no more memory than its elements need; one kept in blocks
+// fills in place without being counted.
+template <class L>
+Status decodeList(Reader& r, Value& v, std::optional<L>& out) {
+  constexpr bool sizable = requires(L & l) {
+    l.reserve(size_t(0));
   };
-  auto st = walkList(r, v, "list", sized, element, none);
+  L items;
+  bool none = false;
+  auto sized = [&items](size_t n) {
+    if constexpr (sizable) items.reserve(n);
+  };
+  auto element = [&items](Reader& r, Value& el) { return decode(r, el, items.emplace_back()); };
+  SizedFn count;
+  if constexpr (sizable) count = sized;
+  auto st = walkList(r, v, "list", count, element, none);
   if (!st) return st;
   if (none) {
     out.reset();
@@ -324,6 +329,11 @@ Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
     out = std::move(items);
   }
   return {};
+}
+
+template <class T>
+Status decode(Reader& r, Value& v, std::optional<std::vector<T>>& out) {
+  return decodeList(r, v, out);
 }
 
 // Decodes a whole text into a fresh record (see readText above).
