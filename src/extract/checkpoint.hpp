@@ -110,6 +110,10 @@ class Checkpoint {
   // Pages answered from the journal so far.
   int64_t replayed() const { return replayed_; }
 
+  // True while a statement may still be answered from the journal: once one
+  // was not (or there was nothing to answer from), none will be.
+  bool replaying() const { return phase_ == Phase::Replaying; }
+
   // True when the last statement asked for was answered from the journal.
   bool replayedLast() const { return replayedLast_; }
 

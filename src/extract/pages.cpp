@@ -98,11 +98,14 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
     return {};
   };
 
-  // Sending the next page while this one is decoded. Not with a checkpoint,
-  // whose journal answers and records pages one after another on this thread;
-  // not under an address-space limit, where a thread's stack and arena would
-  // decide whether the run fits.
-  if (page.look && journal == nullptr && !base::addressSpaceLimited()) {
+  // Sending the next page while this one is decoded, from `from` on. Not while
+  // the journal may still answer a statement: it answers them one after
+  // another on this thread, and an entity whose recorded pages end is checked
+  // first (below); the pages that follow are recorded from the decoding thread,
+  // which hands them to the journal's writer. Not under an address-space
+  // limit, where a thread's stack and arena would decide whether the run fits.
+  const bool overlaps = page.look && !base::addressSpaceLimited();
+  auto readAhead = [&](int64_t from) -> base::Status {
     // Two attempts in turn, each keeping its body's buffer from page to page:
     // the answer being decoded and the next one travelling.
     std::array<swis::AttemptPtr, 2> attempts{swis::newAttempt(), swis::newAttempt()};
@@ -110,13 +113,13 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
     // How long the last answer took to come back: only a slow one is worth
     // the second thread.
     std::chrono::nanoseconds answered{0};
-    auto send = [&](int64_t from, swis::Attempt& a) {
+    auto send = [&](int64_t first, swis::Attempt& a) {
       const auto sent = std::chrono::steady_clock::now();
-      c.SendAhead(ctx, pageStatement(b, from), a);
+      c.SendAhead(ctx, pageStatement(b, first), a);
       answered = std::chrono::steady_clock::now() - sent;
     };
-    send(1, *attempts[current]);
-    for (int64_t start = 1;; start += kPageRows) {
+    send(from, *attempts[current]);
+    for (int64_t start = from;; start += kPageRows) {
       const std::string statement = pageStatement(b, start);
       swis::Attempt& mine = *attempts[current];
       swis::Attempt& next = *attempts[1 - current];
@@ -160,9 +163,11 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       if (!overlapped) send(start + kPageRows, next);
       current = 1 - current;
     }
-  }
+  };
 
   for (int64_t start = 1;; start += kPageRows) {
+    if (overlaps && !recorded && (journal == nullptr || !journal->replaying()))
+      return readAhead(start);
     std::string statement = pageStatement(b, start);
     if (recorded && !journal->holds(statement)) {
       // The journal's pages of this entity end here. Were rows added or

@@ -72,12 +72,13 @@ void appendIdentity(std::string& out, const Capture& c);
 // the server again: when that page differs, the estate changed and the read
 // ends (one request more per entity resumed).
 //
-// Without a checkpoint, and when the process may have a thread, a page that a
-// quick look finds full, new and within the ceiling has the next page sent
-// from a second thread while it is decoded here: still one request on the
-// wire at a time, in the same order, and none after a short page. A page that
-// then fails to decode has had at most that one request sent after it; its
-// error is the one returned.
+// Once no statement can be answered from a checkpoint (without one, from the
+// first page), and when the process may have a thread, a page that a quick
+// look finds full, new and within the ceiling is decoded on a second thread
+// (and recorded from there) while the next page is sent from this one: still
+// one request on the wire at a time, in the same order, and none after a
+// short page. A page that then fails to decode has had at most that one
+// request sent after it; its error is the one returned.
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
                        const Progress& progress, const PageRows& page,
                        const std::function<base::Status()>& afterPage);

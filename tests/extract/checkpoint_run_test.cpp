@@ -7,6 +7,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -14,6 +15,7 @@
 #include <functional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "extract/checkpoint_format.hpp"
@@ -490,5 +492,79 @@ TEST(ExtractCeiling, EndlessNewPagesEndTheRun) {
               5);
   }
 }
+
+// The statements of the pages a journal holds, in its order.
+std::vector<std::string> recordedStatements(const std::string& journal) {
+  std::vector<std::string> out;
+  std::string_view rest(journal);
+  rest.remove_prefix(extract::kCheckpointMagic.size());
+  for (;;) {
+    auto r = extract::parseCheckpointRecord(rest, rest.size());
+    if (r.found != extract::CheckpointRecord::Found::Whole) break;
+    if (r.kind == extract::CheckpointKind::Page) out.emplace_back(r.first);
+    rest.remove_prefix(r.size);
+  }
+  EXPECT_TRUE(rest.empty()) << "a torn record in the journal";
+  return out;
+}
+
+std::string nodePage(int from) {
+  return "SELECT NodeID, Caption, IPAddress, DNS, Vendor, MachineType, SysObjectID, "
+         "ObjectSubType, Status, Location, UnManaged, UnManageFrom FROM Orion.Nodes ORDER BY "
+         "NodeID WITH ROWS " +
+         std::to_string(from) + " TO " + std::to_string(from + 499);
+}
+
+struct StopCase {
+  std::string name;
+  std::string nodeRows;
+  std::string rules;          // of the service
+  std::vector<int> recorded;  // the first rows of the pages the journal holds
+  std::string error;          // the start of the run's error
+};
+
+class StoppedRun : public testing::TestWithParam<StopCase> {};
+
+// Behind a server slow enough (5 ms an answer) for a page to be decoded while
+// the next one is on the wire, a page is recorded once decoded: a run that
+// stops keeps every page it took, in order, and none of those sent ahead of
+// their turn.
+TEST_P(StoppedRun, KeepsThePagesTakenAndNoneSentAhead) {
+  const auto& c = GetParam();
+  support::SwisService svc(serving(estateOf(c.nodeRows), c.rules));
+  support::TempDir dir;
+  const std::string out = dir.file("estate.json"), cp = dir.file("estate.json.checkpoint");
+  auto r = support::tarnwick(resumeArgs(svc, out), withEnv(svc.env()));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_TRUE(r.err.starts_with(c.error)) << r.err;
+  std::vector<std::string> want;
+  for (int from : c.recorded) want.push_back(nodePage(from));
+  EXPECT_EQ(recordedStatements(support::readFile(cp)), want);
+  // The page after the last recorded one was asked for.
+  auto queries = svc.queries();
+  EXPECT_NE(std::find(queries.begin(), queries.end(), nodePage(c.recorded.back() + 500)),
+            queries.end());
+}
+
+std::string withAnUnfitRow(std::string rows) {
+  const std::string status = R"("node-700","IPAddress":"10.0.0.1","Status":1)";
+  return rows.replace(rows.find(status), status.size(),
+                      R"("node-700","IPAddress":"10.0.0.1","Status":"up")");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resume, StoppedRun,
+    testing::Values(
+        StopCase{"ARejectedPage",
+                 nodes(range(1, 1600)),
+                 R"({"delay_ms":5,"rules":[{"entity":"Orion.Nodes","action":400,"from_page":4}]})",
+                 {1, 501, 1001},
+                 "nodes: SWIS query rejected (HTTP 400)"},
+        StopCase{"ARowThatDoesNotFitInTheMiddleOfAPage",
+                 withAnUnfitRow(nodes(range(1, 1600))),
+                 R"({"delay_ms":5})",
+                 {1, 501},
+                 "nodes: decode Orion.Nodes row"}),
+    [](const auto& info) { return info.param.name; });
 
 }  // namespace
