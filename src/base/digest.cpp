@@ -25,9 +25,10 @@ uint64_t finish(uint64_t h) {
 }
 
 // The bytes at `p` as a little-endian word, whatever the machine.
+// An empty text may have no bytes at all (a null pointer): none are read.
 uint64_t loadLittle(const char* p, size_t n) {
   unsigned char b[8] = {};
-  std::memcpy(b, p, n);
+  if (n > 0) std::memcpy(b, p, n);
   uint64_t w = 0;
   for (int i = 7; i >= 0; --i) w = (w << 8) | b[i];
   return w;

@@ -54,6 +54,9 @@ TEST(Digest64, IsTheSameOnEveryMachine) {
     base::appendHex64(hex, base::digest64(c.first, c.second));
     EXPECT_EQ(hex, c.hex) << c.first;
   }
+  // A text with no bytes behind it at all (an empty row identity) is the
+  // empty text.
+  EXPECT_EQ(base::digest64(std::string_view(), std::string_view()), base::digest64("", ""));
   std::string hex;
   base::appendHex64(hex, 0x0123456789abcdefull);
   EXPECT_EQ(hex, "0123456789abcdef");
