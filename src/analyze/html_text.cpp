@@ -16,12 +16,6 @@ bool bidiControl(char32_t cp) {
          cp == 0x200F || cp == 0x061C;
 }
 
-// Bytes taken by the character at s[i]; an invalid byte is one.
-size_t charLen(std::string_view s, size_t i) {
-  size_t n = base::decodeUTF8(s, i).len;
-  return n == 0 ? 1 : n;
-}
-
 }  // namespace
 
 void appendEscaped(std::string& out, std::string_view s) {
@@ -92,24 +86,17 @@ std::string escapeHTML(std::string_view s) {
 }
 
 std::string cutText(std::string_view s, size_t maxChars) {
-  size_t i = 0;
-  for (size_t n = 0; n < maxChars && i < s.size(); ++n) i += charLen(s, i);
-  if (i >= s.size()) return std::string(s);
-  std::string out(s.substr(0, i));
+  const std::string_view cut = base::cutChars(s, maxChars);
+  if (cut.size() == s.size()) return std::string(s);
+  std::string out(cut);
   out.append("\xe2\x80\xa6");  // …
   return out;
-}
-
-size_t charCount(std::string_view s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); i += charLen(s, i)) ++n;
-  return n;
 }
 
 void appendCell(std::string& page, std::string_view s, size_t maxChars) {
   // Each text in an element of its own that isolates its direction: a
   // right-to-left text does not carry what follows it in the cell.
-  const size_t n = charCount(s);
+  const size_t n = base::charCount(s);
   page += "<bdi>";
   if (n <= maxChars) {
     appendEscaped(page, s);

@@ -34,9 +34,6 @@ std::string escapeHTML(std::string_view s);
 // byte counts as one), followed by "…" when anything was cut. Not escaped.
 std::string cutText(std::string_view s, size_t maxChars);
 
-// The number of characters of `s` (an invalid byte counts as one).
-size_t charCount(std::string_view s);
-
 // Appends `s`, cut to `maxChars` characters, escaped and isolated in a <bdi>
 // element; says how long it was when cut.
 void appendCell(std::string& page, std::string_view s, size_t maxChars = kCellChars);

@@ -55,6 +55,22 @@ bool equalFold(std::string_view a, std::string_view b) {
   return i == a.size() && j == b.size();
 }
 
+size_t charCount(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size(); i += charLen(s, i)) ++n;
+  return n;
+}
+
+std::string_view cutChars(std::string_view s, size_t maxChars) {
+  if (s.size() <= maxChars) return s;
+  size_t i = 0, n = 0;
+  while (i < s.size() && n < maxChars) {
+    i += charLen(s, i);
+    ++n;
+  }
+  return s.substr(0, i);
+}
+
 std::string join(const std::vector<std::string>& items, std::string_view sep) {
   std::string out;
   for (size_t i = 0; i < items.size(); ++i) {

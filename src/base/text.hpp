@@ -84,6 +84,19 @@ inline Rune decodeUTF8(std::string_view s, size_t i) {
   return {cp, len};
 }
 
+// Bytes taken by the character at s[i]; an invalid byte is one character.
+inline size_t charLen(std::string_view s, size_t i) {
+  if (static_cast<unsigned char>(s[i]) < 0x80) return 1;
+  size_t n = decodeUTF8(s, i).len;
+  return n == 0 ? 1 : n;
+}
+
+// The characters of `s`, an invalid byte counting as one.
+size_t charCount(std::string_view s);
+
+// The first `maxChars` characters of `s`, never cutting one in two.
+std::string_view cutChars(std::string_view s, size_t maxChars);
+
 // `items` with `sep` between each two.
 std::string join(const std::vector<std::string>& items, std::string_view sep);
 

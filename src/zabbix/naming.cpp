@@ -12,13 +12,6 @@ bool allowed(char c) {
          c == '.' || c == '-' || c == '_';
 }
 
-// Bytes of the character at s[i].
-size_t charLen(std::string_view s, size_t i) {
-  if (static_cast<unsigned char>(s[i]) < 0x80) return 1;
-  size_t n = base::decodeUTF8(s, i).len;
-  return n == 0 ? 1 : n;
-}
-
 // The collection methods stock template names end with, after " by ".
 constexpr std::string_view kMethods[] = {
     "snmp",           "http",
@@ -82,28 +75,12 @@ std::string hostName(std::string_view caption) {
       continue;
     }
     out.push_back('_');
-    i += charLen(caption, i);
+    i += base::charLen(caption, i);
   }
   size_t b = out.find_first_not_of(' ');
   if (b == std::string::npos) return {};
   size_t e = out.find_last_not_of(' ');
   return out.substr(b, e - b + 1);
-}
-
-size_t charCount(std::string_view s) {
-  size_t n = 0;
-  for (size_t i = 0; i < s.size(); i += charLen(s, i)) ++n;
-  return n;
-}
-
-std::string_view cutChars(std::string_view s, size_t maxChars) {
-  if (s.size() <= maxChars) return s;
-  size_t i = 0, n = 0;
-  while (i < s.size() && n < maxChars) {
-    i += charLen(s, i);
-    ++n;
-  }
-  return s.substr(0, i);
 }
 
 bool validUTF8(std::string_view s) {

@@ -26,13 +26,6 @@ bool hostNameOk(std::string_view caption);
 // left.
 std::string hostName(std::string_view caption);
 
-// Characters in `s`: UTF-8 sequences, each byte that is not valid UTF-8
-// counting as one (the JSON writer turns it into one U+FFFD).
-size_t charCount(std::string_view s);
-
-// `s` cut to at most `maxChars` characters, never inside a UTF-8 sequence.
-std::string_view cutChars(std::string_view s, size_t maxChars);
-
 // True when `s` is valid UTF-8 throughout.
 bool validUTF8(std::string_view s);
 

@@ -32,7 +32,7 @@ constexpr size_t kDescriptionPart = 1024;
 enum class Poll { Snmp, Agent, Wmi, Icmp };
 
 std::string quoted(std::string_view s) {
-  return "\"" + std::string(cutChars(s, 60)) + (charCount(s) > 60 ? "...\"" : "\"");
+  return "\"" + std::string(base::cutChars(s, 60)) + (base::charCount(s) > 60 ? "...\"" : "\"");
 }
 
 // Names compared as a MySQL database compares them: without regard to ASCII case.
@@ -151,9 +151,9 @@ class GroupPaths {
       p += '/';
       p += seg;
     }
-    if (charCount(p) > kGroupNameMax) {
+    if (base::charCount(p) > kGroupNameMax) {
       const std::string suffix = " (" + std::to_string((*e_.Groups)[i].ID) + ")";
-      std::string_view cut = cutChars(p, kGroupNameMax - suffix.size());
+      std::string_view cut = base::cutChars(p, kGroupNameMax - suffix.size());
       while (!cut.empty() && (cut.back() == '/' || cut.back() == ' ')) cut.remove_suffix(1);
       p = std::string(cut) + suffix;
     }
@@ -246,18 +246,19 @@ struct Planner {
       t.poller = i;
       t.templateName = hostName("Orion poller " + p.Name);
       if (names.has(t.templateName))
-        t.templateName = std::string(cutChars(t.templateName, kHostNameMax - 9)) + "_" + hex8(p.ID);
+        t.templateName =
+            std::string(base::cutChars(t.templateName, kHostNameMax - 9)) + "_" + hex8(p.ID);
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
       std::string_view name = trimSpace(valid(p.Name));
       t.itemName = std::string(
-          cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
+          base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
       t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
               "\"]";
       t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
       std::string_view oid = trimSpace(p.OID);
       if (oid.starts_with('.')) oid.remove_prefix(1);
       t.oid = std::string(oid);
-      t.units = std::string(cutChars(trimSpace(validText(p.Unit)), kUnitsMax));
+      t.units = std::string(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax));
       const std::string vt = clashKey(trimSpace(p.ValueType));
       if (vt == "counter" || vt == "rate") {
         t.valueType = "FLOAT";
@@ -289,21 +290,22 @@ struct Planner {
     } else if (made == n.Caption) {
       name = n.Caption;
     } else {
-      if (charCount(n.Caption) > kHostNameMax)
+      if (base::charCount(n.Caption) > kHostNameMax)
         h.why.push_back("caption longer than 128 characters: host name cut");
-      if (made != trimSpace(cutChars(n.Caption, kHostNameMax)))
+      if (made != trimSpace(base::cutChars(n.Caption, kHostNameMax)))
         h.why.push_back("caption has characters a host name cannot hold: replaced with '_'");
-      else if (charCount(n.Caption) <= kHostNameMax)
+      else if (base::charCount(n.Caption) <= kHostNameMax)
         h.why.push_back("spaces at the ends of the caption dropped from the host name");
       name = keep(std::move(made));
     }
     if (!hostNames.take(name)) {
       const bool reserved = reservedName(name);
       const std::string suffix = "_" + id;
-      std::string candidate = std::string(cutChars(name, kHostNameMax - suffix.size())) + suffix;
+      std::string candidate =
+          std::string(base::cutChars(name, kHostNameMax - suffix.size())) + suffix;
       for (int k = 2; hostNames.has(candidate); ++k) {
         const std::string more = suffix + "_" + std::to_string(k);
-        candidate = std::string(cutChars(name, kHostNameMax - more.size())) + more;
+        candidate = std::string(base::cutChars(name, kHostNameMax - more.size())) + more;
       }
       why(h,
           "host name " + quoted(name) +
@@ -315,14 +317,15 @@ struct Planner {
     h.host = name;
 
     const std::string_view caption = trimSpace(valid(n.Caption));
-    std::string_view visible = caption.empty() ? h.host : cutChars(caption, kHostNameMax);
+    std::string_view visible = caption.empty() ? h.host : base::cutChars(caption, kHostNameMax);
     if (visible.size() < caption.size()) h.why.push_back("visible name cut to 128 characters");
     if (!visibleNames.take(visible)) {
       std::string suffix = " (" + id + ")";
-      std::string candidate = std::string(cutChars(visible, kHostNameMax - suffix.size())) + suffix;
+      std::string candidate =
+          std::string(base::cutChars(visible, kHostNameMax - suffix.size())) + suffix;
       for (int k = 2; visibleNames.has(candidate); ++k) {
         suffix = " (" + id + ", " + std::to_string(k) + ")";
-        candidate = std::string(cutChars(visible, kHostNameMax - suffix.size())) + suffix;
+        candidate = std::string(base::cutChars(visible, kHostNameMax - suffix.size())) + suffix;
       }
       why(h, "visible name taken: " + quoted(candidate));
       visible = keep(std::move(candidate));
@@ -517,8 +520,8 @@ std::string_view validIn(std::string_view s, std::deque<std::string>& store) {
 void addTag(HostTexts& t, std::string_view name, std::string_view value, std::string_view property,
             std::string_view id) {
   const std::string_view fullName = validIn(name, t.store), fullValue = validIn(value, t.store);
-  std::string_view n = cutChars(fullName, kTagMax);
-  std::string_view v = cutChars(fullValue, kTagMax);
+  std::string_view n = base::cutChars(fullName, kTagMax);
+  std::string_view v = base::cutChars(fullValue, kTagMax);
   auto what = [&] { return "custom property " + quoted(property); };
   if (trimSpace(n).empty()) {
     t.why.push_back(what() + ": no tag (empty name)");
@@ -538,7 +541,7 @@ void addTag(HostTexts& t, std::string_view name, std::string_view value, std::st
 void addInventory(HostTexts& t, std::string_view field, std::string_view raw, size_t max) {
   std::string_view value = trimSpace(validIn(raw, t.store));
   if (value.empty()) return;
-  std::string_view cut = cutChars(value, max);
+  std::string_view cut = base::cutChars(value, max);
   if (cut.size() < value.size())
     t.why.push_back("inventory " + std::string(field) + " cut to " + std::to_string(max) +
                     " characters");
@@ -574,11 +577,11 @@ void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
 std::string hostDescription(const estate::Node& n) {
   std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
   desc += "\nMachine type: ";
-  desc +=
-      n.MachineType.empty() ? "unknown" : std::string(cutChars(n.MachineType, kDescriptionPart));
+  desc += n.MachineType.empty() ? "unknown"
+                                : std::string(base::cutChars(n.MachineType, kDescriptionPart));
   desc += "\nsysObjectID: ";
-  desc +=
-      n.SysObjectID.empty() ? "unknown" : std::string(cutChars(n.SysObjectID, kDescriptionPart));
+  desc += n.SysObjectID.empty() ? "unknown"
+                                : std::string(base::cutChars(n.SysObjectID, kDescriptionPart));
   return desc;
 }
 

@@ -26,7 +26,7 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
 }
 
 std::string quoted(std::string_view s) {
-  return "\"" + std::string(cutChars(s, 80)) + "\"";
+  return "\"" + std::string(base::cutChars(s, 80)) + "\"";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "analyze/html_chart.hpp"
 #include "analyze/html_page.hpp"
 #include "analyze/html_text.hpp"
+#include "base/text.hpp"
 #include "estate/document_json.hpp"
 #include "support/hostile_estate.hpp"
 #include "support/run.hpp"
@@ -50,7 +51,7 @@ TEST(HtmlEscape, CutKeepsWholeCharacters) {
   EXPECT_EQ(analyze::cutText("abcd", 3), "abc\xe2\x80\xa6");
   EXPECT_EQ(analyze::cutText("\xf0\x9f\x94\xa5\xf0\x9f\x94\xa5", 1),
             "\xf0\x9f\x94\xa5\xe2\x80\xa6");
-  EXPECT_EQ(analyze::charCount("a\xf0\x9f\x94\xa5\xff"), 3u);
+  EXPECT_EQ(base::charCount("a\xf0\x9f\x94\xa5\xff"), 3u);
 }
 
 // The page of a document's text, as analyze --html writes it; with

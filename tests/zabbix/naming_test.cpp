@@ -1,6 +1,7 @@
 // Host names, visible names and group segments as Zabbix takes them.
 #include <gtest/gtest.h>
 
+#include "base/text.hpp"
 #include "plan_fixture.hpp"
 #include "zabbix/naming.hpp"
 
@@ -63,9 +64,9 @@ TEST(ZabbixNaming, CutsOnCharacterBoundaries) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
-    EXPECT_EQ(cutChars(c.text, c.max), c.cut);
+    EXPECT_EQ(base::cutChars(c.text, c.max), c.cut);
   }
-  EXPECT_EQ(charCount("a\xc3\xa9\xf0\x9f\x94\xa5\xff"), 4u);
+  EXPECT_EQ(base::charCount("a\xc3\xa9\xf0\x9f\x94\xa5\xff"), 4u);
 }
 
 TEST(ZabbixNaming, ReservedNames) {

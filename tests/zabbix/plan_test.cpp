@@ -2,6 +2,7 @@
 // pollers, and the refusal of a redacted estate.
 #include <gtest/gtest.h>
 
+#include "base/text.hpp"
 #include "plan_fixture.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/plan.hpp"
@@ -63,7 +64,7 @@ TEST(ZabbixPlan, HostAndVisibleNames) {
     EXPECT_EQ(h.host, cases[i].host);
     EXPECT_EQ(h.visible, cases[i].visible);
     EXPECT_TRUE(hostNameOk(h.host)) << h.host;
-    EXPECT_LE(charCount(h.visible), kHostNameMax);
+    EXPECT_LE(base::charCount(h.visible), kHostNameMax);
   }
   // "_" of node 8 is taken when node 9's caption becomes "_" too.
   EXPECT_EQ(plan.nodes[8].why[1], "host name \"_\" taken by an earlier node: \"__9\"");
@@ -98,7 +99,7 @@ TEST(ZabbixPlan, GroupPaths) {
   using G = std::vector<std::string>;
   EXPECT_EQ(groupsOf(0), (G{"Orion/Leeds DC1", "Orion/Leeds DC1/Core_Edge"}));
   const std::string longPath = groupsOf(1).at(0);
-  EXPECT_EQ(charCount(longPath), kGroupNameMax);
+  EXPECT_EQ(base::charCount(longPath), kGroupNameMax);
   EXPECT_TRUE(longPath.starts_with("Orion/Leeds DC1/Core_Edge/ggg")) << longPath;
   EXPECT_TRUE(longPath.ends_with("g (12)")) << longPath;
   EXPECT_EQ(groupsOf(2), G{"Orion/Leeds DC1/group-13"});
