@@ -8,6 +8,7 @@
 
 #include "base/console.hpp"
 #include "base/interrupt.hpp"
+#include "base/pages.hpp"
 #include "base/terminal_text.hpp"
 #include "cli/cli.hpp"
 
@@ -16,6 +17,7 @@
 #endif
 
 int main(int argc, char** argv) {
+  base::useLargePages(argv);
   base::useBinaryStandardStreams();
   // Double-clicked on the desktop: the console window would close before
   // anyone could read a thing, so no command runs; a notice shows instead.

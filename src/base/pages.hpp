@@ -1,4 +1,5 @@
-// Handing memory that will not be read again back to the system early.
+// The memory pages of the process: handing back those that will not be read
+// again, and asking for large ones.
 #pragma once
 
 #include <cstddef>
@@ -9,5 +10,15 @@ namespace base {
 // owner no longer reads); their content is undefined afterwards (zeros on
 // Linux). Failing to release them only costs memory.
 void releasePages(const char* from, const char* to);
+
+// Has the C library's allocator take its memory in the system's large pages
+// (transparent huge pages) where the system gives them only to those who ask:
+// an estate's records take tens to hundreds of MB, and faulting them in a
+// small page at a time costs more than reading them. The allocator takes that
+// setting only as the process starts, so the program starts itself again,
+// once, with it (`argv` as main got it; the call does not return then). Where
+// there is nothing to gain or the program cannot start again, it runs on as
+// it is.
+void useLargePages(char** argv);
 
 }  // namespace base

@@ -29,4 +29,7 @@ void releasePages(const char* from, const char* to) {
   (void)VirtualAlloc(start, length, MEM_RESET, PAGE_READWRITE);
 }
 
+// Large pages on Windows need a privilege that users do not have.
+void useLargePages(char**) {}
+
 }  // namespace base

@@ -15,6 +15,25 @@ TEST(Commands, VersionFlagPrintsVersionLine) {
   }
 }
 
+// The program may start itself again with an allocator setting added; whatever
+// the user set there already, it runs once and to the end.
+TEST(Commands, RunsOnceWhateverTheAllocatorSettings) {
+  for (const char* tunables :
+       {"", "glibc.malloc.arena_max=2", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=1",
+        "not.a.tunable=3:glibc.malloc.top_pad=0"}) {
+    support::RunOptions opts;
+    if (*tunables != '\0') {
+      opts.env["GLIBC_TUNABLES"] = tunables;
+    } else {
+      opts.unset.push_back("GLIBC_TUNABLES");
+    }
+    auto r = tarnwick({"--version"}, opts);
+    EXPECT_EQ(r.status, 0) << tunables;
+    EXPECT_EQ(r.out, "tarnwick version pilot\n") << tunables;
+    EXPECT_EQ(r.err, "") << tunables;
+  }
+}
+
 TEST(Commands, NoArgumentsShowsRootHelpInCommandOrder) {
   auto r = tarnwick({});
   EXPECT_EQ(r.status, 0);
