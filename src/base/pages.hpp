@@ -14,7 +14,8 @@ void releasePages(const char* from, const char* to);
 // Has the C library's allocator take its memory in the system's large pages
 // (transparent huge pages) where the system gives them only to those who ask:
 // an estate's records take tens to hundreds of MB, and faulting them in a
-// small page at a time costs more than reading them. The allocator takes that
+// small page at a time costs more than reading them. Every thread then
+// allocates from the one arena that gets them. The allocator takes that
 // setting only as the process starts, so the program starts itself again,
 // once, with it (`argv` as main got it; the call does not return then). Where
 // there is nothing to gain or the program cannot start again, it runs on as
