@@ -1,4 +1,12 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
 
 #include "support/run.hpp"
 
@@ -31,6 +39,76 @@ TEST(Commands, RunsOnceWhateverTheAllocatorSettings) {
     EXPECT_EQ(r.status, 0) << tunables;
     EXPECT_EQ(r.out, "tarnwick version pilot\n") << tunables;
     EXPECT_EQ(r.err, "") << tunables;
+  }
+}
+
+// True when a mapping of the heap in /proc/<pid>/smaps asks for large pages.
+bool heapAsksForLargePages(const std::string& smaps) {
+  bool inHeap = false;
+  size_t at = 0;
+  while (at < smaps.size()) {
+    size_t end = smaps.find('\n', at);
+    if (end == std::string::npos) end = smaps.size();
+    const std::string line = smaps.substr(at, end - at);
+    at = end + 1;
+    if (line.find(" [heap]") != std::string::npos) {
+      inHeap = true;
+    } else if (line.starts_with("VmFlags:")) {
+      if (inHeap && line.find(" hg") != std::string::npos) return true;
+      inHeap = false;
+    }
+  }
+  return false;
+}
+
+// The program starts itself again with large pages for its heap where the
+// system gives them on request, whatever else the user set for the allocator,
+// and leaves the heap alone where the user chose for it. Seen in /proc while
+// the program waits for its input on a FIFO, which it opens only once it has
+// started again.
+TEST(Commands, HeapTakesLargePagesUnlessTheUserChose) {
+  if (support::windowsTarget()) GTEST_SKIP() << "glibc's allocator settings are Linux's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "a sanitizer's allocator takes the place of glibc's";
+#endif
+  std::ifstream thp("/sys/kernel/mm/transparent_hugepage/enabled");
+  std::string modes;
+  std::getline(thp, modes);
+  const bool onRequest = modes.find("[madvise]") != std::string::npos;
+  struct Case {
+    std::string set;  // by the user; empty: not in the environment
+    bool large;       // where the system gives large pages on request
+  } cases[] = {
+      {"", true},
+      {"glibc.malloc.top_pad=65536", true},
+      {"glibc.malloc.arena_max=4", true},
+      {"glibc.malloc.hugetlb_x=1", true},
+      {"glibc.malloc.hugetlb=0", false},
+      {"glibc.malloc.arena_max=4:glibc.malloc.hugetlb=0", false},
+  };
+  for (const auto& c : cases) {
+    support::TempDir tmp;
+    const std::string fifo = tmp.file("estate.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    support::RunOptions opts;
+    if (c.set.empty()) {
+      opts.unset.push_back("GLIBC_TUNABLES");
+    } else {
+      opts.env["GLIBC_TUNABLES"] = c.set;
+    }
+    auto p = support::startTarnwick({"analyze", "--in", fifo, "--out", tmp.file("out")}, opts);
+    int fd = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fd < 0 && p->running() && std::chrono::steady_clock::now() < deadline) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until it reads
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    ASSERT_GE(fd, 0) << c.set << ": the program never opened its input";
+    const std::string smaps = support::readFile("/proc/" + std::to_string(p->pid()) + "/smaps");
+    ::close(fd);
+    auto r = p->wait();
+    EXPECT_EQ(r.status, 1) << r.err;  // an empty document
+    EXPECT_EQ(heapAsksForLargePages(smaps), onRequest && c.large) << "set: " << c.set;
   }
 }
 
