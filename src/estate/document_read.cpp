@@ -37,7 +37,6 @@ base::Status decodePiece(json::Parser& p, std::string& piece, T& out) {
 template <auto M>
 base::Status records(Estate& e, PieceScanner& s, json::Parser& p, std::string& piece) {
   using List = typename std::remove_reference_t<decltype(e.*M)>::value_type;
-  using T = typename List::value_type;
   List list;
   if (auto st = s.beginList(); !st) return st;
   for (;;) {
