@@ -73,8 +73,9 @@ void appendIdentity(std::string& out, const Capture& c);
 // ends (one request more per entity resumed).
 //
 // Once no statement can be answered from a checkpoint (without one, from the
-// first page), and when the process may have a thread, a page that a quick
-// look finds full, new and within the ceiling is decoded on a second thread
+// first page), and when the process may have a thread, a page that came back
+// slower than `Progress::slowAnswer` and that a quick look finds full, new and
+// within the ceiling is decoded on a second thread
 // (and recorded from there) while the next page is sent from this one: still
 // one request on the wire at a time, in the same order, and none after a
 // short page. A page that then fails to decode has had at most that one

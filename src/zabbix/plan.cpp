@@ -32,7 +32,8 @@ constexpr size_t kDescriptionPart = 1024;
 enum class Poll { Snmp, Agent, Wmi, Icmp };
 
 std::string quoted(std::string_view s) {
-  return "\"" + std::string(base::cutChars(s, 60)) + (base::charCount(s) > 60 ? "...\"" : "\"");
+  const std::string_view cut = base::cutChars(s, 60);
+  return "\"" + std::string(cut) + (cut.size() < s.size() ? "...\"" : "\"");
 }
 
 // Names compared as a MySQL database compares them: without regard to ASCII case.
