@@ -157,6 +157,13 @@ EOF
     >/dev/null || die "PostgreSQL did not start: see $scratch/pg/postgres.log"
 }
 
+# The role both versions' databases belong to: made before they are loaded
+# side by side, so that the two loads never race to create it.
+make_role() {
+  psql_admin -tAc "SELECT 1 FROM pg_roles WHERE rolname = 'zabbix'" | grep -q 1 ||
+    psql_admin -c "CREATE ROLE zabbix LOGIN"
+}
+
 db_exists() {
   [ "$(psql_admin -tAc "SELECT 1 FROM pg_database WHERE datname = '$1'")" = 1 ]
 }
@@ -170,8 +177,6 @@ load_database() {
   if ! db_exists "$pristine" || ! db_exists "${pristine}_done"; then
     say "loading Zabbix $v's database"
     psql_admin -c "DROP DATABASE IF EXISTS ${pristine}_done" -c "DROP DATABASE IF EXISTS $pristine"
-    psql_admin -tAc "SELECT 1 FROM pg_roles WHERE rolname = 'zabbix'" | grep -q 1 ||
-      psql_admin -c "CREATE ROLE zabbix LOGIN"
     psql_admin -c "CREATE DATABASE $pristine OWNER zabbix TEMPLATE template0 ENCODING 'UTF8'"
     sql="$scratch/root/$v/usr/share/zabbix-server-pgsql"
     zcat "$sql/schema.sql.gz" "$sql/images.sql.gz" "$sql/data.sql.gz" |
@@ -340,6 +345,7 @@ start() {
   install_packages >&2
   local pids=() failed=0
   start_postgres
+  make_role
   # The versions side by side: fetching waits on the network, loading keeps one
   # database backend busy.
   for v in "${versions[@]}"; do
