@@ -42,6 +42,18 @@ inline size_t firstMarked(uint64_t marks) {
   return size_t(std::countr_zero(marks)) >> 3;
 }
 
+// Puts `s` in `out`. A string that holds its characters inline and is given a
+// longer text by assign() reserves room for at least 30; a record's field gets
+// exactly the room its text needs instead (a third less heap for the common
+// 16 to 23 characters of host and interface names).
+inline void assignText(std::string& out, std::string_view s) {
+  if (s.size() > out.capacity()) {
+    out = std::string(s);
+  } else {
+    out.assign(s);
+  }
+}
+
 // Appends the UTF-8 form of a code point.
 void appendUTF8(std::string& out, uint32_t cp);
 

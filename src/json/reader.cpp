@@ -805,7 +805,7 @@ Status decode(Reader& r, Value& v, std::string& out) {
   if (v.v.get_raw_json_string().get(raw) == simdjson::SUCCESS) {
     std::string_view s;
     if (auto st = unescape(r, raw, s); !st) return st;
-    out.assign(s);
+    base::assignText(out, s);
     return {};
   }
   json_type t;
@@ -814,7 +814,7 @@ Status decode(Reader& r, Value& v, std::string& out) {
   if (t != json_type::string) return mismatch(r, v.v, t, "string");
   std::string_view s;
   if (auto st = textOf(r, v.v, s); !st) return st;
-  out.assign(s);
+  base::assignText(out, s);
   return {};
 }
 

@@ -46,6 +46,25 @@ TEST(JsonReader, RepeatedKeysDecodeOverEarlierOnes) {
   EXPECT_EQ(e.Source.Version, "2");
 }
 
+// Records hold hundreds of thousands of texts of 16 to 29 characters (host
+// and interface names); each must take the room it needs, not the 30 that
+// growing a short string would reserve.
+TEST(JsonReader, ATextTakesOnlyTheRoomItNeeds) {
+  const std::vector<std::string> texts = {
+      "node-1.example.net",            // 18
+      "0123456789abcdef",              // 16: the first length kept outside the string
+      "GigabitEthernet0/1/0.100",      // 24
+      R"(a\"quoted\" name, escaped)",  // 24 once unescaped
+      "0123456789abcdefghijklmnopqr",  // 28
+  };
+  for (const auto& text : texts) {
+    Estate e = decodedEstate(R"({"nodes": [{"caption": ")" + text + R"(", "dns": "x"}]})");
+    ASSERT_TRUE(e.Nodes && e.Nodes->size() == 1) << text;
+    const std::string& caption = (*e.Nodes)[0].Caption;
+    EXPECT_EQ(caption.capacity(), caption.size()) << text;
+  }
+}
+
 TEST(JsonReader, NullLeavesTheZeroValue) {
   Estate e =
       decodedEstate(R"({"schema_version": null, "source": null, "alert_history_available": null,

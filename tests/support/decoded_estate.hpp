@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "estate/document_json.hpp"
 
@@ -13,7 +14,8 @@ namespace support {
 inline estate::Estate decodedEstate(const std::string& text) {
   auto d = estate::decodeEstate(text);
   EXPECT_TRUE(d.has_value()) << (d ? "" : d.error().text);
-  return d ? *d : estate::Estate{};
+  if (!d) return {};
+  return std::move(*d);  // as decoded: a copy would size every text anew
 }
 
 }  // namespace support
