@@ -35,6 +35,10 @@ bool oidUnder(std::string_view oid, std::string_view prefix);
 // one optional leading dot ("1.3.6.1.4.1.9", ".1.3.6").
 bool oidText(std::string_view s);
 
+// The enterprise number N of a sysObjectID 1.3.6.1.4.1.N... ("9" of
+// "1.3.6.1.4.1.9.1.2494"); empty when `sysObjectID` is no OID under it.
+std::string_view enterpriseOf(std::string_view sysObjectID);
+
 // True when `word` occurs in `text` without regard to ASCII letter case, with
 // no ASCII letter just before or after it ("asa" in "Cisco ASA 5516-X", not in
 // "Masai").
@@ -44,11 +48,11 @@ bool hasWord(std::string_view text, std::string_view word);
 struct Family {
   std::string_view name;
   InterfaceKind iface;
-  std::string_view template70;  // empty: no stock template in 7.0
-  std::string_view template60;  // empty: none in 6.0
-  bool ping70 = false;          // the template has no icmpping items: add "ICMP Ping"
+  std::string_view template70 = {};  // empty: no stock template in 7.0
+  std::string_view template60 = {};  // empty: none in 6.0
+  bool ping70 = false;               // the template has no icmpping items: add "ICMP Ping"
   bool ping60 = false;
-  std::string_view instead;  // what to use when the chosen version has no template
+  std::string_view instead = {};  // what to use when the chosen version has no template
 };
 
 // One row of the table: every condition that is not empty must hold.
@@ -61,13 +65,16 @@ struct FamilyMatch {
 };
 
 // The built-in table: sysObjectID enterprises and prefixes first, then
-// machine type and vendor texts, then poll methods.
+// machine type and vendor texts, then poll methods. Every sysObjectID row
+// comes before every text row.
 std::span<const FamilyMatch> familyTable();
 
 bool matches(const FamilyMatch& m, const NodeSignals& node);
 
 // The first row that matches `node` and whose family has interface `iface`;
-// null when none does.
+// null when none does. For an SNMP node whose sysObjectID names an enterprise
+// (enterpriseOf) only the sysObjectID rows count: an enterprise without a row
+// gets no family, whatever its vendor and machine type texts say.
 const Family* findFamily(const NodeSignals& node, InterfaceKind iface);
 
 // The stock template of `f` in `v`; empty when there is none.

@@ -404,6 +404,9 @@ struct Planner {
       why(h, std::string(f->name) + ": no stock template in Zabbix " +
                  std::string(versionText(o.version)) + ", on " + std::string(h.templates.front()) +
                  "; instead: " + std::string(f->instead));
+    } else if (std::string_view en = enterpriseOf(s.sysObjectID); !en.empty()) {
+      why(h, "SNMP enterprise " + std::string(en) + " (sysObjectID " + std::string(s.sysObjectID) +
+                 ") has no template family: on " + std::string(h.templates.front()));
     } else {
       why(h, "no template family matched: on " + std::string(h.templates.front()));
     }

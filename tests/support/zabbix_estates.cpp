@@ -150,7 +150,147 @@ const Family kFamilies[] = {
     {"Cisco", "Catalyst 2960X", "1.3.6.1.4.1.9.1.1208", "ICMP"},
 };
 
+const VendorKind kVendorKinds[] = {
+    {"Cisco", "Catalyst 9300-48P", "1.3.6.1.4.1.9.1.2494", "Cisco IOS by SNMP",
+     "Cisco IOS by SNMP"},
+    {"Cisco", "ISR4451-X/K9", "1.3.6.1.4.1.9.1.2068", "Cisco IOS by SNMP", "Cisco IOS by SNMP"},
+    {"Cisco", "N9K-C93180YC-FX", "1.3.6.1.4.1.9.12.3.1.3.1812", "Cisco Nexus 9000 Series by SNMP",
+     "Cisco Nexus 9000 Series by SNMP"},
+    {"Cisco", "N9K-C9336C-FX2", "1.3.6.1.4.1.9.1.2571", "Cisco Nexus 9000 Series by SNMP",
+     "Cisco Nexus 9000 Series by SNMP"},
+    {"Cisco", "Cisco ASA 5516-X", "1.3.6.1.4.1.9.1.2114", "Cisco ASAv by SNMP",
+     "Cisco ASAv by SNMP"},
+    {"Cisco", "Cisco Firepower 2130 Threat Defense", "1.3.6.1.4.1.9.1.2404", "Cisco ASAv by SNMP",
+     "Cisco ASAv by SNMP"},
+    {"Cisco", "Cisco FTDv", "1.3.6.1.4.1.9.1.2315", "Cisco ASAv by SNMP", "Cisco ASAv by SNMP"},
+    {"Cisco", "Cisco UCS C220 M5", "1.3.6.1.4.1.9.1.2179", "Cisco UCS by SNMP",
+     "Cisco UCS by SNMP"},
+    {"Cisco", "UCS-FI-6454", "1.3.6.1.4.1.9.12.3.1.3.1690", "Cisco UCS Manager by SNMP",
+     "Cisco UCS Manager by SNMP"},
+    {"Cisco", "Cisco UCS 6248UP", "1.3.6.1.4.1.9.1.1682", "Cisco UCS Manager by SNMP",
+     "Cisco UCS Manager by SNMP"},
+    {"Cisco Meraki", "MS225-48LP", "1.3.6.1.4.1.29671.2.107", "", ""},
+    {"Cisco Systems", "MR46", "1.3.6.1.4.1.29671.2.206", "", ""},
+    {"Juniper Networks, Inc.", "MX204", "1.3.6.1.4.1.2636.1.1.1.2.150", "Juniper MX by SNMP",
+     "Juniper by SNMP"},
+    {"Juniper Networks, Inc.", "EX4300-48T", "1.3.6.1.4.1.2636.1.1.1.2.63", "Juniper by SNMP",
+     "Juniper by SNMP"},
+    {"Arista Networks", "DCS-7050SX3-48YC8", "1.3.6.1.4.1.30065.1.3011.7050.3741.48",
+     "Arista by SNMP", "Arista by SNMP"},
+    {"Hewlett-Packard", "HP J9850A Switch 5406Rzl2", "1.3.6.1.4.1.11.2.3.7.11.160",
+     "HP Enterprise Switch by SNMP", "HP Enterprise Switch by SNMP"},
+    {"Hewlett-Packard", "HP LaserJet M608", "1.3.6.1.4.1.11.2.3.9.1", "", ""},
+    {"H3C", "H3C S5130-52S-EI", "1.3.6.1.4.1.25506.11.1.136", "HP Comware HH3C by SNMP",
+     "HP Comware HH3C by SNMP"},
+    {"Aruba", "8325-48Y8C", "1.3.6.1.4.1.47196.4.1.1.1.57", "Aruba CX 8300s by SNMP", ""},
+    {"Aruba", "AP-515", "1.3.6.1.4.1.14823.1.2.111", "", ""},
+    {"Palo Alto Networks", "PA-3220", "1.3.6.1.4.1.25461.2.3.36", "", ""},
+    {"Fortinet", "FortiGate-300E", "1.3.6.1.4.1.12356.101.1.3002", "FortiGate by SNMP", ""},
+    {"Fortinet", "FortiSwitch-448E", "1.3.6.1.4.1.12356.106.1.4481", "", ""},
+    {"Fortinet", "FortiAP-431F", "1.3.6.1.4.1.12356.120.10.431", "", ""},
+    {"Check Point", "Check Point 6200", "1.3.6.1.4.1.2620.1.6.123.1.69",
+     "Check Point Next Generation Firewall by SNMP", ""},
+    {"F5 Networks", "BIG-IP i5800", "1.3.6.1.4.1.3375.2.1.3.4.43", "F5 Big-IP by SNMP",
+     "F5 Big-IP by SNMP"},
+    {"Windows", "Microsoft Windows Server 2019 Standard", "1.3.6.1.4.1.311.1.1.3.1.2",
+     "Windows by SNMP", "Windows by SNMP"},
+    {"net-snmp", "Linux", "1.3.6.1.4.1.8072.3.2.10", "Linux by SNMP", "Linux by SNMP"},
+    {"VMware Inc", "VMware ESXi 7.0.3", "1.3.6.1.4.1.6876.4.1", "", ""},
+    {"APC", "Smart-UPS SRT 5000", "1.3.6.1.4.1.318.1.3.27", "APC UPS by SNMP", "APC UPS by SNMP"},
+    {"APC", "AP8941 Switched Rack PDU", "1.3.6.1.4.1.318.1.3.4.6", "", ""},
+    {"Dell", "iDRAC9", "1.3.6.1.4.1.674.10892.5", "Dell iDRAC by SNMP", "Dell iDRAC by SNMP"},
+    {"Dell", "PowerEdge R740", "1.3.6.1.4.1.674.10892.5", "DELL PowerEdge R740 by SNMP",
+     "DELL PowerEdge R740 by SNMP"},
+    {"Dell", "PowerEdge R660", "1.3.6.1.4.1.674.10892.5", "DELL PowerEdge R660 by SNMP",
+     "Dell iDRAC by SNMP"},
+    {"Dell", "PowerVault ME4024", "1.3.6.1.4.1.674.11000.2000.500.1", "", ""},
+    {"Dell", "S4048-ON", "1.3.6.1.4.1.6027.1.3.23", "Dell Force S-Series by SNMP",
+     "Dell Force S-Series by SNMP"},
+    {"Hewlett Packard Enterprise", "ProLiant DL380 Gen10", "1.3.6.1.4.1.232.9.4.10",
+     "HPE ProLiant DL380 by SNMP", "HPE ProLiant DL380 by SNMP"},
+    {"Hewlett Packard Enterprise", "ProLiant BL460c Gen9", "1.3.6.1.4.1.232.9.4.10",
+     "HPE ProLiant BL460 by SNMP", "HPE ProLiant BL460 by SNMP"},
+    {"Hewlett Packard Enterprise", "ProLiant DL560 Gen10", "1.3.6.1.4.1.232.9.4.10",
+     "HP iLO by SNMP", "HP iLO by SNMP"},
+    {"NetApp", "FAS2750", "1.3.6.1.4.1.789.2.5", "NetApp FAS3220 by SNMP",
+     "NetApp FAS3220 by SNMP"},
+    {"Huawei", "S5720-52X-EI-AC", "1.3.6.1.4.1.2011.2.23.374", "Huawei VRP by SNMP",
+     "Huawei VRP by SNMP"},
+    {"Huawei", "OceanStor 5300 V5", "1.3.6.1.4.1.34774.4", "Huawei OceanStor 5300 V5 by SNMP",
+     "Huawei OceanStor 5300 V5 by SNMP"},
+    {"Extreme Networks", "X440G2-48p-10G4", "1.3.6.1.4.1.1916.2.280", "Extreme EXOS by SNMP",
+     "Extreme EXOS by SNMP"},
+    {"MikroTik", "CCR1036-8G-2S+", "1.3.6.1.4.1.14988.1", "Mikrotik by SNMP", "Mikrotik by SNMP"},
+    {"Brocade", "G620", "1.3.6.1.4.1.1588.2.1.1.1", "Brocade FC by SNMP", "Brocade FC by SNMP"},
+    {"Ruckus", "ICX7150-48P", "1.3.6.1.4.1.1991.1.3.62.2.1", "Brocade_Foundry Stackable by SNMP",
+     "Brocade_Foundry Stackable by SNMP"},
+    {"Netgear", "GS724Tv4", "1.3.6.1.4.1.4526.100.4.10", "Netgear Fastpath by SNMP",
+     "Netgear Fastpath by SNMP"},
+    {"D-Link", "DGS-3420-26SC", "1.3.6.1.4.1.171.10.119.2", "D-Link DES_DGS Switch by SNMP",
+     "D-Link DES_DGS Switch by SNMP"},
+    {"D-Link", "DES-7206", "1.3.6.1.4.1.171.10.97.1", "D-Link DES 7200 by SNMP",
+     "D-Link DES 7200 by SNMP"},
+    {"TP-Link", "T2600G-28TS", "1.3.6.1.4.1.11863.5.41", "TP-LINK by SNMP", "TP-LINK by SNMP"},
+    {"Nokia", "7750 SR-7", "1.3.6.1.4.1.6527.1.3.4", "Alcatel Timetra TiMOS by SNMP",
+     "Alcatel Timetra TiMOS by SNMP"},
+    {"Ubiquiti", "UAP-AC-PRO", "1.3.6.1.4.1.41112.1.6", "Ubiquiti AirOS by SNMP",
+     "Ubiquiti AirOS by SNMP"},
+    {"Ubiquiti", "Rocket M5", "1.3.6.1.4.1.10002.1", "Ubiquiti AirOS by SNMP",
+     "Ubiquiti AirOS by SNMP"},
+    {"IBM", "IMM2", "1.3.6.1.4.1.2.3.51.3", "IBM IMM by SNMP", "IBM IMM by SNMP"},
+    {"IBM", "AIX 7.2", "1.3.6.1.4.1.2.3.1.2.1.1.3", "", ""},
+    {"Ciena", "3906", "1.3.6.1.4.1.6141.1.96", "Ciena 3906 by SNMP", ""},
+    {"Stormshield", "SN310", "1.3.6.1.4.1.11256.2.1", "Stormshield SNS by SNMP", ""},
+    {"Fraunhofer FOKUS", "OPNsense", "1.3.6.1.4.1.12325.1.1.2.1.1", "OPNsense by SNMP",
+     "OPNsense by SNMP"},
+    {"Netgate", "pfSense 2.7", "1.3.6.1.4.1.12325.1.1.2.1.1", "PFSense by SNMP", "PFSense by SNMP"},
+    {"Squid", "Squid 5.7", "1.3.6.1.4.1.3495.1", "Squid by SNMP", "Squid by SNMP"},
+    {"Supermicro", "X11 BMC", "1.3.6.1.4.1.21317.1", "Supermicro Aten by SNMP",
+     "Supermicro Aten by SNMP"},
+    {"QTECH", "QSW-4610-28T", "1.3.6.1.4.1.27514.1.1.1.290", "QTech QSW by SNMP",
+     "QTech QSW by SNMP"},
+    {"Mellanox", "SN2700", "1.3.6.1.4.1.33049.1.4.1", "Mellanox by SNMP", "Mellanox by SNMP"},
+    {"iXsystems", "TrueNAS", "1.3.6.1.4.1.50536.3.1", "TrueNAS CORE by SNMP", "TrueNAS by SNMP"},
+    {"ZyXEL", "MES3500-24S", "1.3.6.1.4.1.890.1.5.8.55", "ZYXEL MES3500-24S by SNMP",
+     "ZYXEL MES3500-24S by SNMP"},
+    {"ZyXEL", "GS1920-24HP", "1.3.6.1.4.1.890.1.15", "", ""},
+    {"Morningstar", "TriStar MPPT 60", "1.3.6.1.4.1.33333.7", "Morningstar TriStar MPPT by SNMP",
+     "Morningstar TriStar MPPT by SNMP"},
+    {"QLogic", "12300", "1.3.6.1.4.1.10222.1.1", "Intel_Qlogic Infiniband by SNMP",
+     "Intel_Qlogic Infiniband by SNMP"},
+    // An enterprise the table does not know: its vendor text names Cisco.
+    {"Cisco Systems", "Edge Gateway", "1.3.6.1.4.1.99999.1.7", "", ""},
+};
+
 }  // namespace
+
+std::span<const VendorKind> vendorKinds() {
+  return kVendorKinds;
+}
+
+std::string vendorsEstate(int copies) {
+  Estate e;
+  e.groups = {{1, "Network", 0}, {2, "Servers", 0}, {3, "Power & storage", 0}};
+  int64_t id = 0;
+  for (int c = 0; c < copies; ++c) {
+    for (size_t k = 0; k < std::size(kVendorKinds); ++k) {
+      const VendorKind& v = kVendorKinds[k];
+      Node n;
+      n.id = ++id;
+      n.caption = "vk-" + std::to_string(k) + "-" + std::to_string(c);
+      n.ip = "10." + std::to_string(65 + c / 250) + "." + std::to_string(k) + "." +
+             std::to_string(c % 250 + 1);
+      n.dns = n.caption + ".corp.example";
+      n.vendor = v.vendor;
+      n.machine = v.machine;
+      n.oid = v.oid;
+      n.groups = {int64_t(1 + k % 3)};
+      n.props = {{"City", c % 2 ? "Leeds" : "York"}};
+      e.nodes.push_back(n);
+    }
+  }
+  return write(e);
+}
 
 std::string familiesEstate() {
   Estate e;

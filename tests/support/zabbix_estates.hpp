@@ -3,6 +3,7 @@
 // memory.
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace support {
@@ -20,6 +21,26 @@ std::string familiesEstate();
 // characters; IPv6, DNS-only, address-less and unparsable addresses; long custom
 // property values, locations and machine types.
 std::string hostileEstate();
+
+// One kind of device of the many-vendor estate, and the stock template its
+// family has in Zabbix 7.0 and 6.0 ("" where the family has none there: the
+// generic fallback is then right).
+struct VendorKind {
+  const char* vendor;
+  const char* machine;
+  const char* oid;
+  const char* template70;
+  const char* template60;
+};
+
+// About seventy kinds of SNMP devices of some forty vendors, as the Orion of a
+// large mixed estate describes them: the families of the stock templates and
+// their sub-families, and devices of known enterprises without a template.
+std::span<const VendorKind> vendorKinds();
+
+// `copies` SNMP nodes of every vendor kind, in a few groups; the node of kind
+// k, copy c is captioned "vk-K-C".
+std::string vendorsEstate(int copies);
 
 // `nodes` plain nodes of a handful of families in 50 groups, for the volume case.
 std::string largeEstate(int nodes);

@@ -302,6 +302,25 @@ TEST_P(ZabbixImport, EveryFamilyImportsAsTheMappingSays) {
   EXPECT_NE(t.find("Orion poller ciscoEnvMonTemperatureStatusValue"), std::string::npos) << t;
 }
 
+// Some seventy device kinds of forty vendors, each on its family's stock
+// template (with ICMP Ping only beside a template that does not ping), import
+// as the mapping says: a template the version lacks, or a second set of
+// icmpping items, would be refused.
+TEST_P(ZabbixImport, ManyVendorEstateImportsOnItsFamiliesTemplates) {
+  support::writeFile(dir_.file("estate.json"), support::vendorsEstate(2));
+  auto d = draft(dir_, dir_.file("estate.json"), version());
+  ZabbixApi api(server_);
+  importTwiceAndCheck(api, d, "many vendors");
+  const auto kinds = support::vendorKinds();
+  ASSERT_EQ(d.rows.size(), 2 * kinds.size());
+  for (const auto& row : d.rows) {
+    const auto& k = kinds[size_t(row.nodeID - 1) % kinds.size()];
+    std::string want = version() == "7.0" ? k.template70 : k.template60;
+    ASSERT_FALSE(row.templates.empty()) << row.caption;
+    EXPECT_EQ(row.templates.front(), want.empty() ? "Generic by SNMP" : want) << row.caption;
+  }
+}
+
 TEST_P(ZabbixImport, HostileNamesAndAddressesImport) {
   support::writeFile(dir_.file("estate.json"), support::hostileEstate());
   auto d = draft(dir_, dir_.file("estate.json"), version());
