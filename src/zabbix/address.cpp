@@ -1,10 +1,24 @@
 #include "zabbix/address.hpp"
 
+#include <algorithm>
+
 namespace zabbix {
 namespace {
 
 bool hexDigit(char c) {
   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+bool nameChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+         c == '-' || c == '_';
+}
+
+// The groups `s` (one side of a "::") writes: an IPv4 tail counts two.
+size_t groupCount(std::string_view s) {
+  if (s.empty()) return 0;
+  size_t n = size_t(std::count(s.begin(), s.end(), ':')) + 1;
+  return s.find('.') == std::string_view::npos ? n : n + 1;
 }
 
 }  // namespace
@@ -65,16 +79,43 @@ bool ipv6(std::string_view s) {
   return gap ? groups <= 7 : groups == 8;
 }
 
-bool dnsName(std::string_view s) {
-  if (s.empty() || s.size() > 255) return false;
+bool zabbixIpv6(std::string_view s) {
+  if (!ipv6(s)) return false;
+  const size_t gap = s.find("::");
+  if (gap == std::string_view::npos) return true;
+  // Zabbix counts the single colons: with a "::", at most five (four before
+  // an IPv4 tail), which a gap at either end for one group exceeds.
+  const size_t singles = size_t(std::count(s.begin(), s.end(), ':')) - 2;
+  return singles <= (s.find('.') == std::string_view::npos ? 5u : 4u);
+}
+
+std::string fullIpv6(std::string_view s) {
+  const size_t gap = s.find("::");
+  if (gap == std::string_view::npos) return std::string(s);
+  const std::string_view left = s.substr(0, gap), right = s.substr(gap + 2);
+  const size_t written = groupCount(left) + groupCount(right);
+  std::string out(left);
+  for (size_t i = written; i < 8; ++i) out += out.empty() ? "0" : ":0";
+  if (!right.empty()) (out += ':') += right;
+  return out;
+}
+
+std::string_view dnsNameFault(std::string_view s, Version v) {
+  if (s.empty()) return "empty";
+  if (s.size() > 255) return "longer than 255 characters";
+  if (!std::all_of(s.begin(), s.end(), nameChar))
+    return "a character other than ASCII letters, digits, '.', '-' and '_'";
   // Digits and dots only is an IPv4 address gone wrong, not a name.
-  if (s.find_first_not_of("0123456789.") == std::string_view::npos) return false;
-  for (char c : s) {
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-          c == '-' || c == '_'))
-      return false;
+  if (s.find_first_not_of("0123456789.") == std::string_view::npos) return "digits and dots only";
+  if (versionRules(v).dnsLabels) {
+    if (s.front() == '.' || s.find("..") != std::string_view::npos) return "an empty label";
+    if (s.front() == '-' || s.front() == '_') return "it starts with '-' or '_'";
   }
-  return true;
+  return {};
+}
+
+bool dnsName(std::string_view s, Version v) {
+  return dnsNameFault(s, v).empty();
 }
 
 std::string addressForm(std::string_view address) {

@@ -617,6 +617,11 @@ constexpr bool oidRowsFirst() {
 }
 static_assert(oidRowsFirst(), "a sysObjectID row after a text row");
 
+constexpr VersionRules kVersionRules[] = {
+    {Version::V70, true, true},
+    {Version::V60, false, false},
+};
+
 bool letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -629,6 +634,13 @@ std::string_view dropDot(std::string_view s) {
 
 std::string_view versionText(Version v) {
   return v == Version::V70 ? "7.0" : "6.0";
+}
+
+const VersionRules& versionRules(Version v) {
+  for (const VersionRules& r : kVersionRules) {
+    if (r.version == v) return r;
+  }
+  return kVersionRules[0];
 }
 
 bool oidText(std::string_view s) {
@@ -700,6 +712,18 @@ std::string_view templateOf(const Family& f, Version v) {
 
 bool addsPing(const Family& f, Version v) {
   return v == Version::V70 ? f.ping70 : f.ping60;
+}
+
+bool pingsItself(std::string_view name, Version v) {
+  // Both fallbacks poll icmpping (and icmppingloss, icmppingsec) themselves.
+  if (base::asciiEqualFold(name, kNetworkFallback) || base::asciiEqualFold(name, kGenericFallback))
+    return true;
+  for (const Family* f : kFamilies) {
+    if (!templateOf(*f, v).empty() && !addsPing(*f, v) &&
+        base::asciiEqualFold(templateOf(*f, v), name))
+      return true;
+  }
+  return false;
 }
 
 std::vector<std::string> templateNames(Version v) {

@@ -14,6 +14,21 @@ enum class Version { V70, V60 };
 // "7.0" or "6.0".
 std::string_view versionText(Version v);
 
+// What a version's frontend refuses where the two versions differ (read from
+// their validators and checked against real servers).
+struct VersionRules {
+  Version version;
+  // An interface's DNS name starts with a letter or digit and has no empty
+  // label: 7.0 parses it with CDnsParser; 6.0 takes any run of the name
+  // characters (ZBX_PREG_DNS_FORMAT).
+  bool dnsLabels;
+  // Two templates of one host may not have an item key in common ("Cannot
+  // inherit items with key ..."): 7.0 refuses the host; 6.0 takes it.
+  bool uniqueInheritedKeys;
+};
+
+const VersionRules& versionRules(Version v);
+
 // The interface a host gets, which decides the templates it may carry: an
 // SNMP template needs an SNMP interface, an agent template an agent one.
 enum class InterfaceKind { Snmp, Agent };
@@ -85,6 +100,12 @@ bool addsPing(const Family& f, Version v);
 inline constexpr std::string_view kPingTemplate = "ICMP Ping";
 inline constexpr std::string_view kNetworkFallback = "Network Generic Device by SNMP";
 inline constexpr std::string_view kGenericFallback = "Generic by SNMP";
+
+// True when `name` is one of the mapping's stock templates of `v` (a
+// family's or a fallback) that polls icmpping itself, so that "ICMP Ping"
+// beside it has items of the same keys. Names compare without regard to ASCII
+// case.
+bool pingsItself(std::string_view name, Version v);
 
 // Every stock template name the mapping can put on a host in `v`.
 std::vector<std::string> templateNames(Version v);

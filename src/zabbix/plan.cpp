@@ -27,6 +27,8 @@ constexpr size_t kInventoryOS = 128;
 constexpr size_t kItemNameMax = 255;
 constexpr size_t kUnitsMax = 255;
 constexpr size_t kDescriptionPart = 1024;
+// The longest SNMP OID an item takes (items.snmp_oid), in characters.
+constexpr size_t kSnmpOidMax = 512;
 
 // Orion's poll methods, as its object subtype names them.
 enum class Poll { Snmp, Agent, Wmi, Icmp };
@@ -215,7 +217,12 @@ struct Planner {
   void pollers() {
     if (!e.CustomPollers) return;
     plan.pollers.reserve(e.CustomPollers->size());  // the names' views stay in place
+    // Generated names are kept apart from each other, from the stock names
+    // and from the templates the site's rules link.
     Taken names;
+    for (const Rule& r : o.rules) {
+      for (const auto& name : r.templates) names.add(name);
+    }
     for (size_t i = 0; i < e.CustomPollers->size(); ++i) {
       const auto& p = (*e.CustomPollers)[i];
       const std::string subject = "poller:" + p.ID;
@@ -243,12 +250,30 @@ struct Planner {
             {subject, quoted(p.Name) + ": assigned to no node; no template made", 0});
         continue;
       }
+      std::string_view oid = trimSpace(p.OID);
+      if (oid.starts_with('.')) oid.remove_prefix(1);
+      if (oid.size() > kSnmpOidMax) {
+        plan.pollersListed.push_back({subject,
+                                      quoted(p.Name) + ": OID of " + std::to_string(oid.size()) +
+                                          " characters, longer than the " +
+                                          std::to_string(kSnmpOidMax) +
+                                          " an item takes; not translated",
+                                      0});
+        continue;
+      }
       PollerPlan t;
       t.poller = i;
       t.templateName = hostName("Orion poller " + p.Name);
-      if (names.has(t.templateName))
-        t.templateName =
-            std::string(base::cutChars(t.templateName, kHostNameMax - 9)) + "_" + hex8(p.ID);
+      // A name taken by an earlier template (made or the site's) gets the
+      // poller's digest, and a number after it if that is taken too.
+      if (names.has(t.templateName)) {
+        const std::string plain = t.templateName, suffix = "_" + hex8(p.ID);
+        t.templateName = std::string(base::cutChars(plain, kHostNameMax - suffix.size())) + suffix;
+        for (int k = 2; names.has(t.templateName); ++k) {
+          const std::string more = suffix + "_" + std::to_string(k);
+          t.templateName = std::string(base::cutChars(plain, kHostNameMax - more.size())) + more;
+        }
+      }
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
       std::string_view name = trimSpace(valid(p.Name));
       t.itemName = std::string(
@@ -256,8 +281,6 @@ struct Planner {
       t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
               "\"]";
       t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
-      std::string_view oid = trimSpace(p.OID);
-      if (oid.starts_with('.')) oid.remove_prefix(1);
       t.oid = std::string(oid);
       t.units = std::string(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax));
       const std::string vt = clashKey(trimSpace(p.ValueType));
@@ -336,34 +359,69 @@ struct Planner {
     h.renamed = h.host != n.Caption || h.visible != n.Caption;
   }
 
-  // The interface's address; false when the node has none Zabbix takes.
+  // The interface's address; false when the node has none Zabbix takes. A
+  // DNS name the version refuses is dropped (the IP address still serves);
+  // an IPv6 address Zabbix refuses in its short form is written in full.
   bool address(HostPlan& h, const Node& n) {
     std::string_view ip = trimSpace(n.IPAddress);
     std::string_view dns = trimSpace(n.DNS);
-    const bool dnsOk = dnsName(dns);
+    auto version = [&] { return "Zabbix " + std::string(versionText(o.version)); };
+    const std::string_view dnsFault =
+        dns.empty() ? std::string_view() : dnsNameFault(dns, o.version);
+    const bool dnsOk = !dns.empty() && dnsFault.empty();
     if (ipv4(ip) || ipv6(ip)) {
       h.ip = ip;
       h.useIp = true;
+      if (ipv6(ip) && !zabbixIpv6(ip)) {
+        h.ip = keep(fullIpv6(ip));
+        why(h, "IPv6 address " + quoted(ip) + " written as " + quoted(h.ip) + ": " + version() +
+                   " refuses \"::\" for a single group at an end");
+      }
       if (dnsOk) {
         h.dns = dns;
       } else if (!dns.empty()) {
-        why(h, "DNS name " + quoted(dns) + " not taken by Zabbix: left empty");
+        why(h, "DNS name " + quoted(dns) + " not taken by " + version() + " (" +
+                   std::string(dnsFault) + "): left empty, the IP address serves");
       }
       return true;
     }
-    if (dnsOk || dnsName(ip)) {
+    if (dnsOk || (!ip.empty() && dnsName(ip, o.version))) {
       h.dns = dnsOk ? dns : ip;
       h.useIp = false;
       if (!ip.empty() && dnsOk) why(h, "address " + quoted(ip) + " is no IP address: by DNS");
+      if (!dnsOk && !dns.empty())
+        why(h, "DNS name " + quoted(dns) + " not taken by " + version() + " (" +
+                   std::string(dnsFault) + "): by the address field's name");
       return true;
     }
     if (ip.empty() && dns.empty()) {
       h.why.push_back("no IP address or DNS name: left out");
+    } else if (ip.empty()) {
+      why(h, "DNS name " + quoted(dns) + " not taken by " + version() + " (" +
+                 std::string(dnsFault) + ") and no IP address: left out");
     } else {
-      why(h, "neither the address " + quoted(ip) + " nor the DNS name " + quoted(dns) +
-                 " is one Zabbix takes: left out");
+      why(h, "neither the address " + quoted(ip) + " nor the DNS name " + quoted(dns) + " is one " +
+                 version() + " takes" +
+                 (dns.empty() ? std::string() : " (" + std::string(dnsFault) + ")") + ": left out");
     }
     return false;
+  }
+
+  // "ICMP Ping" beside a stock template that polls icmpping itself: a
+  // version that refuses two templates with one item key gets it once.
+  void dropDoublePing(HostPlan& h, const Rule& r) {
+    if (!versionRules(o.version).uniqueInheritedKeys) return;
+    auto ping = std::find_if(h.templates.begin(), h.templates.end(), [](std::string_view t) {
+      return base::asciiEqualFold(t, kPingTemplate);
+    });
+    if (ping == h.templates.end()) return;
+    auto own = std::find_if(h.templates.begin(), h.templates.end(),
+                            [&](std::string_view t) { return pingsItself(t, o.version); });
+    if (own == h.templates.end()) return;
+    why(h, std::string(kPingTemplate) + " of the rule file's line " + std::to_string(r.line) +
+               " not linked: " + std::string(*own) + " pings itself, and Zabbix " +
+               std::string(versionText(o.version)) + " refuses two templates with one item key");
+    h.templates.erase(ping);
   }
 
   void templates(HostPlan& h, const Node& n, Poll poll) {
@@ -371,8 +429,14 @@ struct Planner {
                         trimSpace(n.ObjectSubType)};
     for (const Rule& r : o.rules) {
       if (r.iface == h.iface && matches(r, s)) {
-        for (const auto& t : r.templates) h.templates.push_back(keep(t));
+        // Each template once: Zabbix refuses a host that lists one twice.
+        for (const auto& t : r.templates) {
+          if (std::none_of(h.templates.begin(), h.templates.end(),
+                           [&](std::string_view x) { return base::asciiEqualFold(x, t); }))
+            h.templates.push_back(keep(t));
+        }
         why(h, "templates from the rule file's line " + std::to_string(r.line));
+        dropDoublePing(h, r);
         return;
       }
     }

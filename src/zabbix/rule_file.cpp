@@ -88,7 +88,10 @@ base::Result<std::vector<Rule>> parseRules(std::string_view text, std::string_vi
         return fail("template " + quoted(t) +
                     " is not a name Zabbix takes (ASCII letters, digits, space, '.', '-', '_'; "
                     "at most 128)");
-      if (std::find(r.templates.begin(), r.templates.end(), t) != r.templates.end())
+      // A host may link a template once; names are compared as the plan
+      // compares them, without regard to ASCII case.
+      auto same = [&](const std::string& x) { return base::asciiEqualFold(x, t); };
+      if (std::any_of(r.templates.begin(), r.templates.end(), same))
         return fail("template " + quoted(t) + " listed twice");
       r.templates.emplace_back(t);
     }

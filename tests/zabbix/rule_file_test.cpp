@@ -66,6 +66,8 @@ TEST(ZabbixRuleFile, BadLinesGiveFileAndLine) {
        "r.tsv:1: template \"Foo/Bar\" is not a name Zabbix takes (ASCII letters, digits, space, "
        "'.', '-', '_'; at most 128)"},
       {"vendor\tx\tsnmp\tA\tA", "r.tsv:1: template \"A\" listed twice"},
+      // A host may link a template once, and a MySQL database reads these as one name.
+      {"vendor\tx\tsnmp\tICMP Ping\ticmp ping", "r.tsv:1: template \"icmp ping\" listed twice"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);
