@@ -718,9 +718,10 @@ bool pingsItself(std::string_view name, Version v) {
   // Both fallbacks poll icmpping (and icmppingloss, icmppingsec) themselves.
   if (base::asciiEqualFold(name, kNetworkFallback) || base::asciiEqualFold(name, kGenericFallback))
     return true;
-  for (const Family* f : kFamilies) {
-    if (!templateOf(*f, v).empty() && !addsPing(*f, v) &&
-        base::asciiEqualFold(templateOf(*f, v), name))
+  for (const auto& m : kTable) {
+    const Family& f = *m.family;
+    if (!templateOf(f, v).empty() && !addsPing(f, v) &&
+        base::asciiEqualFold(templateOf(f, v), name))
       return true;
   }
   return false;
