@@ -144,6 +144,10 @@ const std::vector<std::string> kAsAnotherUser = {"--reuid", "1001", "--regid", "
 // with setcap and setpriv at hand. Empty when they can; else why not.
 std::string privilegedCopiesUnavailable() {
   if (support::windowsTarget()) return "setuid and file capabilities are Linux's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return "a sanitizer's runtime does not run in a privileged process (LeakSanitizer cannot "
+         "watch it)";
+#endif
   if (::geteuid() != 0) return "making a setuid or setcap copy needs root";
   if (support::run("/bin/sh", {"-c", "command -v setcap && command -v setpriv"}).status != 0)
     return "setcap or setpriv is not installed (packages libcap2-bin, util-linux)";
