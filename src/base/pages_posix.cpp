@@ -89,15 +89,15 @@ void endSecondStart(const char* mark) {
 }  // namespace
 
 void useLargePages(char** argv) {
-  // A privileged program (setuid, setgid, file capabilities): the C library
-  // ignores the allocator settings there and takes them out of the
-  // environment, so there is nothing to gain, and it is not started again.
-  if (::getauxval(AT_SECURE) != 0) return;
   if (const char* mark = std::getenv(kStartedAgain); mark != nullptr) {
     // Started again already (or the mark came from outside): it runs as it is.
     endSecondStart(mark);
     return;
   }
+  // A privileged program (setuid, setgid, file capabilities): the C library
+  // ignores the allocator settings there and takes them out of the
+  // environment, so there is nothing to gain, and it is not started again.
+  if (::getauxval(AT_SECURE) != 0) return;
   const char* set = std::getenv(kTunables);
   const std::string before = set != nullptr ? set : "";
   // The user chose for the allocator; what the user set otherwise is kept.
