@@ -17,9 +17,12 @@ void releasePages(const char* from, const char* to);
 // small page at a time costs more than reading them. Every thread then
 // allocates from the one arena that gets them. The allocator takes that
 // setting only as the process starts, so the program starts itself again,
-// once, with it (`argv` as main got it; the call does not return then). Where
-// there is nothing to gain or the program cannot start again, it runs on as
-// it is.
+// once, with it (`argv` as main got it; the call does not return then): the
+// same file it runs (/proc/self/exe), marked by a variable of its own that the
+// second start removes before anything else runs, giving the process back its
+// name. Where there is nothing to gain (a privileged program, whose allocator
+// settings the C library ignores), or the program cannot start again, it runs
+// on as it is.
 void useLargePages(char** argv);
 
 }  // namespace base

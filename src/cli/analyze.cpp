@@ -1,5 +1,10 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
 #include "analyze/analyze.hpp"
 #include "analyze/html_page.hpp"
 #include "base/files.hpp"
@@ -23,6 +28,18 @@ struct AnalyzeOptions {
   std::string zabbixTemplates;  // the site's template rules; empty: none
 };
 
+// The most bytes of the estate read whole: estate::kLongestWholeText, or a
+// lower figure from TARNWICK_TEST_WHOLE_TEXT_BYTES, so that the tests reach it
+// without gigabytes. The variable can only lower it.
+size_t longestWholeText() {
+  const char* text = std::getenv("TARNWICK_TEST_WHOLE_TEXT_BYTES");
+  size_t v = 0;
+  if (text == nullptr) return estate::kLongestWholeText;
+  auto r = std::from_chars(text, text + std::strlen(text), v);
+  if (r.ec != std::errc() || *r.ptr != '\0' || v < 1) return estate::kLongestWholeText;
+  return std::min(v, estate::kLongestWholeText);
+}
+
 std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // The site's rules are read first: a bad rule file ends the run before the
   // estate is read.
@@ -36,7 +53,7 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // Read in chunks and decoded a record at a time: memory follows the records,
   // not the file's text.
   auto doc = guardMemory("decoding the estate", [&]() -> base::Result<estate::Estate> {
-    auto d = estate::readEstateFile(o.in);
+    auto d = estate::readEstateFile(o.in, longestWholeText());
     if (!d) {
       return std::unexpected(
           base::wrap(d.error().reading ? "read estate" : "invalid estate JSON", d.error().error));

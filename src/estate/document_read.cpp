@@ -1,5 +1,6 @@
 #include "estate/document_read.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -92,17 +93,27 @@ Elements byElement(std::string_view name) {
   return nullptr;
 }
 
-// The rest of `file`, with room for the parser's padding.
-base::Result<std::string> readWhole(base::InputFile& file) {
+// The rest of `file`, at most `longest` bytes, with room for the parser's
+// padding. A byte more ends the reading with one line: what the file gives
+// past that is never read.
+base::Result<std::string> readWhole(base::InputFile& file, const std::string& path,
+                                    size_t longest) {
   std::string text;
-  constexpr size_t kStep = size_t(1) << 16;
+  constexpr size_t kStep = size_t(1) << 20;
   for (;;) {
     const size_t at = text.size();
-    text.resize(at + kStep);
-    auto got = file.read(text.data() + at, kStep);
+    // One byte past the bound tells that there is more.
+    const size_t ask = std::min(kStep, longest - at + 1);
+    text.resize(at + ask);
+    auto got = file.read(text.data() + at, ask);
     if (!got) return std::unexpected(std::move(got.error()));
     text.resize(at + *got);
     if (*got == 0) break;
+    if (text.size() > longest) {
+      return base::fail(path + ": more than " + std::to_string(longest) + " bytes" +
+                        (file.regular() ? "" : " from a pipe or a device") +
+                        ", longer than any estate document read whole may be");
+    }
   }
   text.reserve(text.size() + json::kPadding);
   return text;
@@ -141,24 +152,22 @@ base::Result<Estate> decodeInPieces(const PieceScanner::ReadFn& read, size_t chu
   return e;
 }
 
-std::expected<Estate, ReadFailure> readEstateFile(const std::string& path) {
+std::expected<Estate, ReadFailure> readEstateFile(const std::string& path, size_t longest) {
   base::Result<std::string> text;
-  bool again = false;  // read the file again, whole
   {
     auto file = base::openInput(path);
     if (!file) return std::unexpected(ReadFailure{std::move(file.error()), true});
     if (file->regular()) {
       auto e = decodeInPieces([&](char* to, size_t n) { return file->read(to, n); });
       if (e) return std::move(*e);
-      again = true;
-    } else {
-      // A pipe or a device gives its bytes once: they are read whole.
-      text = readWhole(*file);
+      // Not decoded in pieces: the text read whole gives the exact error (or,
+      // for a text the pieces do not cover, the document).
+      file = base::openInput(path);
+      if (!file) return std::unexpected(ReadFailure{std::move(file.error()), true});
     }
+    // A pipe or a device gives its bytes once: they are read whole.
+    text = readWhole(*file, path, longest);
   }
-  // Not decoded in pieces: the text read whole gives the exact error (or,
-  // for a text the pieces do not cover, the document).
-  if (again) text = base::readFile(path);
   if (!text) return std::unexpected(ReadFailure{std::move(text.error()), true});
   auto e = decodeEstate(std::move(*text));
   if (!e) return std::unexpected(ReadFailure{std::move(e.error()), false});

@@ -16,6 +16,7 @@ namespace json {
 // The parser behind Reader and Value: simdjson's On-Demand API.
 
 static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
+static_assert(kLongestText == simdjson::SIMDJSON_MAXSIZE_BYTES);
 
 // The parser counts the document itself as one level more than the reader does,
 // and asserts its limit (when built with its development checks) before the

@@ -41,6 +41,10 @@ struct Value;
 // Bytes a text must have free after its end (in its capacity) to be read in place.
 inline constexpr size_t kPadding = base::kParserPadding;
 
+// The longest text the parser reads as one (4 GiB less one byte: it indexes a
+// text with 32-bit offsets); a longer one is refused.
+inline constexpr size_t kLongestText = 0xFFFFFFFF;
+
 // Objects and lists nest at most this deep (the document counts as one level).
 inline constexpr size_t kMaxDepth = 1024;
 
