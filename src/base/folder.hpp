@@ -50,19 +50,22 @@ class FolderClaim {
   FolderClaim& operator=(const FolderClaim&) = delete;
 
   bool held() const { return handle_ != -1; }
+  // Not held because another claim holds the folder.
+  bool busy() const { return busy_; }
   // Lets the claim go (on Windows before the folder can be removed).
   void release();
 
  private:
   friend FolderClaim claimFolder(const std::string& path);
   intptr_t handle_ = -1;  // a descriptor, or a Windows handle
+  bool busy_ = false;
 };
 
-// Claims the folder `path`. Not held when another claim holds it, or when the
-// system cannot say (a file system without locks, a folder not ours): a caller
-// leaves a folder it could not claim alone. On POSIX an advisory lock on the
-// folder; on Windows a file in it, open without sharing and removed when
-// closed.
+// Claims the folder `path` (a link to a folder claims the folder). Not held
+// and busy() when another claim holds it; not held and not busy when the
+// system cannot say (a file system without these locks, a folder that cannot
+// be opened). On POSIX an advisory lock on the folder; on Windows a hidden file
+// ".tw-claim" in it, open without sharing and removed when closed.
 FolderClaim claimFolder(const std::string& path);
 
 }  // namespace base

@@ -74,12 +74,13 @@ Result<std::string> makeTemporaryFolder(const std::string& dir) {
 }
 
 FolderClaim::FolderClaim(FolderClaim&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)) {}
+    : handle_(std::exchange(other.handle_, -1)), busy_(std::exchange(other.busy_, false)) {}
 
 FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
   if (this != &other) {
     release();
     handle_ = std::exchange(other.handle_, -1);
+    busy_ = std::exchange(other.busy_, false);
   }
   return *this;
 }
@@ -99,9 +100,10 @@ FolderClaim claimFolder(const std::string& path) {
   // The lock belongs to this open folder: a second open, in this process or
   // another, cannot take it while this one lives, and the system drops it when
   // the process ends.
-  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return claim;
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    claim.busy_ = errno == EWOULDBLOCK;
     ::close(fd);
     return claim;
   }

@@ -107,12 +107,13 @@ HANDLE handleOf(intptr_t h) {
 }  // namespace
 
 FolderClaim::FolderClaim(FolderClaim&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)) {}
+    : handle_(std::exchange(other.handle_, -1)), busy_(std::exchange(other.busy_, false)) {}
 
 FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
   if (this != &other) {
     release();
     handle_ = std::exchange(other.handle_, -1);
+    busy_ = std::exchange(other.busy_, false);
   }
   return *this;
 }
@@ -138,7 +139,10 @@ FolderClaim claimFolder(const std::string& path) {
   // process ends, however it ends, and so removes the file.
   HANDLE h = CreateFileW(w.c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr, OPEN_ALWAYS,
                          FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
-  if (h == INVALID_HANDLE_VALUE) return claim;
+  if (h == INVALID_HANDLE_VALUE) {
+    claim.busy_ = GetLastError() == ERROR_SHARING_VIOLATION;
+    return claim;
+  }
   claim.handle_ = reinterpret_cast<intptr_t>(h);
   return claim;
 }

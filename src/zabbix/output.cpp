@@ -99,6 +99,13 @@ size_t importFileNumber(std::string_view name) {
 
 base::Status writeFolder(const std::string& dir, const estate::Estate& e, const Plan& p) {
   if (auto st = base::makeDirs(dir); !st) return st;
+  // One run at a time: the renames of two would mix their files. (Where the
+  // system cannot say, the run goes on unclaimed.)
+  base::FolderClaim own = base::claimFolder(dir);
+  if (own.busy()) {
+    return std::unexpected(base::Error::failed(
+        dir + " is being written by another run of tarnwick; run analyze again when it has ended"));
+  }
   const std::string prefix = dir + base::pathSeparator();
   auto names = base::listFolder(dir);
   if (!names) return std::unexpected(names.error());

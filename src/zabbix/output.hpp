@@ -11,7 +11,8 @@ namespace zabbix {
 
 // Writes hosts-0001.json ... and mapping.csv into `dir` (made when missing; a
 // link to a folder is followed and stays a link), replacing the files of an
-// earlier run as a set:
+// earlier run as a set. The run claims `dir` (base/folder.hpp) while it writes;
+// a folder that another run claims is an error before anything is touched.
 //
 // 1. The new files are written whole into a temporary folder inside `dir`
 //    (".tw-" six letters or digits ".tmp", mode 0700, files 0600). A failure

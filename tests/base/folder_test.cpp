@@ -66,7 +66,10 @@ TEST(Folder, ClaimsExcludeEachOther) {
   ASSERT_TRUE(made);
   base::FolderClaim first = base::claimFolder(*made);
   ASSERT_TRUE(first.held());
-  EXPECT_FALSE(base::claimFolder(*made).held());
+  EXPECT_FALSE(first.busy());
+  base::FolderClaim second = base::claimFolder(*made);
+  EXPECT_FALSE(second.held());
+  EXPECT_TRUE(second.busy());
   // The folder is used as it would be without the claim.
   const std::string in = *made + sep + "hosts-0001.json",
                     out = tmp.path() + sep + "hosts-0001.json";
@@ -86,7 +89,9 @@ TEST(Folder, ClaimsExcludeEachOther) {
   // Let go, it leaves nothing in the folder.
   EXPECT_EQ(support::listDir(*made), std::set<std::string>{});
   EXPECT_TRUE(base::removeFolder(*made));
-  EXPECT_FALSE(base::claimFolder(*made).held());  // a missing folder
+  base::FolderClaim none = base::claimFolder(*made);  // a missing folder: nobody can say
+  EXPECT_FALSE(none.held());
+  EXPECT_FALSE(none.busy());
 }
 
 }  // namespace

@@ -235,4 +235,24 @@ TEST_F(ZabbixFolder, AFolderNamedAsAnImportFileIsRefusedBeforeAnythingMoves) {
   EXPECT_TRUE(support::exists(out + "/zabbix/.tw-k1lled.tmp"));
 }
 
+// Two runs into one folder at once would mix their files: the second is
+// refused, in one line, while the first holds the folder.
+TEST_F(ZabbixFolder, ASecondRunAtOnceIsRefused) {
+  if (support::windowsTarget()) GTEST_SKIP() << "the claim of a Linux process is not seen by Wine";
+  support::TempDir at;
+  const std::string out = prepare(at, false);
+  base::FolderClaim first = base::claimFolder(out + "/zabbix");
+  ASSERT_TRUE(first.held());
+  auto r = support::tarnwick(analyzeNew(out));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, out +
+                       "/zabbix is being written by another run of tarnwick; run analyze again "
+                       "when it has ended\n");
+  EXPECT_EQ(setIn(out + "/zabbix"), old_);
+  EXPECT_TRUE(support::exists(out + "/zabbix/.tw-k1lled.tmp"));
+  first.release();
+  ASSERT_EQ(support::tarnwick(analyzeNew(out)).status, 0);
+  EXPECT_EQ(setIn(out + "/zabbix"), new_);
+}
+
 }  // namespace

@@ -2,6 +2,7 @@
 // gone, nothing else touched.
 #include <gtest/gtest.h>
 
+#include "base/folder.hpp"
 #include "plan_fixture.hpp"
 #include "support/run.hpp"
 #include "zabbix/document.hpp"
@@ -82,6 +83,30 @@ TEST(ZabbixOutput, LeftoversOfAKilledRunGoAndNothingElse) {
   EXPECT_EQ(support::listDir(dir + "/.tw-ab12cd.tmp"), std::set<std::string>{"notes.txt"});
   EXPECT_EQ(support::readFile(dir + "/.tw-Notes.tmp/hosts-0001.json"), "mine");
   EXPECT_EQ(support::readFile(dir + "/hosts-0001.json"), importFile(doc, *plan, 1));
+}
+
+// A folder that another run claims is left as it is.
+TEST(ZabbixOutput, AFolderAnotherRunClaimsIsLeftAlone) {
+  support::TempDir tmp;
+  const std::string dir = tmp.file("zabbix");
+  const auto doc = zabbix_test::estateOf({zabbix_test::node(1, "a")});
+  auto plan = makePlan(doc, {});
+  ASSERT_TRUE(plan);
+  std::filesystem::create_directories(dir);
+  support::writeFile(dir + "/hosts-0001.json", "old");
+  support::writeFile(dir + "/hosts-0002.json", "old");
+  base::FolderClaim other = base::claimFolder(dir);
+  ASSERT_TRUE(other.held());
+  auto st = writeFolder(dir, doc, *plan);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().text, dir +
+                                 " is being written by another run of tarnwick; run analyze again "
+                                 "when it has ended");
+  EXPECT_EQ(support::readFile(dir + "/hosts-0001.json"), "old");
+  EXPECT_EQ(support::readFile(dir + "/hosts-0002.json"), "old");
+  other.release();
+  ASSERT_TRUE(writeFolder(dir, doc, *plan));
+  EXPECT_EQ(support::listDir(dir), (std::set<std::string>{"hosts-0001.json", "mapping.csv"}));
 }
 
 }  // namespace
