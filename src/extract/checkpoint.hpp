@@ -105,6 +105,11 @@ class Checkpoint {
   // checked; nothing when none is held.
   base::Status keep();
 
+  // Drops the response held: the run found a row of it that cannot be used,
+  // and reads on only to report a failed read before that row. A later run
+  // asks for it again (the journal's pages after it are then dropped).
+  void drop() { held_ = false; }
+
   // Has every response handed over so far sent to the disk once written,
   // without waiting; gives back the first error in writing so far.
   base::Status syncSoon();

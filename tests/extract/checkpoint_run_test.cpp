@@ -601,6 +601,16 @@ struct MendCase {
 
 class MendedServer : public testing::TestWithParam<MendCase> {};
 
+// 1,100 nodes with a custom property each, and a few volumes.
+std::string withProperties() {
+  return Fixture()
+      .set("Orion.Nodes", nodes(range(1, 1100)))
+      .customProperties({"City"})
+      .set("Orion.NodesCustomProperties", rows(1100, R"({"NodeID":%d,"City":"Graz"})"))
+      .set("Orion.Volumes", rows(20, R"({"VolumeID":%d,"NodeID":%d,"Caption":"C:\\ %d"})"))
+      .json();
+}
+
 // A run stopped by a page it cannot use (a row that does not fit, an entity
 // past the row ceiling) leaves no checkpoint that every later run would fail
 // on: the page is not recorded, and the checkpoint of an entity that reached
@@ -608,7 +618,7 @@ class MendedServer : public testing::TestWithParam<MendCase> {};
 // document a plain run writes; from the checkpoint when one was kept.
 TEST_P(MendedServer, ResumeWritesThePlainDocument) {
   const auto& c = GetParam();
-  support::SwisService svc(serving(estateOf(nodes(range(1, 1100))), c.rules));
+  support::SwisService svc(serving(withProperties(), c.rules));
   support::TempDir dir;
   const std::string out = dir.file("estate.json"), cp = dir.file("estate.json.checkpoint");
   auto env = svc.env();
@@ -672,6 +682,13 @@ INSTANTIATE_TEST_SUITE_P(
                  "nodes: decode Orion.Nodes row: json: cannot unmarshal string "
                  "into integer (field id)",
                  2},
+        // Reported once the entity is read: the page after it is still read
+        // (and kept; a run resuming drops it when it asks for the hole).
+        MendCase{"AnUnfitRowInTheCustomProperties",
+                 R"({"rules":[{"entity":"Orion.NodesCustomProperties","action":"unfit_row",)"
+                 R"("from_page":2}]})",
+                 "Orion.NodesCustomProperties",
+                 "custom property node ID: json: cannot unmarshal string into integer", 2},
         MendCase{"AnUnfitRowInALaterEntity",
                  R"({"rules":[{"entity":"Orion.Volumes","action":"unfit_row"}]})", "Orion.Volumes",
                  "decode Orion.Volumes row: json: cannot unmarshal string into integer (field id)",
@@ -685,6 +702,71 @@ INSTANTIATE_TEST_SUITE_P(
                  R"({"rules":[{"entity":"Orion.Volumes","action":"endless_rows"}]})",
                  "Orion.Volumes", ceilingLine("Orion.Volumes"), -1}),
     [](const auto& info) { return info.param.name; });
+
+// `journal` with its header made for `port`.
+std::string forPort(const std::string& journal, int port) {
+  const std::string magic(extract::kCheckpointMagic);
+  size_t line = journal.find('\n', magic.size()) + 1;
+  size_t len = std::stoul(journal.substr(magic.size() + 4));
+  std::string h = journal.substr(line, len);
+  size_t portAt = h.find("\"port\":") + 7;
+  h.replace(portAt, h.find(',', portAt) - portAt, std::to_string(port));
+  return magic + recordOf('H', "", h) + journal.substr(line + len + 1);
+}
+
+std::string withHistory(const std::string& stampOf700) {
+  std::string history =
+      rows(1100, R"({"AlertHistoryID":%d,"AlertObjectID":1,"EventType":0,"TimeStamp":"T%d"})");
+  for (int id = 1100; id >= 1; --id) {
+    const std::string stamp = id == 700 ? stampOf700 : "2030-01-01T00:00:00Z";
+    history.replace(history.find("\"T" + std::to_string(id) + "\""), std::to_string(id).size() + 3,
+                    "\"" + stamp + "\"");
+  }
+  return Fixture()
+      .withHistory()
+      .set("Orion.Nodes", nodes(range(1, 30)))
+      .set("Orion.AlertConfigurations",
+           rows(3,
+                R"({"AlertID":%d,"Name":"alert %d","Enabled":true,"Trigger":"Node.Status = %d"})"))
+      .set("Orion.AlertObjects", rows(3, R"({"AlertObjectID":%d,"AlertID":%d})"))
+      .set("Orion.AlertHistory", history)
+      .json();
+}
+
+// A bad time stamp of the alert history is reported once every page is read:
+// its page is not kept, and the run that resumes once the server is mended
+// writes the document a plain run writes, from the checkpoint.
+TEST(Resume, ABadAlertHistoryStampIsNotKept) {
+  support::TempDir dir;
+  const std::string out = dir.file("estate.json"), cp = dir.file("estate.json.checkpoint");
+  std::string journal;
+  {
+    support::SwisService bad(serving(withHistory("2024-01-01T10:00:00")));
+    auto r = support::tarnwick(resumeArgs(bad, out), withEnv(bad.env()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("invalid alert history timestamp: ")) << r.err;
+    journal = support::readFile(cp);
+  }
+  std::vector<std::string> history;
+  for (const auto& st : recordedStatements(journal)) {
+    if (st.find("FROM Orion.AlertHistory ") != std::string::npos)
+      history.push_back(st.substr(st.find("WITH ROWS ")));
+  }
+  EXPECT_EQ(history, (std::vector<std::string>{"WITH ROWS 1 TO 500", "WITH ROWS 1001 TO 1500"}));
+
+  support::SwisService mended(serving(withHistory("2030-01-01T00:00:00Z")));
+  writeOwnOnly(cp, forPort(journal, mended.port()));
+  auto plain = support::tarnwick(
+      {"extract", "--host", mended.host(), "--out", dir.file("plain.json")}, withEnv(mended.env()));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  auto r = support::tarnwick(resumeArgs(mended, out), withEnv(mended.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string doc = support::readFile(out);
+  EXPECT_EQ(withoutInstant(doc), withoutInstant(support::readFile(dir.file("plain.json"))));
+  const std::string instant = recordedInstant(journal);
+  EXPECT_NE(doc.find("\"extracted_at\": \"" + instant + "\""), std::string::npos) << instant;
+  EXPECT_FALSE(support::exists(cp));
+}
 
 struct JournalCase {
   std::string name;
