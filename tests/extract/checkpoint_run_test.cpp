@@ -651,8 +651,9 @@ TEST_P(MendedServer, ResumeWritesThePlainDocument) {
   const std::string doc = support::readFile(out);
   EXPECT_EQ(withoutInstant(doc), withoutInstant(support::readFile(dir.file("plain.json"))));
   // Resumed from the checkpoint kept: the document carries its instant.
-  if (!instant.empty())
+  if (!instant.empty()) {
     EXPECT_NE(doc.find("\"extracted_at\": \"" + instant + "\""), std::string::npos) << instant;
+  }
   EXPECT_FALSE(support::exists(cp));
 }
 
