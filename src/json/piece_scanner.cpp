@@ -2,28 +2,11 @@
 
 #include <utility>
 
-#include "base/text.hpp"
-
 namespace json {
 namespace {
 
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The first quote or backslash in [p, e), or e; eight bytes at a time where
-// that is the machine's order.
-const char* quoteOrBackslash(const char* p, const char* e) {
-  if constexpr (base::kWordScan) {
-    while (e - p >= 8) {
-      const uint64_t w = base::loadWord(p);
-      const uint64_t hit = base::bytesEqual(w, '"') | base::bytesEqual(w, '\\');
-      if (hit != 0) return p + base::firstMarked(hit);
-      p += 8;
-    }
-  }
-  while (p < e && *p != '"' && *p != '\\') ++p;
-  return p;
 }
 
 // Bytes that end a number, true, false or null.
@@ -34,11 +17,14 @@ bool endsScalar(char c) {
 }  // namespace
 
 PieceScanner::PieceScanner(ReadFn read, size_t chunk)
-    : read_(std::move(read)), buf_(chunk == 0 ? 1 : chunk) {}
+    : read_(std::move(read)),
+      path_(bestScanPath()),
+      buf_(new char[chunk == 0 ? 1 : chunk]),
+      size_(chunk == 0 ? 1 : chunk) {}
 
 bool PieceScanner::fill() {
   if (eof_ || readError_) return false;
-  auto got = read_(buf_.data(), buf_.size());
+  auto got = read_(buf_.get(), size_);
   if (!got) {
     readError_ = std::move(got.error());
     return false;
@@ -166,8 +152,8 @@ base::Status PieceScanner::string(std::string& out) {
   bool opened = false, escaped = false;
   for (;;) {
     if (pos_ == end_ && !fill()) return fault("a text is cut short");
-    const char* p = buf_.data() + pos_;
-    const char* e = buf_.data() + end_;
+    const char* p = buf_.get() + pos_;
+    const char* e = buf_.get() + end_;
     const char* q = p;
     if (!opened) {
       ++q;  // the opening quote
@@ -176,7 +162,7 @@ base::Status PieceScanner::string(std::string& out) {
     bool done = false;
     while (q < e) {
       if (!escaped) {
-        q = quoteOrBackslash(q, e);
+        q = findQuoteOrBackslash(path_, q, e);
         if (q == e) break;
       }
       const char c = *q++;
@@ -190,60 +176,23 @@ base::Status PieceScanner::string(std::string& out) {
       }
     }
     out.append(p, size_t(q - p));
-    pos_ = size_t(q - buf_.data());
+    pos_ = size_t(q - buf_.get());
     if (done) return {};
   }
 }
 
 // An object or a list, through its matching close, texts and escapes heeded.
 base::Status PieceScanner::compound(std::string& out) {
-  stack_.clear();
-  bool inText = false, escaped = false;
+  StructureScan scan;
   for (;;) {
     if (pos_ == end_ && !fill()) return fault("a piece is cut short");
-    const char* p = buf_.data() + pos_;
-    const char* e = buf_.data() + end_;
-    const char* q = p;
-    bool done = false;
-    while (q < e) {
-      if (inText && !escaped) {
-        q = quoteOrBackslash(q, e);
-        if (q == e) break;
-      }
-      const char c = *q++;
-      if (inText) {
-        if (escaped) {
-          escaped = false;
-        } else if (c == '\\') {
-          escaped = true;
-        } else if (c == '"') {
-          inText = false;
-        }
-        continue;
-      }
-      switch (c) {
-        case '"':
-          inText = true;
-          break;
-        case '{':
-        case '[':
-          stack_.push_back(c == '{' ? '}' : ']');
-          if (stack_.size() > kMaxPieceDepth) return fault("a piece nests too deep");
-          break;
-        case '}':
-        case ']':
-          if (stack_.empty() || stack_.back() != c) return fault("brackets do not match");
-          stack_.pop_back();
-          done = stack_.empty();
-          break;
-        default:
-          break;
-      }
-      if (done) break;
-    }
-    out.append(p, size_t(q - p));
-    pos_ = size_t(q - buf_.data());
-    if (done) return {};
+    const char* p = buf_.get() + pos_;
+    const ScanStep step = scanStructure(path_, scan, p, end_ - pos_);
+    if (step.end == ScanEnd::Mismatch) return fault("brackets do not match");
+    if (step.end == ScanEnd::TooDeep) return fault("a piece nests too deep");
+    out.append(p, step.at);
+    pos_ += step.at;
+    if (step.end == ScanEnd::Closed) return {};
   }
 }
 
@@ -252,12 +201,12 @@ base::Status PieceScanner::scalar(std::string& out) {
   const size_t before = out.size();
   for (;;) {
     if (pos_ == end_ && !fill()) break;
-    const char* p = buf_.data() + pos_;
-    const char* e = buf_.data() + end_;
+    const char* p = buf_.get() + pos_;
+    const char* e = buf_.get() + end_;
     const char* q = p;
     while (q < e && !endsScalar(*q)) ++q;
     out.append(p, size_t(q - p));
-    pos_ = size_t(q - buf_.data());
+    pos_ = size_t(q - buf_.get());
     if (q < e) break;
   }
   if (readError_) return std::unexpected(*readError_);

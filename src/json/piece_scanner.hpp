@@ -15,16 +15,17 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "base/error.hpp"
+#include "json/structure_scan.hpp"
 
 namespace json {
 
 // Nesting a piece may have (a list element counts one, its members two, ...).
-inline constexpr size_t kMaxPieceDepth = 64;
+inline constexpr size_t kMaxPieceDepth = kMaxScanDepth;
 
 class PieceScanner {
  public:
@@ -65,7 +66,9 @@ class PieceScanner {
   base::Status fault(const char* what);
 
   ReadFn read_;
-  std::vector<char> buf_;
+  ScanPath path_;
+  std::unique_ptr<char[]> buf_;  // not cleared: only the bytes read are looked at
+  size_t size_;
   size_t pos_ = 0, end_ = 0;
   size_t consumed_ = 0;
   bool eof_ = false;
@@ -73,7 +76,6 @@ class PieceScanner {
   bool firstElement_ = false;  // the list just opened has no element yet
   bool firstMember_ = true;
   bool closed_ = false;  // the top-level object has ended
-  std::string stack_;    // closing brackets of the piece being cut
 };
 
 }  // namespace json

@@ -36,8 +36,14 @@ struct Reader {
   Strictness strictness = Strictness::Document;
   std::string scratch;  // unescaped texts, reused
   size_t depth = 0;     // objects and lists open
-  // Keys of the fields being decoded, outermost first (one per level at most).
-  std::array<std::string_view, kMaxDepth + 1> path;
+  // Keys of the fields being decoded, outermost first (one per level at most);
+  // left uncleared, as only the first `keys` are read (a reader is made for
+  // every text, and clearing them all cost more than most texts' walk).
+  struct Key {
+    const char* at;
+    size_t size;
+  };
+  std::array<Key, kMaxDepth + 1> path;
   size_t keys = 0;
   // Where the next member's field is looked for first.
   size_t hint = 0;
@@ -583,7 +589,8 @@ std::string_view kindName(Kind k) {
 
 void refuse(Reader& r, std::string text) {
   if (r.refused) return;
-  for (size_t i = r.keys; i-- > 0;) text.append(" (field ").append(r.path[i]).append(")");
+  for (size_t i = r.keys; i-- > 0;)
+    text.append(" (field ").append(r.path[i].at, r.path[i].size).append(")");
   r.refused = base::Error::failed(std::move(text));
 }
 
@@ -611,7 +618,7 @@ void restore(Reader& r, std::optional<base::Error>& earlier, std::optional<base:
 }  // namespace detail
 
 void pushKey(Reader& r, std::string_view key) {
-  if (r.keys < r.path.size()) r.path[r.keys] = key;
+  if (r.keys < r.path.size()) r.path[r.keys] = {key.data(), key.size()};
   ++r.keys;
 }
 
