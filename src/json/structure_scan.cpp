@@ -136,7 +136,7 @@ ScanStep scanBlocks(StructureScan& s, const char* p, size_t n) {
     const uint64_t quotes = m.quote & ~escaped & valid;
     // Inside a text: from its opening quote up to, not including, its closing one.
     const uint64_t inText = prefixXor(quotes) ^ s.inText;
-    uint64_t brackets = (m.open | m.close) & ~inText & valid;
+    uint64_t brackets = (m.open | m.close) & ~(inText | escaped) & valid;
     while (brackets != 0) {
       const unsigned i = unsigned(std::countr_zero(brackets));
       const char c = b[i];

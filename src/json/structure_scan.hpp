@@ -4,7 +4,9 @@
 // other processors), texts and escapes are worked out as bit masks, and only
 // the brackets outside texts are looked at one by one. The text may come in
 // chunks: whether the scan stands inside a text, and whether the next byte is
-// escaped, carry over from one chunk to the next.
+// escaped, carry over from one chunk to the next. A backslash escapes the byte
+// after it wherever it stands: outside a text it is malformed, which the parse
+// of the piece then finds.
 #pragma once
 
 #include <cstddef>

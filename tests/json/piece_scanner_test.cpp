@@ -103,6 +103,23 @@ TEST(PieceScanner, PiecesAreTheSameForEveryChunkSize) {
   }
 }
 
+// Escaped quotes, runs of backslashes and brackets in texts at every offset
+// from a chunk's or a 64-byte block's start: each element is cut where it ends.
+TEST(PieceScanner, EscapesAtEveryChunkBoundary) {
+  for (size_t lead = 0; lead <= 70; ++lead) {
+    const std::string pad(lead, 'p');
+    const std::string a = R"({"t": ")" + pad + R"(\\"})";
+    const std::string b = R"({"t": ")" + pad + R"(\\\"}]\\", "u": ["x"]})";
+    const std::string c = R"(["\u00e9\u0022", ")" + pad + R"(\\\\"])";
+    const std::string text = R"({"list": [)" + a + ", " + b + ",\n" + c + "], \"n\": 1}";
+    const std::string want = "list[" + a + "|" + b + "|" + c + "] n=1 ";
+    for (size_t chunk = 1; chunk <= 80; ++chunk) {
+      SCOPED_TRACE("lead " + std::to_string(lead) + ", chunk " + std::to_string(chunk));
+      ASSERT_EQ(piecesOf(text, chunk), want);
+    }
+  }
+}
+
 TEST(PieceScanner, DeepestPieceAllowed) {
   const std::string deep =
       std::string(json::kMaxPieceDepth, '[') + std::string(json::kMaxPieceDepth, ']');
