@@ -1,5 +1,6 @@
 #include "json/piece_scanner.hpp"
 
+#include <cstring>
 #include <utility>
 
 namespace json {
@@ -19,12 +20,26 @@ bool endsScalar(char c) {
 PieceScanner::PieceScanner(ReadFn read, size_t chunk)
     : read_(std::move(read)),
       path_(bestScanPath()),
-      buf_(new char[chunk == 0 ? 1 : chunk]),
+      buf_(new char[(chunk == 0 ? 1 : chunk) + kRoomAfter]),
       size_(chunk == 0 ? 1 : chunk) {}
 
 bool PieceScanner::fill() {
   if (eof_ || readError_) return false;
-  auto got = read_(buf_.get(), size_);
+  // What was read before goes; the element being cut, if any, moves to the
+  // front, and the buffer doubles when it is all that element.
+  const size_t keep = mark_ == kNoMark ? end_ : mark_;
+  const size_t kept = end_ - keep;
+  if (kept > 0 && keep > 0) std::memmove(buf_.get(), buf_.get() + keep, kept);
+  if (mark_ != kNoMark) mark_ = 0;
+  pos_ -= keep;
+  end_ = kept;
+  if (end_ == size_) {
+    std::unique_ptr<char[]> larger(new char[2 * size_ + kRoomAfter]);
+    std::memcpy(larger.get(), buf_.get(), end_);
+    buf_ = std::move(larger);
+    size_ *= 2;
+  }
+  auto got = read_(buf_.get() + end_, size_ - end_);
   if (!got) {
     readError_ = std::move(got.error());
     return false;
@@ -33,9 +48,10 @@ bool PieceScanner::fill() {
     eof_ = true;
     return false;
   }
-  pos_ = 0;
-  end_ = *got;
+  end_ += *got;
   consumed_ += *got;
+  // The bytes after those read are spaces, not whatever the memory held.
+  std::memset(buf_.get() + end_, ' ', kRoomAfter);
   return true;
 }
 
@@ -95,7 +111,7 @@ base::Result<bool> PieceScanner::nextMember(std::string& rawName) {
   firstMember_ = false;
   if (*c != '"') return std::unexpected(fault("a member without a name").error());
   rawName.clear();
-  if (auto st = string(rawName); !st) return std::unexpected(st.error());
+  if (auto st = string(&rawName); !st) return std::unexpected(st.error());
   rawName.erase(0, 1);
   rawName.pop_back();
   if (auto st = skipSpace(); !st) return std::unexpected(st.error());
@@ -112,6 +128,10 @@ base::Result<int> PieceScanner::peekValue() {
 }
 
 base::Status PieceScanner::value(std::string& out) {
+  return value(&out);
+}
+
+base::Status PieceScanner::value(std::string* out) {
   auto c = peekValue();
   if (!c) return std::unexpected(c.error());
   if (*c == '{' || *c == '[') return compound(out);
@@ -129,7 +149,7 @@ base::Status PieceScanner::beginList() {
   return {};
 }
 
-base::Result<bool> PieceScanner::nextElement(std::string& out) {
+base::Result<bool> PieceScanner::nextElement(std::string_view& out) {
   if (auto st = skipSpace(); !st) return std::unexpected(st.error());
   auto c = peek();
   if (!c) return std::unexpected(c.error());
@@ -142,13 +162,19 @@ base::Result<bool> PieceScanner::nextElement(std::string& out) {
     ++pos_;
   }
   firstElement_ = false;
-  out.clear();
-  if (auto st = value(out); !st) return std::unexpected(st.error());
+  // Cut in place: the element stays in the buffer (fill() keeps it whole).
+  if (auto st = skipSpace(); !st) return std::unexpected(st.error());
+  mark_ = pos_;
+  auto st = value(nullptr);
+  const size_t from = mark_;
+  mark_ = kNoMark;
+  if (!st) return std::unexpected(st.error());
+  out = std::string_view(buf_.get() + from, pos_ - from);
   return true;
 }
 
 // A text in quotes, the quotes included; an escaped quote does not end it.
-base::Status PieceScanner::string(std::string& out) {
+base::Status PieceScanner::string(std::string* out) {
   bool opened = false, escaped = false;
   for (;;) {
     if (pos_ == end_ && !fill()) return fault("a text is cut short");
@@ -175,14 +201,14 @@ base::Status PieceScanner::string(std::string& out) {
         break;
       }
     }
-    out.append(p, size_t(q - p));
+    if (out != nullptr) out->append(p, size_t(q - p));
     pos_ = size_t(q - buf_.get());
     if (done) return {};
   }
 }
 
 // An object or a list, through its matching close, texts and escapes heeded.
-base::Status PieceScanner::compound(std::string& out) {
+base::Status PieceScanner::compound(std::string* out) {
   StructureScan scan;
   for (;;) {
     if (pos_ == end_ && !fill()) return fault("a piece is cut short");
@@ -190,27 +216,28 @@ base::Status PieceScanner::compound(std::string& out) {
     const ScanStep step = scanStructure(path_, scan, p, end_ - pos_);
     if (step.end == ScanEnd::Mismatch) return fault("brackets do not match");
     if (step.end == ScanEnd::TooDeep) return fault("a piece nests too deep");
-    out.append(p, step.at);
+    if (out != nullptr) out->append(p, step.at);
     pos_ += step.at;
     if (step.end == ScanEnd::Closed) return {};
   }
 }
 
 // A number, true, false or null: up to the byte that ends it.
-base::Status PieceScanner::scalar(std::string& out) {
-  const size_t before = out.size();
+base::Status PieceScanner::scalar(std::string* out) {
+  size_t length = 0;
   for (;;) {
     if (pos_ == end_ && !fill()) break;
     const char* p = buf_.get() + pos_;
     const char* e = buf_.get() + end_;
     const char* q = p;
     while (q < e && !endsScalar(*q)) ++q;
-    out.append(p, size_t(q - p));
+    if (out != nullptr) out->append(p, size_t(q - p));
+    length += size_t(q - p);
     pos_ = size_t(q - buf_.get());
     if (q < e) break;
   }
   if (readError_) return std::unexpected(*readError_);
-  if (out.size() == before) return fault("a value is missing");
+  if (length == 0) return fault("a value is missing");
   return {};
 }
 

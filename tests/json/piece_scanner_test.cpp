@@ -30,6 +30,7 @@ json::PieceScanner scannerOf(const std::string& text, size_t chunk) {
 std::string piecesOf(const std::string& text, size_t chunk) {
   auto s = scannerOf(text, chunk);
   std::string out, name, piece;
+  std::string_view element;
   if (auto st = s.open(); !st) return "fault";
   for (;;) {
     auto more = s.nextMember(name);
@@ -42,10 +43,10 @@ std::string piecesOf(const std::string& text, size_t chunk) {
       out += name + "[";
       bool firstElement = true;
       for (;;) {
-        auto el = s.nextElement(piece);
+        auto el = s.nextElement(element);
         if (!el) return out + "fault";
         if (!*el) break;
-        out += (firstElement ? "" : "|") + piece;
+        out += (firstElement ? "" : "|") + std::string(element);
         firstElement = false;
       }
       out += "] ";
