@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -10,6 +11,10 @@
 #include "base/pages.hpp"
 #include "base/text.hpp"
 #include "json/writer.hpp"
+
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace json {
 
@@ -264,10 +269,19 @@ bool unescapeInto(const char* p, const char* q, std::string& out) {
   return true;
 }
 
-// The first quote or backslash at or after `p`, eight bytes at a time. The
-// indexer has made sure that every text is closed, and the input is padded, so
-// the words read never leave it.
+// The first quote or backslash at or after `p`, 16 bytes at a time (SSE2, which
+// every x86-64 processor has), else eight. The indexer has made sure that every
+// text is closed, and the input is padded, so the bytes read never leave it.
 const char* quoteOrBackslash(const char* p) {
+#if defined(__x86_64__) || defined(_M_X64)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  for (;; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned hit = unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))));
+    if (hit != 0) return p + std::countr_zero(hit);
+  }
+#else
   if constexpr (base::kWordScan) {
     for (;; p += 8) {
       const uint64_t w = base::loadWord(p);
@@ -278,6 +292,7 @@ const char* quoteOrBackslash(const char* p) {
     while (*p != '"' && *p != '\\') ++p;
     return p;
   }
+#endif
 }
 
 // The unescaped text whose raw form starts at `raw`: a view into the text when
