@@ -31,13 +31,13 @@ std::string_view padded(std::string& text) {
   return text;
 }
 
-// One piece decoded into `out`.
+// One piece decoded into `out`, its members matched by their raw names first.
 template <json::Record T>
 base::Status decodePiece(json::Parser& p, std::string_view piece, T& out) {
-  auto member = [&out](json::Reader& r, std::string_view name, json::Value& v) {
-    return json::decodeMember<T>(r, name, v, out);
+  auto member = [&out](json::Reader& r, json::RawName name, json::Value& v) {
+    return json::decodeRawMember<T>(r, name, v, out);
   };
-  return decodePiece(p, piece, json::MemberFn(member));
+  return json::readTextByRawNames(p, piece, json::Strictness::Document, json::RawMemberFn(member));
 }
 
 // The elements of the list at the scanner, each decoded into a record of its

@@ -446,13 +446,9 @@ Status named(MemberFn& member, Reader& r, RawName n, Value& v) {
   return member(r, name, v);
 }
 
-Status walkMembers(Reader& r, OnDemandObject& obj, MemberFn member) {
-  return walkRawMembers(r, obj, base::bound<named>(member));
-}
-
 // The top-level value of a text: an object's members go to `member` (when
 // given); `trailing` asks that nothing but whitespace follows the value.
-Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, bool trailing,
+Status walkRoot(Reader& r, simdjson::ondemand::document& doc, RawMemberFn member, bool trailing,
                 bool& refusedRoot) {
   json_type t;
   if (auto code = doc.type().get(t)) return failCode(code);
@@ -461,7 +457,7 @@ Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, b
       if (auto st = enter(r); !st) return st;
       OnDemandObject obj;
       if (auto code = doc.get_object().get(obj)) return failCode(code);
-      auto st = member ? walkMembers(r, obj, member) : skipMembers(r, obj);
+      auto st = member ? walkRawMembers(r, obj, member) : skipMembers(r, obj);
       if (!st) return st;
       break;
     }
@@ -877,7 +873,17 @@ Status decode(Reader& r, Value& v, std::optional<std::map<std::string, std::stri
   return {};
 }
 
+// The member function that takes raw names behind `member`, or none.
+RawMemberFn byRawName(MemberFn& member) {
+  return member ? RawMemberFn(base::bound<named>(member)) : RawMemberFn();
+}
+
 Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member, bool release) {
+  return readTextByRawNames(p, text, s, byRawName(member), release);
+}
+
+Status readTextByRawNames(Parser& p, std::string_view text, Strictness s, RawMemberFn member,
+                          bool release) {
   simdjson::ondemand::document doc;
   if (auto code =
           p.impl().parser.iterate(text.data(), text.size(), text.size() + kPadding).get(doc))
@@ -908,7 +914,7 @@ std::optional<FirstValueError> readFirstValue(Parser& p, std::string_view text, 
   Reader r;
   startReader(r, p, text, s);
   bool refusedRoot = false;
-  if (auto st = walkRoot(r, doc, member, false, refusedRoot); !st)
+  if (auto st = walkRoot(r, doc, byRawName(member), false, refusedRoot); !st)
     return FirstValueError{std::move(st.error()), true};
   if (r.refused) return FirstValueError{std::move(*r.refused), refusedRoot};
   return std::nullopt;
