@@ -70,10 +70,11 @@ base::Result<int> PieceScanner::peek() {
 
 base::Status PieceScanner::skipSpace() {
   for (;;) {
-    auto c = peek();
-    if (!c) return std::unexpected(c.error());
-    if (!isSpace(*c)) return {};
-    ++pos_;
+    const char* b = buf_.get();
+    while (pos_ < end_ && isSpace(b[pos_])) ++pos_;
+    if (pos_ < end_) return {};
+    if (!fill() && readError_) return std::unexpected(*readError_);
+    if (eof_) return {};
   }
 }
 
