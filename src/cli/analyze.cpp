@@ -8,6 +8,7 @@
 #include "analyze/analyze.hpp"
 #include "analyze/html_page.hpp"
 #include "base/files.hpp"
+#include "base/pages.hpp"
 #include "cli/cli.hpp"
 #include "cli/memory.hpp"
 #include "estate/document_json.hpp"
@@ -107,6 +108,8 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
     return st.error();
   if (auto st = base::writeFileAtomic(o.out + sep + "gaps.json", texts->gaps); !st)
     return st.error();
+  // The command ends here, and the program with it.
+  base::keepToTheEnd(std::move(*doc));
   return std::nullopt;
 }
 

@@ -16,29 +16,38 @@ namespace {
 
 using json::PieceScanner;
 
+static_assert(PieceScanner::kRoomAfter >= json::kPadding);
+
 // One piece parsed on its own: the members of an object go to `member`.
-// Without `member` the piece is only checked.
-base::Status decodePiece(json::Parser& p, std::string& piece, json::MemberFn member) {
-  if (piece.capacity() < piece.size() + json::kPadding)
-    piece.reserve(piece.size() + json::kPadding);
+// Without `member` the piece is only checked. The piece has kPadding bytes
+// readable after it: an element where the scanner read it, or a text made
+// here (see padded()).
+base::Status decodePiece(json::Parser& p, std::string_view piece, json::MemberFn member) {
   return json::readText(p, piece, json::Strictness::Document, member);
 }
 
-// One piece decoded into `out`.
+// A text made here, with room for the parser's padding.
+std::string_view padded(std::string& text) {
+  if (text.capacity() < text.size() + json::kPadding) text.reserve(text.size() + json::kPadding);
+  return text;
+}
+
+// One piece decoded into `out`, its members matched by their raw names first.
 template <json::Record T>
-base::Status decodePiece(json::Parser& p, std::string& piece, T& out) {
-  auto member = [&out](json::Reader& r, std::string_view name, json::Value& v) {
-    return json::decodeMember<T>(r, name, v, out);
+base::Status decodePiece(json::Parser& p, std::string_view piece, T& out) {
+  auto member = [&out](json::Reader& r, json::RawName name, json::Value& v) {
+    return json::decodeRawMember<T>(r, name, v, out);
   };
-  return decodePiece(p, piece, json::MemberFn(member));
+  return json::readTextByRawNames(p, piece, json::Strictness::Document, json::RawMemberFn(member));
 }
 
 // The elements of the list at the scanner, each decoded into a record of its
 // own; the list replaces the member's earlier value once all are read.
 template <auto M>
-base::Status records(Estate& e, PieceScanner& s, json::Parser& p, std::string& piece) {
+base::Status records(Estate& e, PieceScanner& s, json::Parser& p) {
   using List = typename std::remove_reference_t<decltype(e.*M)>::value_type;
   List list;
+  std::string_view piece;
   if (auto st = s.beginList(); !st) return st;
   for (;;) {
     auto more = s.nextElement(piece);
@@ -51,7 +60,8 @@ base::Status records(Estate& e, PieceScanner& s, json::Parser& p, std::string& p
 }
 
 // The elements of a list no field takes: each is checked, and dropped.
-base::Status checked(Estate&, PieceScanner& s, json::Parser& p, std::string& piece) {
+base::Status checked(Estate&, PieceScanner& s, json::Parser& p) {
+  std::string_view piece;
   if (auto st = s.beginList(); !st) return st;
   for (;;) {
     auto more = s.nextElement(piece);
@@ -61,7 +71,7 @@ base::Status checked(Estate&, PieceScanner& s, json::Parser& p, std::string& pie
   }
 }
 
-using Elements = base::Status (*)(Estate&, PieceScanner&, json::Parser&, std::string&);
+using Elements = base::Status (*)(Estate&, PieceScanner&, json::Parser&);
 
 // The members read element by element, by their keys in the field table.
 struct ByElement {
@@ -144,9 +154,9 @@ base::Result<Estate> decodeInPieces(const PieceScanner::ReadFn& read, size_t chu
       if (auto st = s.value(piece); !st) return std::unexpected(st.error());
       piece.push_back('}');
     }
-    if (auto st = decodePiece(parser, piece, e); !st) return std::unexpected(st.error());
+    if (auto st = decodePiece(parser, padded(piece), e); !st) return std::unexpected(st.error());
     if (elements != nullptr) {
-      if (auto st = elements(e, s, parser, piece); !st) return std::unexpected(st.error());
+      if (auto st = elements(e, s, parser); !st) return std::unexpected(st.error());
     }
   }
   return e;

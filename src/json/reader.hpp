@@ -215,6 +215,10 @@ size_t& fieldHint(Reader& r);
 Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member,
                 bool release = false);
 
+// readText for members taken by their raw names (see decodeRawMember).
+Status readTextByRawNames(Parser& p, std::string_view text, Strictness s, RawMemberFn member,
+                          bool release = false);
+
 // Decodes the first JSON value of `text` like readText; what follows that value
 // is not read. The error tells whether the text itself was malformed.
 struct FirstValueError {
