@@ -337,6 +337,116 @@ TEST_P(ZabbixImport, HostileNamesAndAddressesImport) {
   EXPECT_NE(stock.find("Zabbix server"), std::string::npos);
 }
 
+// A text as Zabbix may store it from an estate: no '{' (no macro can open),
+// no control character but tab, LF and CR.
+void expectInert(const std::string& what, const std::string& text) {
+  EXPECT_EQ(text.find('{'), std::string::npos) << what << ": " << text;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_FALSE((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7f)
+        << what << ": " << text;
+  }
+}
+
+// The "name", "units" or "description" members of a get call's answer.
+std::vector<std::string> members(const std::string& json, const char* key) {
+  std::vector<std::string> out;
+  simdjson::dom::parser p;
+  simdjson::dom::array list;
+  if (p.parse(json).get_array().get(list) != simdjson::SUCCESS) {
+    ADD_FAILURE() << "not a list: " << json;
+    return out;
+  }
+  for (auto e : list) {
+    std::string_view s;
+    if (e[key].get_string().get(s) == simdjson::SUCCESS) out.push_back(std::string(s));
+  }
+  return out;
+}
+
+// Every macro form in every text the files take from the estate, control
+// characters, and custom properties named as tarnwick's own tags: every file
+// imports, and what Zabbix stores in a field where it expands macros (tags,
+// inventory, descriptions, the poller items' names and units, the poller
+// templates' descriptions) holds no '{' and no control character.
+TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
+  support::writeFile(dir_.file("estate.json"), support::hostileTextsEstate());
+  auto d = draft(dir_, dir_.file("estate.json"), version());
+  ZabbixApi api(server_);
+  importTwiceAndCheck(api, d, "hostile texts");
+  const auto hosts = importedHosts(api);
+  ASSERT_EQ(hosts.size(), 16u);
+  for (const auto& [name, h] : hosts) {
+    SCOPED_TRACE(name);
+    for (const auto& [k, v] : h.tags) {
+      expectInert("tag name", k);
+      expectInert("tag " + k, v);
+    }
+    for (const auto& [k, v] : h.inventory) expectInert("inventory " + k, v);
+    expectInert("description", h.description);
+    expectInert("visible name", lineFeeds(h.name));
+    // Tarnwick's own tags, once each.
+    for (const char* own :
+         {"orion.node_id", "orion.poll_method", "orion.vendor", "orion.unmanaged"})
+      EXPECT_EQ(support::tagValues(h, own).size(), 1u) << own;
+  }
+  // The community macro the custom property's value named is text now.
+  const ZabbixHost& first = hosts.at("macro-1");
+  EXPECT_EQ(support::tagValues(first, "Owner"),
+            std::vector<std::string>{"\xef\xbd\x9b$SNMP_COMMUNITY}"});
+  EXPECT_EQ(first.inventory.at("location"), "Row 4 \xef\xbd\x9b$SNMP_COMMUNITY}");
+  // Zabbix would have cut both at the NUL: two hosts named "dup".
+  EXPECT_EQ(hosts.at("dup_a").name,
+            "dup\xe2\x90\x80"
+            "a");
+  EXPECT_EQ(hosts.at("dup_b").name,
+            "dup\xe2\x90\x80"
+            "b");
+  const ZabbixHost& control = hosts.at("control-texts");
+  EXPECT_EQ(support::tagValues(control, "Owner\xe2\x90\x80x"),
+            std::vector<std::string>{"net\xe2\x90\x80ops"});
+  // Properties named as tarnwick's own tags: renamed, or nothing when the same.
+  const ZabbixHost& own = hosts.at("own-tags");
+  EXPECT_EQ(support::tagValues(own, "orion.node_id"), std::vector<std::string>{"16"});
+  EXPECT_EQ(support::tagValues(own, "orion.unmanaged"), std::vector<std::string>{"false"});
+  EXPECT_EQ(support::tagValues(own, "orion.vendor"), std::vector<std::string>{"net-snmp"});
+  EXPECT_EQ(support::tagValues(own, "custom.orion.node_id"), std::vector<std::string>{"999"});
+  EXPECT_EQ(support::tagValues(own, "custom.orion.unmanaged"), std::vector<std::string>{"true"});
+  EXPECT_EQ(support::tagValues(own, "custom.orion.vendor"), std::vector<std::string>{"Other Inc"});
+  EXPECT_EQ(support::tagValues(own, "custom.orion.site"), std::vector<std::string>{"Leeds"});
+  EXPECT_TRUE(support::tagValues(own, "custom.orion.poll_method").empty());
+  EXPECT_EQ(support::tagValues(own, "Orion.Vendor"), std::vector<std::string>{"Other Inc"});
+  // The custom pollers' items and templates.
+  const std::string items = api.call(
+      "item.get",
+      R"({"output":["name","units"],"templated":true,"search":{"key_":"orion.poller["},"sortfield":"name"})");
+  auto names = members(items, "name");
+  auto units = members(items, "units");
+  ASSERT_EQ(names.size(), 2u) << items;
+  for (const auto& n : names) expectInert("item name", n);
+  for (const auto& u : units) expectInert("item units", u);
+  EXPECT_EQ(sorted(names), (std::vector<std::string>{"temp \xef\xbd\x9b$SNMP_COMMUNITY}",
+                                                     "\xef\xbd\x9b?last(/a/b)}\xe2\x90\x80nul"}));
+  EXPECT_EQ(sorted(units), (std::vector<std::string>{"", "\xef\xbd\x9b$UNIT}\xef\xbd\x9b#U}"}));
+  const std::string templates = api.call(
+      "template.get",
+      R"({"output":["host","description"],"search":{"host":"Orion poller "},"startSearch":true})");
+  auto descriptions = members(templates, "description");
+  ASSERT_EQ(descriptions.size(), 2u) << templates;
+  for (const auto& t : descriptions) expectInert("template description", t);
+  // Each change is in the mapping, on the node's row.
+  for (const auto& row : d.rows) {
+    SCOPED_TRACE(row.caption);
+    if (row.caption.starts_with("macro-")) {
+      EXPECT_NE(row.why.find("tag \"Owner\": '{' written as"), std::string::npos) << row.why;
+      EXPECT_NE(row.why.find("inventory location: '{' written as"), std::string::npos) << row.why;
+    }
+    if (row.caption.starts_with("dup"))
+      EXPECT_NE(row.why.find("visible name: control characters written as"), std::string::npos)
+          << row.why;
+  }
+}
+
 // 20,000 nodes: 20 files, each imported on its own terms (the last one first,
 // into the pristine database, so that it relies on no earlier file). The hosts'
 // template links are taken out of the files before the import, to keep the
