@@ -545,7 +545,10 @@ struct Planner {
     const estate::Inventory* ncm =
         inv == inventory.end() || inv->first != n.ID ? nullptr : inv->second;
     h.ncm = ncm;
-    if (const unsigned changes = unsafeParts(rawDescription(n), Field::Macros); changes != 0)
+    if (const unsigned changes =
+            unsafeParts(base::cutChars(n.MachineType, kDescriptionPart), Field::Macros) |
+            unsafeParts(base::cutChars(n.SysObjectID, kDescriptionPart), Field::Macros);
+        changes != 0)
       why(h, changeNote("description", changes));
     hostTexts(n, ncm, scratch);
     for (auto& w : scratch.why) why(h, std::move(w));
@@ -619,14 +622,19 @@ std::string_view validIn(std::string_view s, std::deque<std::string>& store) {
 // The prefix of tarnwick's own tags; a custom property named so is renamed.
 constexpr std::string_view kOwnPrefix = "orion.";
 constexpr std::string_view kRenamedPrefix = "custom.";
+constexpr size_t kFewTags = 8;
 
 // The tags of one host, each (name, value) once: a hash table of indices into
-// the host's tags, sized once for the tags the host can have.
+// the host's tags, sized once for the tags the host can have (a host of a
+// few tags compares them one by one, at most kFewTags times each).
 class HostTags {
  public:
   HostTags(HostTexts& t, std::string_view id, std::string_view unmanaged, size_t most)
       : t_(t), id_(id), unmanaged_(unmanaged) {
-    size_t slots = 16;
+    // A few tags are compared one by one, more through the table.
+    t_.tagSlots.clear();
+    if (most <= kFewTags) return;
+    size_t slots = 32;
     while (slots < most * 2) slots *= 2;
     t_.tagSlots.assign(slots, 0);
   }
@@ -694,10 +702,18 @@ class HostTags {
     return i;
   }
 
-  bool find(Tag tag) const { return t_.tagSlots[slot(tag)] != 0; }
+  bool find(Tag tag) const {
+    if (t_.tagSlots.empty()) {
+      for (const Tag& x : t_.tags) {
+        if (x.name == tag.name && x.value == tag.value) return true;
+      }
+      return false;
+    }
+    return t_.tagSlots[slot(tag)] != 0;
+  }
 
   void insert(Tag tag) {
-    t_.tagSlots[slot(tag)] = t_.tags.size() + 1;
+    if (!t_.tagSlots.empty()) t_.tagSlots[slot(tag)] = t_.tags.size() + 1;
     t_.tags.push_back(tag);
   }
 

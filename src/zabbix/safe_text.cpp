@@ -26,6 +26,9 @@ std::string_view replacement(char c, Field f) {
 unsigned unsafeParts(std::string_view s, Field f) {
   unsigned parts = 0;
   for (char c : s) {
+    // Most texts have neither: one test a byte for them.
+    const auto u = static_cast<unsigned char>(c);
+    if (u >= 0x20 && u != 0x7f && c != '{') continue;
     if (replacement(c, f).empty()) continue;
     parts |= c == '{' ? kBraceChanged : kControlChanged;
   }
