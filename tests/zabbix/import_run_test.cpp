@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -364,6 +366,35 @@ std::vector<std::string> members(const std::string& json, const char* key) {
   return out;
 }
 
+// The macros the frontend's own parsers (tests/zabbix/macro_parsers.php, in
+// the frontend scripts/zabbix-servers.sh unpacked) find in each text, joined
+// by a space; nothing when that frontend or PHP is not at hand.
+std::optional<std::vector<std::string>> frontendMacros(const std::string& version,
+                                                       const std::vector<std::string>& texts) {
+  const char* dir = std::getenv("TARNWICK_ZABBIX_DIR");
+  const std::string root =
+      (dir != nullptr && *dir != 0 ? std::string(dir) : std::string(SOURCE_DIR) + "/build/zabbix") +
+      "/root/" + version + "/usr/share/zabbix";
+  const std::string php = "/usr/bin/php8.2";
+  if (!support::exists(root + "/include/defines.inc.php") || !support::exists(php))
+    return std::nullopt;
+  support::RunOptions o;
+  for (const auto& t : texts) o.input += support::jsonQuote(t) + "\n";
+  auto r =
+      support::run(php, {std::string(SOURCE_DIR) + "/tests/zabbix/macro_parsers.php", root}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> out;
+  for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+    out.push_back(r.out.substr(at, end - at));
+  EXPECT_EQ(out.size(), texts.size()) << r.out << r.err;
+  return out;
+}
+
+std::string withBraces(std::string s) {
+  for (size_t at; (at = s.find("\xef\xbd\x9b")) != std::string::npos;) s.replace(at, 3, "{");
+  return s;
+}
+
 // Every macro form in every text the files take from the estate, control
 // characters, and custom properties named as tarnwick's own tags: every file
 // imports, and what Zabbix stores in a field where it expands macros (tags,
@@ -434,6 +465,34 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
   auto descriptions = members(templates, "description");
   ASSERT_EQ(descriptions.size(), 2u) << templates;
   for (const auto& t : descriptions) expectInert("template description", t);
+  // The frontend's own parsers find no macro in any of those texts; with
+  // the '{' put back, they find one in each text of the estate's macros.
+  std::vector<std::string> stored;
+  for (const auto& [name, h] : hosts) {
+    for (const auto& [k, v] : h.tags) stored.insert(stored.end(), {k, v});
+    for (const auto& [k, v] : h.inventory) stored.push_back(v);
+    stored.push_back(h.description);
+  }
+  stored.insert(stored.end(), names.begin(), names.end());
+  stored.insert(stored.end(), units.begin(), units.end());
+  stored.insert(stored.end(), descriptions.begin(), descriptions.end());
+  std::vector<std::string> restored;
+  for (const auto& t : stored) restored.push_back(withBraces(t));
+  auto found = frontendMacros(version(), stored);
+  auto foundRestored = frontendMacros(version(), restored);
+  if (found && foundRestored && found->size() == stored.size() &&
+      foundRestored->size() == stored.size()) {
+    size_t macros = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+      EXPECT_EQ((*found)[i], "") << stored[i];
+      macros += !(*foundRestored)[i].empty();
+      if (restored[i] != stored[i]) EXPECT_NE((*foundRestored)[i], "") << restored[i];
+    }
+    EXPECT_GT(macros, 100u);
+  } else {
+    std::printf("no frontend of Zabbix %s or PHP at hand: its parsers not run\n",
+                version().c_str());
+  }
   // Each change is in the mapping, on the node's row.
   for (const auto& row : d.rows) {
     SCOPED_TRACE(row.caption);
