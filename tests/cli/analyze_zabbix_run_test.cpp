@@ -112,7 +112,8 @@ TEST(AnalyzeZabbix, RefusalsAreOneLineAndWriteNothing) {
 }
 
 // Estate texts that Zabbix would read as macros or cut at a NUL: in both
-// versions' files no '{' is left but the community macro, no control character
+// versions' files no '{' is left but the community macro and the visible name
+// of a caption with one, no control character
 // but tab, LF and CR, and each node's row says what was changed and why.
 TEST(AnalyzeZabbix, HostileTextsAreWrittenSoZabbixReadsNoMacro) {
   TempDir tmp;
@@ -167,7 +168,11 @@ TEST(AnalyzeZabbix, HostileTextsAreWrittenSoZabbixReadsNoMacro) {
     size_t communities = 0;
     for (size_t at; (at = file.find(community)) != std::string::npos; ++communities)
       file.erase(at, community.size());
-    EXPECT_EQ(communities, 16u);
+    EXPECT_EQ(communities, 17u);
+    // A visible name expands no macro: the caption stays as it is.
+    const std::string visible = "\"name\":\"lab {$SNMP_COMMUNITY}\"";
+    ASSERT_NE(file.find(visible), std::string::npos);
+    file.erase(file.find(visible), visible.size());
     bool inText = false;
     for (size_t i = 0; i < file.size(); ++i) {
       if (file[i] == '\\') {
@@ -178,7 +183,9 @@ TEST(AnalyzeZabbix, HostileTextsAreWrittenSoZabbixReadsNoMacro) {
         continue;
       }
       if (file[i] == '"') inText = !inText;
-      if (inText) EXPECT_NE(file[i], '{') << "a '{' in " << file.substr(i, 60);
+      if (inText) {
+        EXPECT_NE(file[i], '{') << "a '{' in " << file.substr(i, 60);
+      }
       EXPECT_NE(file[i], '\x7f');
     }
     const auto mapping = support::readMapping(support::readFile(out + "/zabbix/mapping.csv"));

@@ -537,6 +537,8 @@ std::string hostileTextsEstate() {
     n.os = m;
     e.nodes.push_back(n);
   }
+  // A visible name, where Zabbix expands no macro, keeps its '{'.
+  e.nodes.push_back(node(++id, "lab {$SNMP_COMMUNITY}"));
   // Captions with control characters: Zabbix cuts at a NUL, so these two
   // would be one visible name "dup".
   e.nodes.push_back(node(++id, std::string("dup\0a", 5)));

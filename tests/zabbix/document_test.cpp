@@ -121,7 +121,7 @@ TEST(ZabbixDocument, NoEstateTextIsAMacroOrHoldsAControlCharacter) {
       }
     }
     EXPECT_EQ(communities, plan->hosts.size());
-    EXPECT_EQ(visible, 0u);  // no caption of this estate has a '{'
+    EXPECT_EQ(visible, 1u);  // "lab {$SNMP_COMMUNITY}", as the caption is
     // What was changed is said on the node's row.
     for (const HostPlan& h : plan->nodes) {
       const auto& n = (*e.Nodes)[h.node];

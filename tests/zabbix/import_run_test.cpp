@@ -406,7 +406,7 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
   ZabbixApi api(server_);
   importTwiceAndCheck(api, d, "hostile texts");
   const auto hosts = importedHosts(api);
-  ASSERT_EQ(hosts.size(), 16u);
+  ASSERT_EQ(hosts.size(), 17u);
   for (const auto& [name, h] : hosts) {
     SCOPED_TRACE(name);
     for (const auto& [k, v] : h.tags) {
@@ -415,7 +415,7 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
     }
     for (const auto& [k, v] : h.inventory) expectInert("inventory " + k, v);
     expectInert("description", h.description);
-    expectInert("visible name", lineFeeds(h.name));
+    if (name != "lab __SNMP_COMMUNITY_") expectInert("visible name", lineFeeds(h.name));
     // Tarnwick's own tags, once each.
     for (const char* own :
          {"orion.node_id", "orion.poll_method", "orion.vendor", "orion.unmanaged"})
@@ -426,6 +426,8 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
   EXPECT_EQ(support::tagValues(first, "Owner"),
             std::vector<std::string>{"\xef\xbd\x9b$SNMP_COMMUNITY}"});
   EXPECT_EQ(first.inventory.at("location"), "Row 4 \xef\xbd\x9b$SNMP_COMMUNITY}");
+  // Zabbix expands no macro in a visible name: it is the caption, as stored.
+  EXPECT_EQ(hosts.at("lab __SNMP_COMMUNITY_").name, "lab {$SNMP_COMMUNITY}");
   // Zabbix would have cut both at the NUL: two hosts named "dup".
   EXPECT_EQ(hosts.at("dup_a").name,
             "dup\xe2\x90\x80"
@@ -438,7 +440,7 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
             std::vector<std::string>{"net\xe2\x90\x80ops"});
   // Properties named as tarnwick's own tags: renamed, or nothing when the same.
   const ZabbixHost& own = hosts.at("own-tags");
-  EXPECT_EQ(support::tagValues(own, "orion.node_id"), std::vector<std::string>{"16"});
+  EXPECT_EQ(support::tagValues(own, "orion.node_id"), std::vector<std::string>{"17"});
   EXPECT_EQ(support::tagValues(own, "orion.unmanaged"), std::vector<std::string>{"false"});
   EXPECT_EQ(support::tagValues(own, "orion.vendor"), std::vector<std::string>{"net-snmp"});
   EXPECT_EQ(support::tagValues(own, "custom.orion.node_id"), std::vector<std::string>{"999"});
@@ -486,7 +488,9 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
     for (size_t i = 0; i < stored.size(); ++i) {
       EXPECT_EQ((*found)[i], "") << stored[i];
       macros += !(*foundRestored)[i].empty();
-      if (restored[i] != stored[i]) EXPECT_NE((*foundRestored)[i], "") << restored[i];
+      if (restored[i] != stored[i]) {
+        EXPECT_NE((*foundRestored)[i], "") << restored[i];
+      }
     }
     EXPECT_GT(macros, 100u);
   } else {
@@ -500,9 +504,10 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
       EXPECT_NE(row.why.find("tag \"Owner\": '{' written as"), std::string::npos) << row.why;
       EXPECT_NE(row.why.find("inventory location: '{' written as"), std::string::npos) << row.why;
     }
-    if (row.caption.starts_with("dup"))
+    if (row.caption.starts_with("dup")) {
       EXPECT_NE(row.why.find("visible name: control characters written as"), std::string::npos)
           << row.why;
+    }
   }
 }
 
