@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/json_text.hpp"
+
 namespace support {
 
 struct ZabbixServer {
@@ -117,8 +119,5 @@ class ZabbixApi {
   std::string token_;
   void* curl_ = nullptr;
 };
-
-// A JSON string literal of a text (quotes and escapes).
-std::string jsonQuote(const std::string& text);
 
 }  // namespace support
