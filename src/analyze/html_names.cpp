@@ -24,7 +24,7 @@ std::string_view clashWhy(const NameCheck::Clash& c) {
     case NameCheck::TakenBy::StockName:
       return "a stock template's or host's name";
     case NameCheck::TakenBy::Template:
-      return "a template's name in the import files";
+      return "the name of a template the import files make or link";
     case NameCheck::TakenBy::Node:
       break;
   }

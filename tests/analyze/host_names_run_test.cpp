@@ -23,7 +23,7 @@ struct Caption {
 // Letter case, stock names (the host "Zabbix server", a stock template),
 // empty and whitespace-only captions (node-ID, which a caption may hold
 // already), a tab that only the visible name drops, a node left out whose
-// name is therefore free, and a custom poller's template name.
+// name is therefore free, a custom poller's template name and the site's.
 const Caption kCaptions[] = {
     {1, "core-sw-01", true},
     {2, "CORE-SW-01", true},
@@ -44,10 +44,14 @@ const Caption kCaptions[] = {
     {17, "LEFT", true},
     {18, "orion poller IFSPEED", true},
     {19, "Core-SW-01 ", true},
+    {20, "site core SWITCH", true},
 };
 
+// The site's rule file links a template of its own, whose name no host may take.
+constexpr const char* kRules = "machine\tNoSuchBox\tagent\tSite Core Switch\n";
+
 // The nodes the plan renames for a clash, by ID.
-const std::set<int64_t> kRenamed = {2, 3, 6, 9, 10, 11, 13, 15, 18, 19};
+const std::set<int64_t> kRenamed = {2, 3, 6, 9, 10, 11, 13, 15, 18, 19, 20};
 
 std::string estateJson() {
   std::string nodes;
@@ -113,8 +117,9 @@ PageClashes pageClashes(const std::string& page) {
 TEST(HostNamesRun, PageClashesAreTheNodesTheImportFilesRename) {
   support::TempDir dir;
   support::writeFile(dir.file("estate.json"), estateJson());
-  auto r = support::tarnwick(
-      {"analyze", "--in", dir.file("estate.json"), "--out", dir.file("out"), "--zabbix", "--html"});
+  support::writeFile(dir.file("rules.tsv"), kRules);
+  auto r = support::tarnwick({"analyze", "--in", dir.file("estate.json"), "--out", dir.file("out"),
+                              "--zabbix", "--zabbix-templates", dir.file("rules.tsv"), "--html"});
   ASSERT_EQ(r.status, 0) << r.err;
   const auto rows = support::readMapping(support::readFile(dir.file("out/zabbix/mapping.csv")));
   const std::string page = support::readFile(dir.file("out/estate-report.html"));
