@@ -25,8 +25,9 @@ struct Given {
 // import file writes it, without spaces at the ends and cut to 128
 // characters; its host name when nothing of the caption is left.
 std::string visibleName(const Node& n, std::string_view host) {
-  const std::string valid = zabbix::validText(n.Caption);
-  const std::string_view caption = zabbix::trimSpace(valid);
+  std::string valid;
+  if (!zabbix::validUTF8(n.Caption)) valid = zabbix::validText(n.Caption);
+  const std::string_view caption = zabbix::trimSpace(valid.empty() ? n.Caption : valid);
   return std::string(caption.empty() ? host : base::cutChars(caption, zabbix::kHostNameMax));
 }
 
@@ -95,26 +96,28 @@ NameCheck checkHostNames(const estate::Records<Node>& nodes, const zabbix::Plan*
   } else {
     byTable(list, given);
   }
-  // The node that has each name, by its clash key: host names, visible names.
-  std::unordered_map<std::string, size_t> hostOf, visibleOf;
+  // The node that has each name, as the table compares names (the views are
+  // into `given` and the plan): host names, visible names.
+  using ByName = std::unordered_map<std::string_view, size_t, zabbix::FoldHash, zabbix::FoldEqual>;
+  ByName hostOf, visibleOf;
+  hostOf.reserve(list.size());
+  visibleOf.reserve(list.size());
   for (size_t i = 0; i < list.size(); ++i) {
-    if (!given[i].hostGiven.empty()) hostOf.try_emplace(zabbix::clashKey(given[i].hostGiven), i);
-    if (!given[i].visibleGiven.empty())
-      visibleOf.try_emplace(zabbix::clashKey(given[i].visibleGiven), i);
+    if (!given[i].hostGiven.empty()) hostOf.try_emplace(given[i].hostGiven, i);
+    if (!given[i].visibleGiven.empty()) visibleOf.try_emplace(given[i].visibleGiven, i);
   }
   // A clash per name taken: nodes whose host name was taken, then those whose
   // visible name alone was.
-  std::unordered_map<std::string, size_t> hostClash, visibleClash;
+  ByName hostClash, visibleClash;
   auto join = [&](size_t i, bool visible) {
     const std::string& name = visible ? given[i].visible : given[i].host;
-    const std::string key = zabbix::clashKey(name);
-    auto [at, fresh] = (visible ? visibleClash : hostClash).try_emplace(key, check.clashes.size());
+    auto [at, fresh] = (visible ? visibleClash : hostClash).try_emplace(name, check.clashes.size());
     if (fresh) {
       NameCheck::Clash c;
       c.visible = visible;
       c.name = name;
       const auto& holders = visible ? visibleOf : hostOf;
-      if (auto h = holders.find(key); h != holders.end() && h->second < i) {
+      if (auto h = holders.find(name); h != holders.end() && h->second < i) {
         c.nodes.push_back(h->second);
         c.name = std::string(visible ? given[h->second].visibleGiven : given[h->second].hostGiven);
       } else {

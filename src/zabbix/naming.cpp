@@ -56,13 +56,6 @@ constexpr std::string_view kStockNames[] = {
     "zabbix server",
 };
 
-// Names compared as a MySQL database compares them: without regard to ASCII case.
-size_t foldHash(std::string_view s) {
-  uint64_t h = 0xcbf29ce484222325ull;
-  for (char c : s) h = (h ^ uint8_t(base::asciiLower(c))) * 0x100000001b3ull;
-  return size_t(h);
-}
-
 }  // namespace
 
 bool hostNameOk(std::string_view caption) {
@@ -155,8 +148,18 @@ std::string nodeHostName(std::string_view caption, int64_t id) {
   return name.empty() ? "node-" + std::to_string(id) : name;
 }
 
+size_t FoldHash::operator()(std::string_view name) const {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : name) h = (h ^ uint8_t(base::asciiLower(c))) * 0x100000001b3ull;
+  return size_t(h);
+}
+
+bool FoldEqual::operator()(std::string_view a, std::string_view b) const {
+  return base::asciiEqualFold(a, b);
+}
+
 bool NameTable::has(std::string_view name) const {
-  return reservedName(name) || find(name, foldHash(name)).second;
+  return reservedName(name) || find(name, FoldHash{}(name)).second;
 }
 
 bool NameTable::take(std::string_view name) {
@@ -173,13 +176,13 @@ std::pair<size_t, bool> NameTable::find(std::string_view name, size_t hash) cons
   for (size_t i = hash & mask;; i = (i + 1) & mask) {
     const Slot& s = slots_[i];
     if (!s.used) return {i, false};
-    if (s.hash == hash && base::asciiEqualFold(s.name, name)) return {i, true};
+    if (s.hash == hash && FoldEqual{}(s.name, name)) return {i, true};
   }
 }
 
 bool NameTable::insert(std::string_view name, bool checked) {
   if ((count_ + 1) * 2 > slots_.size()) grow();
-  const size_t hash = foldHash(name);
+  const size_t hash = FoldHash{}(name);
   auto [at, found] = find(name, hash);
   if (found) return !checked;
   slots_[at] = {hash, name, true};

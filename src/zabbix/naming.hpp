@@ -50,6 +50,15 @@ bool reservedName(std::string_view name);
 // "node-" and the node's ID when nothing of the caption is left.
 std::string nodeHostName(std::string_view caption, int64_t id);
 
+// Hash and equality of names as NameTable compares them, for a map keyed by
+// a name.
+struct FoldHash {
+  size_t operator()(std::string_view name) const;
+};
+struct FoldEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
 // The names given so far, compared as a MySQL database compares them: without
 // regard to ASCII letter case; the reserved names (reservedName) count as
 // given from the start. One rule for every name that must be unique among
