@@ -62,7 +62,7 @@ TEST(HostNameCheck, LetterCaseStockNamesAndNodeIDs) {
     std::string name;
     std::vector<size_t> nodes;
     By by;
-    bool visible, letterCase;
+    bool visible = false, letterCase = false;
   };
   struct Case {
     std::vector<std::string> captions;
