@@ -209,7 +209,7 @@ std::string htmlPage(const Estate& e, const Analysis& a, const zabbix::Plan* zab
   const Subjects subjects = indexSubjects(e);
   appendGapGroups(page, e, a, subjects);
   // With the import files, mapping.csv says what every node became.
-  appendNameCheck(page, e, zabbix != nullptr ? kRestInMapping : kRestInDocument);
+  appendNameCheck(page, e, zabbix, zabbix != nullptr ? kRestInMapping : kRestInDocument);
   if (zabbix != nullptr) appendZabbixSection(page, e, *zabbix);
   appendCandidateList(page, e, a, subjects);
   page += "</main>\n<script>";

@@ -1,6 +1,7 @@
 #include "zabbix/naming.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "base/text.hpp"
 
@@ -140,6 +141,65 @@ bool reservedName(std::string_view name) {
       return true;
   }
   return false;
+}
+
+std::string nodeHostName(std::string_view caption, int64_t id) {
+  std::string name = hostName(caption);
+  return name.empty() ? "node-" + std::to_string(id) : name;
+}
+
+size_t FoldHash::operator()(std::string_view name) const {
+  uint64_t h = 0xcbf29ce484222325ull;
+  for (char c : name) h = (h ^ uint8_t(base::asciiLower(c))) * 0x100000001b3ull;
+  return size_t(h);
+}
+
+bool FoldEqual::operator()(std::string_view a, std::string_view b) const {
+  return base::asciiEqualFold(a, b);
+}
+
+bool NameTable::has(std::string_view name) const {
+  return reservedName(name) || find(name, FoldHash{}(name)).second;
+}
+
+bool NameTable::take(std::string_view name) {
+  return !reservedName(name) && insert(name, true);
+}
+
+void NameTable::add(std::string_view name) {
+  insert(name, false);
+}
+
+std::pair<size_t, bool> NameTable::find(std::string_view name, size_t hash) const {
+  if (slots_.empty()) return {0, false};
+  const size_t mask = slots_.size() - 1;
+  for (size_t i = hash & mask;; i = (i + 1) & mask) {
+    const Slot& s = slots_[i];
+    if (!s.used) return {i, false};
+    if (s.hash == hash && FoldEqual{}(s.name, name)) return {i, true};
+  }
+}
+
+bool NameTable::insert(std::string_view name, bool checked) {
+  if ((count_ + 1) * 2 > slots_.size()) grow();
+  const size_t hash = FoldHash{}(name);
+  auto [at, found] = find(name, hash);
+  if (found) return !checked;
+  slots_[at] = {hash, name, true};
+  ++count_;
+  return true;
+}
+
+void NameTable::grow() {
+  std::vector<Slot> old = std::move(slots_);
+  slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
+  const size_t mask = slots_.size() - 1;
+  for (const Slot& s : old) {
+    if (!s.used) continue;
+    size_t i = s.hash & mask;
+    while (slots_[i].used) i = (i + 1) & mask;
+    slots_[i] = s;
+  }
 }
 
 std::string groupSegment(std::string_view name) {

@@ -1,11 +1,14 @@
-// Names Zabbix takes: technical host names, visible names, host group paths
-// and the stock template names a host must not take; and cutting a text to a
-// number of characters on a UTF-8 boundary.
+// Names Zabbix takes: technical host names, visible names, host group paths,
+// the stock template names a host must not take, and the table of names given
+// that keeps hosts and templates apart (NameTable).
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zabbix {
 
@@ -42,6 +45,49 @@ std::string_view trimSpace(std::string_view s);
 // collection method (SNMP, HTTP, Zabbix agent, ...), and the few stock names
 // without one. A host named so would be refused or confused with it.
 bool reservedName(std::string_view name);
+
+// The host name a node gets when that name is free: hostName(caption), or
+// "node-" and the node's ID when nothing of the caption is left.
+std::string nodeHostName(std::string_view caption, int64_t id);
+
+// Hash and equality of names as NameTable compares them, for a map keyed by
+// a name.
+struct FoldHash {
+  size_t operator()(std::string_view name) const;
+};
+struct FoldEqual {
+  bool operator()(std::string_view a, std::string_view b) const;
+};
+
+// The names given so far, compared as a MySQL database compares them: without
+// regard to ASCII letter case; the reserved names (reservedName) count as
+// given from the start. One rule for every name that must be unique among
+// hosts (technical or visible) and templates. The table keeps views: the
+// texts it is given must stay in place while it is used.
+class NameTable {
+ public:
+  // True when `name` is reserved or given.
+  bool has(std::string_view name) const;
+  // Gives `name` when it is free; false when it is reserved or given.
+  bool take(std::string_view name);
+  // Counts `name` as given, reserved or not: a name made elsewhere (a
+  // template's) that the names taken later must keep apart from.
+  void add(std::string_view name);
+
+ private:
+  struct Slot {
+    size_t hash = 0;
+    std::string_view name;
+    bool used = false;
+  };
+  // The slot of `name`, or of the free slot where it would go, and whether it is there.
+  std::pair<size_t, bool> find(std::string_view name, size_t hash) const;
+  bool insert(std::string_view name, bool checked);
+  void grow();
+
+  std::vector<Slot> slots_;  // open addressing, at most half full
+  size_t count_ = 0;
+};
 
 // The key names are compared by when looking for clashes: ASCII letters in
 // lower case, since a MySQL database compares names without regard to case.

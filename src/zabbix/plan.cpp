@@ -51,75 +51,6 @@ std::string rawDescription(const estate::Node& n) {
   return desc;
 }
 
-// Names compared as a MySQL database compares them: without regard to ASCII case.
-struct FoldHash {
-  size_t operator()(std::string_view s) const {
-    uint64_t h = 0xcbf29ce484222325ull;
-    for (char c : s) h = (h ^ uint8_t(base::asciiLower(c))) * 0x100000001b3ull;
-    return size_t(h);
-  }
-};
-struct FoldEqual {
-  bool operator()(std::string_view a, std::string_view b) const {
-    return base::asciiEqualFold(a, b);
-  }
-};
-
-// Names already taken, in an open-addressing table (a plan takes two names
-// per node). The views point to texts that stay in place: the estate's, the
-// plan's kept texts, the generated templates' names.
-class Taken {
- public:
-  bool has(std::string_view name) const {
-    return reservedName(name) || find(name, FoldHash{}(name)).second;
-  }
-  void add(std::string_view name) { take(name, false); }
-  // Takes `name` when it is free; false when it is reserved or taken.
-  bool take(std::string_view name) { return !reservedName(name) && take(name, true); }
-
- private:
-  struct Slot {
-    size_t hash = 0;
-    std::string_view name;
-    bool used = false;
-  };
-
-  std::pair<size_t, bool> find(std::string_view name, size_t hash) const {
-    if (slots_.empty()) return {0, false};
-    const size_t mask = slots_.size() - 1;
-    for (size_t i = hash & mask;; i = (i + 1) & mask) {
-      const Slot& s = slots_[i];
-      if (!s.used) return {i, false};
-      if (s.hash == hash && FoldEqual{}(s.name, name)) return {i, true};
-    }
-  }
-
-  bool take(std::string_view name, bool checked) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    const size_t hash = FoldHash{}(name);
-    auto [at, found] = find(name, hash);
-    if (found) return !checked;
-    slots_[at] = {hash, name, true};
-    ++count_;
-    return true;
-  }
-
-  void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(1024, old.size() * 2), Slot{});
-    const size_t mask = slots_.size() - 1;
-    for (const Slot& s : old) {
-      if (!s.used) continue;
-      size_t i = s.hash & mask;
-      while (slots_[i].used) i = (i + 1) & mask;
-      slots_[i] = s;
-    }
-  }
-
-  std::vector<Slot> slots_;
-  size_t count_ = 0;
-};
-
 std::string hex8(std::string_view s) {
   auto d = sha256(s);
   std::string out;
@@ -187,7 +118,7 @@ struct Planner {
   const Estate& e;
   const PlanOptions& o;
   Plan plan;
-  Taken hostNames, visibleNames;
+  NameTable hostNames, visibleNames;  // views into the estate, the kept texts, the templates
   std::unordered_map<std::string, size_t> groupIndex;
   std::vector<int64_t> nodesWithInterfaces;                             // sorted, each once
   std::vector<std::pair<int64_t, const estate::Inventory*>> inventory;  // by node ID, first kept
@@ -232,7 +163,7 @@ struct Planner {
     plan.pollers.reserve(e.CustomPollers->size());  // the names' views stay in place
     // Generated names are kept apart from each other, from the stock names
     // and from the templates the site's rules link.
-    Taken names;
+    NameTable names;
     for (const Rule& r : o.rules) {
       for (const auto& name : r.templates) names.add(name);
     }

@@ -1,6 +1,10 @@
 // Host names, visible names and group segments as Zabbix takes them.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <string>
+#include <vector>
+
 #include "base/text.hpp"
 #include "plan_fixture.hpp"
 #include "zabbix/naming.hpp"
@@ -91,6 +95,74 @@ TEST(ZabbixNaming, EveryStockTemplateNameIsReserved) {
     for (const auto& n : stock.hosts) EXPECT_TRUE(reservedName(n)) << file << ": " << n;
     for (const auto& n : stock.names) EXPECT_TRUE(reservedName(n)) << file << ": " << n;
   }
+}
+
+// One table decides every name a host or template takes: letter case does
+// not tell names apart, the stock names are never free, and a name made
+// elsewhere (add) keeps later names off even when it is a stock one.
+TEST(ZabbixNaming, NameTableTakesEachNameOnce) {
+  enum Op { Take, Has, Add };
+  struct Step {
+    Op op;
+    std::string name;
+    bool result;  // take: given; has: reserved or given (add: none)
+  } steps[] = {
+      {Has, "core-sw-01", false},
+      {Take, "core-sw-01", true},
+      {Take, "CORE-SW-01", false},
+      {Has, "Core-Sw-01", true},
+      {Take, "core-sw-01 ", true},  // a space is a character of the name
+      {Take, "Zabbix server", false},
+      {Has, "ZABBIX SERVER", true},
+      {Take, "Linux by Zabbix agent", false},
+      {Take, "Linux by Zabbix agent 3", true},
+      {Take, "", true},
+      {Take, "", false},
+      {Add, "Orion poller ifSpeed", false},
+      {Take, "orion poller IFSPEED", false},
+      {Add, "ICMP Ping", false},
+      {Has, "icmp ping", true},
+      // Only ASCII letters fold: the database's collation of other letters is its own.
+      {Take, "caf\xc3\xa9", true},
+      {Take, "CAF\xc3\x89", true},
+      {Take, "\xc3\xa9", true},
+      {Take, "\xc3\xa9", false},
+  };
+  zabbix::NameTable t;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    switch (s.op) {
+      case Take:
+        EXPECT_EQ(t.take(s.name), s.result);
+        break;
+      case Has:
+        EXPECT_EQ(t.has(s.name), s.result);
+        break;
+      case Add:
+        t.add(s.name);
+        EXPECT_TRUE(t.has(s.name));
+        break;
+    }
+  }
+  // Past the first table size: every name given before is still found, in
+  // either case, and each new one is given once.
+  std::vector<std::string> names;
+  for (int i = 0; i < 5000; ++i) names.push_back("host-" + std::to_string(i));
+  for (const auto& n : names) EXPECT_TRUE(t.take(n)) << n;
+  for (auto n : names) {
+    for (char& c : n) c = char(std::toupper(static_cast<unsigned char>(c)));
+    EXPECT_FALSE(t.take(n)) << n;
+  }
+  EXPECT_TRUE(t.has("CORE-SW-01"));
+  EXPECT_FALSE(t.has("host-5000"));
+}
+
+TEST(ZabbixNaming, NodeHostNames) {
+  EXPECT_EQ(nodeHostName("core-sw-01", 7), "core-sw-01");
+  EXPECT_EQ(nodeHostName("", 7), "node-7");
+  EXPECT_EQ(nodeHostName("   ", 8), "node-8");
+  EXPECT_EQ(nodeHostName("\t", 9), "_");
+  EXPECT_EQ(nodeHostName("a/b", 10), "a_b");
 }
 
 TEST(ZabbixNaming, GroupSegments) {
