@@ -46,7 +46,7 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   w.beginObject();
   member(w, "uuid", t.templateUuid);
   member(w, "template", t.templateName);
-  member(w, "name", t.templateName);
+  member(w, "name", t.visibleName);
   member(
       w, "description",
       "Made by tarnwick from the Orion custom poller \"" + poller.Name + "\" (" + poller.ID + ").");

@@ -263,24 +263,6 @@ struct Planner {
       }
       PollerPlan t;
       t.poller = i;
-      t.templateName = hostName("Orion poller " + p.Name);
-      // A name taken by an earlier template (made or the site's) gets the
-      // poller's digest, and a number after it if that is taken too.
-      if (names.has(t.templateName)) {
-        const std::string plain = t.templateName, suffix = "_" + hex8(p.ID);
-        t.templateName = std::string(base::cutChars(plain, kHostNameMax - suffix.size())) + suffix;
-        for (int k = 2; names.has(t.templateName); ++k) {
-          const std::string more = suffix + "_" + std::to_string(k);
-          t.templateName = std::string(base::cutChars(plain, kHostNameMax - more.size())) + more;
-        }
-      }
-      t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
-      std::string_view name = trimSpace(valid(p.Name));
-      t.itemName = std::string(
-          base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
-      t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
-              "\"]";
-      t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
       t.oid = std::string(oid);
       t.units = std::string(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax));
       const std::string vt = clashKey(trimSpace(p.ValueType));
@@ -296,10 +278,44 @@ struct Planner {
       } else {
         t.valueType = "CHAR";
       }
+      // The template is named and identified by what its item polls: two
+      // pollers of one name that differ in OID, value type, unit or rate get
+      // two templates, in this estate and in any other imported beside it.
+      const std::string polled = pollerDigest(t.oid, t.valueType, t.units, t.perSecond);
+      const std::string plain = hostName("Orion poller " + p.Name);
+      std::string tail = polled;
+      // A name taken by an earlier template (made or the site's) gets the
+      // poller's digest, and a number after it if that is taken too.
+      auto named = [&](const std::string& suffix) {
+        return std::string(base::cutChars(plain, kHostNameMax - suffix.size() - 1)) + "_" + suffix;
+      };
+      t.templateName = named(tail);
+      if (names.has(t.templateName)) {
+        tail = polled + "_" + hex8(p.ID);
+        t.templateName = named(tail);
+        for (int k = 2; names.has(t.templateName); ++k) {
+          tail = polled + "_" + hex8(p.ID) + "_" + std::to_string(k);
+          t.templateName = named(tail);
+        }
+      }
+      // The visible name: the poller's name as written, and the same tail.
+      const std::string_view name = trimSpace(valid(p.Name));
+      const std::string shown = "Orion poller " + std::string(name);
+      t.visibleName =
+          std::string(trimSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3))) + " (" +
+          tail + ")";
+      t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
+      t.itemName = std::string(
+          base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
+      t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
+              "\"]";
+      t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
       plan.pollers.push_back(std::move(t));
-      names.add(plan.pollers.back().templateName);
-      hostNames.add(plan.pollers.back().templateName);
-      visibleNames.add(plan.pollers.back().templateName);
+      const PollerPlan& made = plan.pollers.back();
+      names.add(made.templateName);
+      hostNames.add(made.templateName);
+      visibleNames.add(made.templateName);
+      visibleNames.add(made.visibleName);
     }
   }
 
@@ -640,6 +656,12 @@ void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
     addInventory(t, "serialno_a", ncm->Serial, kInventorySerial);
     addInventory(t, "os", ncm->OSVersion, kInventoryOS);
   }
+}
+
+std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
+                         bool perSecond) {
+  return hex8("oid " + std::string(oid) + "\nvalue type " + std::string(valueType) + "\nunits " +
+              std::string(units) + "\nper second " + (perSecond ? "yes" : "no"));
 }
 
 std::string hostDescription(const estate::Node& n) {

@@ -74,7 +74,10 @@ struct GroupPlan {
 // A template made for one scalar custom poller, with its one SNMP item.
 struct PollerPlan {
   size_t poller = 0;  // index into the document's custom pollers
-  std::string templateName, templateUuid;
+  // The technical name holds a digest of what the item polls (OID, value
+  // type, unit, rate), and so does the uuid made from it; the visible name is
+  // the poller's name with the same digest.
+  std::string templateName, visibleName, templateUuid;
   std::string itemName, itemUuid, key, oid, units;
   std::string_view valueType;  // FLOAT, UNSIGNED, CHAR or TEXT
   bool perSecond = false;      // a counter: the item stores change per second
@@ -108,6 +111,13 @@ struct Plan {
   // place when it grows or moves.)
   std::unordered_set<std::string> texts;
 };
+
+// Eight hex digits of what a generated template's item polls (its OID without
+// a leading dot, value type, units and change per second): the part of the
+// template's name, and so of its uuid, that keeps two pollers of one name
+// apart when they poll different things.
+std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
+                         bool perSecond);
 
 // A host's description: the Orion node ID, machine type and sysObjectID.
 std::string hostDescription(const estate::Node& n);

@@ -34,7 +34,7 @@ TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
   EXPECT_TRUE(csv.starts_with(
       "node_id,caption,host_name,visible_name,templates,groups,interface,status,why\r\n"
       "1,core-sw-01,core-sw-01,core-sw-01,\"Cisco IOS by SNMP\nOrion poller "
-      "ciscoEnvMonTemperatureStatusValue\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
+      "ciscoEnvMonTemperatureStatusValue_ee56d2b5\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
       "10.10.0.1:161,enabled,\r\n"))
       << csv;
   // Twelve nodes, twelve rows after the header.

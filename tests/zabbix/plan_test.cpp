@@ -246,12 +246,15 @@ TEST(ZabbixPlan, CustomPollers) {
   auto plan = planOf(e);
   ASSERT_EQ(plan.pollers.size(), 3u);
   const auto& p1 = plan.pollers[0];
-  EXPECT_EQ(p1.templateName, "Orion poller ifInErrorsTotal");
+  ASSERT_EQ(p1.templateName.size(), 37u);
+  const std::string digest = p1.templateName.substr(29);
+  EXPECT_EQ(p1.templateName, "Orion poller ifInErrorsTotal_" + digest);
+  EXPECT_EQ(p1.visibleName, "Orion poller ifInErrorsTotal (" + digest + ")");
   EXPECT_EQ(p1.oid, "1.3.6.1.4.1.9.2.1");
   EXPECT_EQ(p1.valueType, "FLOAT");
   EXPECT_TRUE(p1.perSecond);
   EXPECT_EQ(p1.units, "errors");
-  EXPECT_EQ(p1.key, "orion.poller[\"ifInErrorsTotal\"]");
+  EXPECT_EQ(p1.key, "orion.poller[\"ifInErrorsTotal_" + digest + "\"]");
   EXPECT_EQ(p1.hosts, 1u);  // the WMI node has no SNMP interface; node 3 is left out
   EXPECT_TRUE(uuidShaped(p1.templateUuid));
   EXPECT_TRUE(uuidShaped(p1.itemUuid));
@@ -269,10 +272,74 @@ TEST(ZabbixPlan, CustomPollers) {
   EXPECT_EQ(plan.pollersListed[1].subject, "poller:p4");
   EXPECT_EQ(plan.pollersListed[2].subject, "poller:p5");
   // A host may not take a generated template's name.
-  auto clash = node(9, "Orion poller temp");
+  auto clash = node(9, plan.pollers[1].templateName);
   e.Nodes->push_back(clash);
   auto again = planOf(e);
-  EXPECT_EQ(again.nodes.back().host, "Orion poller temp_9");
+  EXPECT_EQ(again.nodes.back().host, plan.pollers[1].templateName + "_9");
+}
+
+// Two estates (two Orion sites) with a poller of one name: the templates
+// share a name and a uuid only when their items poll the same thing, so the
+// second import cannot point the first site's hosts at another OID.
+TEST(ZabbixPlan, PollerTemplatesAreNamedByWhatTheyPoll) {
+  struct Case {
+    const char* what;
+    const char *oid, *type, *unit;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the same poller under another ID", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "%", true},
+      {"a leading dot of the OID", ".1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "%", true},
+      {"another OID", "1.3.6.1.4.1.2636.3.1.13.1.8.9.1.0.0", "Gauge", "%", false},
+      {"another value type", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Raw Value", "%", false},
+      {"a counter (change per second)", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Counter", "%", false},
+      {"another unit", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "percent", false},
+  };
+  auto planned = [](const char* id, const char* oid, const char* type, const char* unit) {
+    auto e = estateOf({node(1, "sw")});
+    e.CustomPollers = std::vector<estate::CustomPoller>{
+        zabbix_test::poller(id, "cpu", oid, "N", type, unit, std::vector<int64_t>{1})};
+    auto p = makePlan(e, {});
+    EXPECT_TRUE(p);
+    EXPECT_EQ(p->pollers.size(), 1u);
+    return p->pollers.empty() ? PollerPlan{} : p->pollers[0];
+  };
+  const PollerPlan first = planned("site-a-1", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "%");
+  EXPECT_TRUE(first.templateName.starts_with("Orion poller cpu_")) << first.templateName;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PollerPlan other = planned("site-b-7", c.oid, c.type, c.unit);
+    EXPECT_EQ(other.templateName == first.templateName, c.same) << other.templateName;
+    EXPECT_EQ(other.visibleName == first.visibleName, c.same) << other.visibleName;
+    EXPECT_EQ(other.templateUuid == first.templateUuid, c.same);
+    EXPECT_EQ(other.itemUuid == first.itemUuid, c.same);
+    EXPECT_EQ(other.key == first.key, c.same);
+  }
+  // In one estate, two pollers of one name that poll the same thing still
+  // get two templates (the second with its ID's digest), and so do their
+  // visible names and keys.
+  auto e = estateOf({node(1, "sw")});
+  e.CustomPollers = std::vector<estate::CustomPoller>{
+      zabbix_test::poller("a", "cpu", "1.3.6.1.4.1.9.9.1.0", "N", "Gauge", "", {{1}}),
+      zabbix_test::poller("b", "CPU", "1.3.6.1.4.1.9.9.1.0", "N", "Gauge", "", {{1}})};
+  auto plan = planOf(e);
+  ASSERT_EQ(plan.pollers.size(), 2u);
+  const auto &a = plan.pollers[0], &b = plan.pollers[1];
+  EXPECT_EQ(b.templateName, "Orion poller CPU" + a.templateName.substr(16) + "_" +
+                                b.templateName.substr(b.templateName.size() - 8));
+  EXPECT_NE(clashKey(a.visibleName), clashKey(b.visibleName));
+  EXPECT_NE(a.key, b.key);
+  EXPECT_EQ(plan.nodes[0].pollers.size(), 2u);
+  // A long name is cut before the digest: names stay within 128 characters.
+  auto longName = estateOf({node(1, "sw")});
+  longName.CustomPollers = std::vector<estate::CustomPoller>{zabbix_test::poller(
+      "l", std::string(200, 'x'), "1.3.6.1.4.1.9.9.1.0", "N", "Gauge", "", {{1}})};
+  auto cut = planOf(longName);
+  ASSERT_EQ(cut.pollers.size(), 1u);
+  EXPECT_EQ(cut.pollers[0].templateName.size(), 128u);
+  EXPECT_EQ(cut.pollers[0].visibleName.size(), 128u);
+  EXPECT_EQ(cut.pollers[0].templateName.substr(119, 1), "_");
+  EXPECT_TRUE(cut.pollers[0].visibleName.ends_with(")"));
 }
 
 TEST(ZabbixPlan, RedactedEstateIsRefused) {
