@@ -71,6 +71,36 @@ TEST(AnalyzeZabbix, WithoutTheFlagNoFolder) {
   EXPECT_NE(page.find("{$SNMP_COMMUNITY}"), std::string::npos);
 }
 
+// The page's import rules never update what is there: every kind
+// createMissing, updateExisting nowhere; it says what "Update existing" does
+// and that template links reach an existing host of the same name.
+TEST(AnalyzeZabbix, PageGivesImportRulesThatCreateOnly) {
+  TempDir tmp;
+  for (const std::string version : {"7.0", "6.0"}) {
+    SCOPED_TRACE(version);
+    auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file(version), "--html", "--zabbix",
+                       "--zabbix-version", version});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = support::readFile(tmp.file(version + "/estate-report.html"));
+    const size_t at = page.find("<h3>How to import</h3>");
+    ASSERT_NE(at, std::string::npos);
+    const std::string howTo = page.substr(at, page.find("</ol>", at) - at);
+    EXPECT_EQ(howTo.find("updateExisting"), std::string::npos) << howTo;
+    EXPECT_EQ(howTo.find("<em>Create new</em> and <em>Update existing</em>"), std::string::npos);
+    EXPECT_NE(howTo.find("<code>templates</code> and <code>items</code> <code>createMissing</code> "
+                         "only"),
+              std::string::npos)
+        << howTo;
+    EXPECT_NE(howTo.find("<em>Update existing</em> overwrites every host of the file that already "
+                         "exists"),
+              std::string::npos);
+    EXPECT_NE(howTo.find("the host loses its own (secret ones too)"), std::string::npos);
+    EXPECT_NE(howTo.find("Zabbix also adds the file's template links to an existing host of the "
+                         "same name"),
+              std::string::npos);
+  }
+}
+
 TEST(AnalyzeZabbix, RefusalsAreOneLineAndWriteNothing) {
   TempDir tmp;
   support::writeFile(tmp.file("bad.tsv"), "# rules\noid\tenterprises\tsnmp\tX by SNMP\n");
