@@ -117,10 +117,12 @@ void appendHowTo(std::string& page, const Plan& p) {
 }  // namespace
 
 void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
-  std::vector<size_t> fallback, changed;
+  std::vector<size_t> fallback, changed, agents, esxi;
   size_t left = 0, disabled = 0;
   for (size_t i = 0; i < p.nodes.size(); ++i) {
     const HostPlan& h = p.nodes[i];
+    if (h.esxi) esxi.push_back(i);
+    if (h.awaitsAgent) agents.push_back(i);
     if (h.status == HostStatus::LeftOut) {
       ++left;
       changed.push_back(i);
@@ -151,6 +153,19 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
             {"Host name", "Visible name", "Status", "Why"}, [&](const HostPlan& h) {
               td(page, h.host);
               td(page, h.visible);
+              td(page, zabbix::statusText(h.status));
+              td(page, joined(h.why, "; "));
+            });
+
+  nodeTable(page, e, p, "zabbix-agents", "Nodes that need a Zabbix agent first", agents,
+            {"Host name", "Template to link then"}, [&](const HostPlan& h) {
+              td(page, h.host);
+              td(page, h.agentTemplate.empty()
+                           ? std::string_view("Windows by Zabbix agent or Linux by Zabbix agent")
+                           : h.agentTemplate);
+            });
+  nodeTable(page, e, p, "zabbix-esxi", "ESXi hosts", esxi, {"Status", "Why"},
+            [&](const HostPlan& h) {
               td(page, zabbix::statusText(h.status));
               td(page, joined(h.why, "; "));
             });

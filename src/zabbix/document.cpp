@@ -130,6 +130,12 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
     member(w, "value", t.value);
     w.endObject();
   }
+  if (h.esxi) {
+    w.beginObject();
+    member(w, "tag", "orion.vmware");
+    member(w, "value", "esxi");
+    w.endObject();
+  }
   w.endArray();
   member(w, "inventory_mode", "MANUAL");
   if (!texts.inventory.empty()) {

@@ -178,7 +178,11 @@ struct Planner {
   std::unordered_map<std::string, size_t> groupIndex;
   std::vector<int64_t> nodesWithInterfaces;                             // sorted, each once
   std::vector<std::pair<int64_t, const estate::Inventory*>> inventory;  // by node ID, first kept
-  size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0;
+  size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0, awaitingAgent = 0;
+  size_t esxiLeftOut = 0, esxiTagged = 0;
+  // The first vCenter of the estate (a node index), or SIZE_MAX when it holds
+  // none.
+  size_t vcenter = SIZE_MAX;
 
   // A text for the plan's views to show.
   std::string_view keep(std::string s) { return *plan.texts.insert(std::move(s)).first; }
@@ -460,6 +464,23 @@ struct Planner {
       h.templates = {kPingTemplate};
       return;
     }
+    if (h.iface == InterfaceKind::Agent && !o.agents) {
+      // Orion polled it without a Zabbix agent: an agent template would
+      // report it unavailable from the first minute.
+      const Family* f = findFamily(s, h.iface);
+      h.agentTemplate = f != nullptr ? templateOf(*f, o.version) : std::string_view();
+      h.awaitsAgent = true;
+      h.fallback = h.agentTemplate.empty();  // no family matched: on the ping fallback
+      h.templates = {kPingTemplate};
+      ++awaitingAgent;
+      why(h, std::string(poll == Poll::Wmi ? "polled by WMI" : "polled by the Orion agent") +
+                 " in Orion: ICMP Ping only until a Zabbix agent is deployed on it; then link " +
+                 (h.agentTemplate.empty() ? std::string("Windows by Zabbix agent or Linux by "
+                                                        "Zabbix agent")
+                                          : std::string(h.agentTemplate)) +
+                 " (or run analyze with --zabbix-agents)");
+      return;
+    }
     const Family* f = findFamily(s, h.iface);
     if (f != nullptr && f->name == std::string_view("VMware")) ++vmwareHosts;
     if (f != nullptr && !templateOf(*f, o.version).empty()) {
@@ -492,12 +513,36 @@ struct Planner {
     }
   }
 
+  // An ESXi host is discovered by the VMware template of its vCenter, under
+  // the names vCenter gives it: left out when the estate holds a vCenter
+  // (true), else made a host and tagged for the choice.
+  bool esxi(HostPlan& h, const Node& n) {
+    const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        trimSpace(n.ObjectSubType)};
+    if (vmwareRole(s) != VMwareRole::Esxi) return false;
+    h.esxi = true;
+    if (vcenter == SIZE_MAX) {
+      ++esxiTagged;
+      h.why.push_back(
+          "ESXi host, and the estate holds no vCenter: a host of its own, tagged "
+          "orion.vmware=esxi; delete it once its vCenter's VMware template discovers it");
+      return false;
+    }
+    ++esxiLeftOut;
+    const Node& vc = (*e.Nodes)[vcenter];
+    why(h, "ESXi host: left out, the VMware template on the estate's vCenter (" +
+               quoted(vc.Caption) + ", node " + std::to_string(vc.ID) + ") discovers it");
+    h.status = HostStatus::LeftOut;
+    return true;
+  }
+
   void node(size_t i) {
     const Node& n = (*e.Nodes)[i];
     HostPlan& h = plan.nodes.emplace_back();
     h.node = i;
     const Poll poll = pollOf(h, n);
     h.iface = poll == Poll::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
+    if (esxi(h, n)) return;
     if (!address(h, n)) {
       h.status = HostStatus::LeftOut;
       return;
@@ -506,7 +551,7 @@ struct Planner {
     plan.hosts.push_back(plan.nodes.size() - 1);
     if (poll == Poll::Wmi) {
       ++wmiHosts;
-      h.why.push_back("polled by WMI in Orion: needs a Zabbix agent on the host");
+      if (o.agents) h.why.push_back("polled by WMI in Orion: needs a Zabbix agent on the host");
     } else if (poll == Poll::Icmp) {
       h.why.push_back("polled by ICMP only: the agent interface only holds the address");
     }
@@ -585,6 +630,12 @@ struct Planner {
                              "nodes Orion polled by WMI: install a Zabbix agent; Zabbix needs no "
                              "WMI credentials",
                              wmiHosts});
+    if (awaitingAgent > 0)
+      plan.macros.push_back({"(no macro)",
+                             "WMI and agent nodes on ICMP Ping only: deploy a Zabbix agent on "
+                             "each, then link the template its mapping.csv row names (or draft "
+                             "them with analyze --zabbix-agents)",
+                             awaitingAgent});
     if (agentUnknown > 0)
       plan.macros.push_back({"(no macro)",
                              "agent nodes of an unknown system: link Windows by Zabbix agent or "
@@ -733,6 +784,14 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
       const std::string_view name = p.keep(t);
       p.hostNames.add(name);
       p.visibleNames.add(name);
+    }
+  }
+  if (e.Nodes) {
+    for (size_t i = 0; i < e.Nodes->size() && p.vcenter == SIZE_MAX; ++i) {
+      const Node& n = (*e.Nodes)[i];
+      if (vmwareRole({trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                      trimSpace(n.ObjectSubType)}) == VMwareRole::VCenter)
+        p.vcenter = i;
     }
   }
   p.pollers();

@@ -61,7 +61,15 @@ struct HostPlan {
   std::vector<size_t> pollers;              // generated templates, indices into Plan::pollers
   std::vector<size_t> groups;               // indices into Plan::groups
   const estate::Inventory* ncm = nullptr;   // the node's NCM record, if any
-  bool fallback = false;              // on a fallback template: no family with a template matched
+  bool fallback = false;  // on a fallback template: no family with a template matched
+  // A WMI or agent node on ICMP Ping alone until a Zabbix agent is deployed
+  // (no --zabbix-agents), and the template to link then ("" when its system
+  // is unknown: Windows or Linux by Zabbix agent).
+  bool awaitsAgent = false;
+  std::string_view agentTemplate;
+  // An ESXi host: left out when the estate holds a vCenter, else tagged
+  // orion.vmware=esxi.
+  bool esxi = false;
   bool renamed = false;               // host or visible name differs from the caption
   std::vector<std::string_view> why;  // what was changed or left out, and why
 };
@@ -138,6 +146,9 @@ void hostTexts(const estate::Node& n, const estate::Inventory* ncm, HostTexts& t
 struct PlanOptions {
   Version version = Version::V70;
   std::vector<Rule> rules;  // the site's rules, tried before the built-in table
+  // WMI and agent nodes get their agent template (else ICMP Ping alone until
+  // an agent is deployed).
+  bool agents = false;
 };
 
 // True when `s` is a keyed token of redaction: "redacted-" and 16 hex digits.

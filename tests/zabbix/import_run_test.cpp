@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "estate/document_json.hpp"
+#include "plan_fixture.hpp"
 #include "support/run.hpp"
 #include "support/zabbix_api.hpp"
 #include "support/zabbix_estates.hpp"
@@ -335,6 +337,56 @@ TEST_P(ZabbixImport, HostileNamesAndAddressesImport) {
   // The stock host and the stock templates are as they were.
   auto stock = api.call("host.get", R"({"output":["host"],"filter":{"host":["Zabbix server"]}})");
   EXPECT_NE(stock.find("Zabbix server"), std::string::npos);
+}
+
+// WMI and agent nodes, an ESXi host without its vCenter and an SNMP node:
+// without --zabbix-agents the WMI and agent hosts carry ICMP Ping alone (and
+// no agent template that would report them unavailable), with it their agent
+// templates; both import as the mapping says, and the ESXi host has its tag.
+TEST_P(ZabbixImport, AgentNodesImportWithAndWithoutTheAgentFlag) {
+  auto at = [](int64_t id, const char* caption, const char* poll, const char* machine) {
+    auto n = zabbix_test::node(id, caption);
+    n.IPAddress = "10.67.0." + std::to_string(id);
+    n.ObjectSubType = poll;
+    n.MachineType = machine;
+    return n;
+  };
+  auto esx = at(5, "esx-a", "SNMP", "VMware ESXi 8.0.1");
+  esx.SysObjectID = "1.3.6.1.4.1.6876.4.1";
+  esx.Vendor = "VMware Inc.";
+  auto e = zabbix_test::estateOf({at(1, "win-wmi", "WMI", "Windows 2022 Server"),
+                                  at(2, "lnx-agent", "Agent", "Red Hat Enterprise Linux 9"),
+                                  at(3, "unknown-agent", "Agent", ""),
+                                  at(4, "sw", "SNMP", "Cisco Catalyst 9300"), esx});
+  e.Source.Product = "Orion";
+  e.Source.Version = "2023.4.2";
+  support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));
+  struct Want {
+    std::string host;
+    std::vector<std::string> without, with;
+  };
+  const std::vector<Want> wants = {
+      {"win-wmi", {"ICMP Ping"}, {"ICMP Ping", "Windows by Zabbix agent"}},
+      {"lnx-agent", {"ICMP Ping"}, {"ICMP Ping", "Linux by Zabbix agent"}},
+      {"unknown-agent", {"ICMP Ping"}, {"ICMP Ping"}},
+  };
+  for (const bool agents : {false, true}) {
+    SCOPED_TRACE(agents ? "--zabbix-agents" : "default");
+    support::resetZabbix(server_);
+    support::TempDir dir;
+    std::vector<std::string> extra;
+    if (agents) extra.push_back("--zabbix-agents");
+    auto d = draft(dir, dir_.file("estate.json"), version(), extra);
+    ZabbixApi api(server_);
+    importTwiceAndCheck(api, d, agents ? "agents" : "agentless");
+    auto hosts = importedHosts(api);
+    for (const auto& w : wants) {
+      ASSERT_TRUE(hosts.count(w.host)) << w.host;
+      EXPECT_EQ(sorted(hosts[w.host].templates), agents ? w.with : w.without) << w.host;
+    }
+    ASSERT_TRUE(hosts.count("esx-a"));
+    EXPECT_EQ(support::tagValues(hosts["esx-a"], "orion.vmware"), std::vector<std::string>{"esxi"});
+  }
 }
 
 // 20,000 nodes: 20 files, each imported on its own terms (the last one first,

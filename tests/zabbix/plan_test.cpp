@@ -4,6 +4,7 @@
 
 #include "base/text.hpp"
 #include "plan_fixture.hpp"
+#include "zabbix/document.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/plan.hpp"
 #include "zabbix/uuid.hpp"
@@ -342,6 +343,115 @@ TEST(ZabbixPlan, PollerTemplatesAreNamedByWhatTheyPoll) {
   EXPECT_TRUE(cut.pollers[0].visibleName.ends_with(")"));
 }
 
+// WMI and agent nodes were polled without a Zabbix agent: by default they get
+// ICMP Ping alone and their rows say which agent template to link once the
+// agent runs; with --zabbix-agents they get it. Other nodes are the same
+// either way.
+TEST(ZabbixPlan, AgentlessNodesWaitForTheirAgent) {
+  struct Case {
+    const char *poll, *machine;
+    std::vector<std::string> without, with;
+    const char* then;  // the template the row names; "" for none
+  };
+  using V = std::vector<std::string>;
+  const Case cases[] = {
+      {"WMI", "Windows 2019 Server", V{"ICMP Ping"}, V{"Windows by Zabbix agent", "ICMP Ping"},
+       "then link Windows by Zabbix agent (or run analyze with --zabbix-agents)"},
+      {"Agent", "Red Hat Enterprise Linux 9", V{"ICMP Ping"},
+       V{"Linux by Zabbix agent", "ICMP Ping"},
+       "then link Linux by Zabbix agent (or run analyze with --zabbix-agents)"},
+      {"Agent", "", V{"ICMP Ping"}, V{"ICMP Ping"},
+       "then link Windows by Zabbix agent or Linux by Zabbix agent"},
+      {"SNMP", "Windows 2019 Server", V{"Windows by SNMP"}, V{"Windows by SNMP"}, ""},
+      {"ICMP", "Windows 2019 Server", V{"ICMP Ping"}, V{"ICMP Ping"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.poll) + " " + c.machine);
+    auto n = node(1, "n");
+    n.ObjectSubType = c.poll;
+    n.MachineType = c.machine;
+    const auto e = estateOf({n});
+    for (const bool agents : {false, true}) {
+      auto plan = makePlan(e, {Version::V70, {}, agents});
+      ASSERT_TRUE(plan);
+      const HostPlan& h = plan->nodes.at(0);
+      EXPECT_EQ(zabbix_test::texts(h.templates), agents ? c.with : c.without) << agents;
+      std::string why;
+      for (auto w : h.why) why += std::string(w) + "; ";
+      const bool waits = !agents && std::string(c.then) != "";
+      EXPECT_EQ(h.awaitsAgent, waits) << why;
+      EXPECT_EQ(why.find("ICMP Ping only until a Zabbix agent is deployed on it; " +
+                         std::string(c.then)) != std::string::npos,
+                waits)
+          << why;
+    }
+  }
+}
+
+// An ESXi host is discovered again by its vCenter's VMware template: left out
+// when the estate holds a vCenter (told by its sysObjectID or machine type),
+// else a host tagged orion.vmware=esxi; either way listed.
+TEST(ZabbixPlan, EsxiHostsBesideTheirVCenter) {
+  auto esxi = [](int64_t id, const char* oid, const char* machine) {
+    auto n = node(id, "esx-" + std::to_string(id));
+    n.Vendor = "VMware Inc.";
+    n.SysObjectID = oid;
+    n.MachineType = machine;
+    return n;
+  };
+  const std::vector<estate::Node> hosts = {
+      esxi(1, "1.3.6.1.4.1.6876.4.1", "VMware ESXi 8.0.1"),
+      esxi(2, "", "VMware ESX Server 4.1"),
+      esxi(3, "1.3.6.1.4.1.6876.4.1", ""),
+  };
+  struct Case {
+    const char* what;
+    std::vector<estate::Node> extra;
+    bool leftOut;
+  };
+  auto vc = [](const char* oid, const char* machine) {
+    auto n = node(9, "vc-01");
+    n.SysObjectID = oid;
+    n.MachineType = machine;
+    n.ObjectSubType = "ICMP";
+    return n;
+  };
+  const Case cases[] = {
+      {"no vCenter", {}, false},
+      {"a VMware node that is neither", {esxi(9, "1.3.6.1.4.1.6876.60", "VMware NSX")}, false},
+      {"a vCenter by sysObjectID", {vc("1.3.6.1.4.1.6876.4.3", "")}, true},
+      {"a vCenter by machine type", {vc("", "VMware vCenter Server Appliance")}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto nodes = hosts;
+    nodes.insert(nodes.end(), c.extra.begin(), c.extra.end());
+    const auto e = estateOf(nodes);
+    auto plan = planOf(e);
+    for (size_t i = 0; i < hosts.size(); ++i) {
+      const HostPlan& h = plan.nodes[i];
+      EXPECT_TRUE(h.esxi) << i;
+      EXPECT_EQ(h.status == HostStatus::LeftOut, c.leftOut) << i;
+      ASSERT_FALSE(h.why.empty());
+      if (c.leftOut) {
+        EXPECT_EQ(h.why.front(),
+                  "ESXi host: left out, the VMware template on the estate's vCenter (\"vc-01\", "
+                  "node 9) discovers it");
+        EXPECT_TRUE(h.host.empty());
+      } else {
+        EXPECT_TRUE(h.why.front().starts_with("ESXi host, and the estate holds no vCenter"));
+      }
+    }
+    for (size_t i = hosts.size(); i < nodes.size(); ++i) EXPECT_FALSE(plan.nodes[i].esxi);
+    // The tag is in the import file, on the ESXi hosts only.
+    const std::string file = plan.hosts.empty() ? "" : importFile(e, plan, 1);
+    const std::string tag = R"({"tag":"orion.vmware","value":"esxi"})";
+    size_t tags = 0;
+    for (size_t at = file.find(tag); at != std::string::npos; at = file.find(tag, at + 1)) ++tags;
+    EXPECT_EQ(tags, c.leftOut ? 0u : hosts.size());
+  }
+}
+
 TEST(ZabbixPlan, RedactedEstateIsRefused) {
   const std::string line =
       "the estate is redacted: its keyed tokens are neither host names nor addresses; run "
@@ -376,7 +486,8 @@ TEST(ZabbixPlan, MacrosToSet) {
   EXPECT_EQ(macros, (std::vector<std::pair<std::string, size_t>>{
                         {"{$SNMP_COMMUNITY}", 2},
                         {"{$VMWARE.URL}, {$VMWARE.USERNAME}, {$VMWARE.PASSWORD}", 1},
-                        {"(no macro)", 1}}));
+                        {"(no macro)", 1},
+                        {"(no macro)", 1}}));  // WMI: an agent, and its template then
 }
 
 }  // namespace
