@@ -23,6 +23,7 @@ struct Error {
     kAuthentication,  // the server refused the credentials
     kCertificate,     // the server's certificate was refused
     kPinMismatch,     // the server's public key does not match the pin
+    kRowCeiling,      // an entity sent more rows than any estate holds
   };
 
   Code code = kFailed;

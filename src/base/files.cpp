@@ -6,6 +6,7 @@
 
 #include "base/files_errors.hpp"
 #include "base/first_error.hpp"
+#include "base/temporary_name.hpp"
 
 namespace base {
 
@@ -16,6 +17,13 @@ Error sysError(std::string_view op, std::string_view path, int err) {
   std::string text;
   text.append(op).append(" ").append(path).append(": ").append(reason);
   return Error::failed(std::move(text));
+}
+
+bool isTemporaryName(std::string_view name) {
+  if (name.size() != 14 || !name.starts_with(".tw-") || !name.ends_with(".tmp")) return false;
+  for (char c : name.substr(4, 6))
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
 }
 
 Error createError(std::string_view path, int err) {

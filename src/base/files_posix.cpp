@@ -12,6 +12,7 @@
 #include "base/files.hpp"
 #include "base/files_errors.hpp"
 #include "base/interrupt.hpp"
+#include "base/temporary_name.hpp"
 
 namespace base {
 namespace {
@@ -23,25 +24,6 @@ std::pair<std::string, std::string> splitPath(const std::string& path) {
   std::string dir = path.substr(0, slash);
   if (dir.empty()) dir = "/";
   return {dir, path.substr(slash + 1)};
-}
-
-// ".tw-" six random letters or digits ".tmp": 14 bytes, the shortest file name
-// length every POSIX file system must allow, whatever the target is called.
-std::string temporaryName() {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char bytes[6];
-  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
-    timespec ts{};
-    ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    uint64_t v = uint64_t(ts.tv_nsec) * 0x9E3779B97F4A7C15ull ^ uint64_t(::getpid()) << 20;
-    for (auto& b : bytes) {
-      b = static_cast<unsigned char>(v);
-      v >>= 8;
-    }
-  }
-  std::string name = ".tw-";
-  for (unsigned char b : bytes) name.push_back(kAlphabet[b % (sizeof kAlphabet - 1)]);
-  return name + ".tmp";
 }
 
 // A copy of our own standard output or standard error when `st` describes the
@@ -58,6 +40,23 @@ int ownStream(const struct stat& st) {
 }
 
 }  // namespace
+
+std::string temporaryName() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char bytes[6];
+  if (::getrandom(bytes, sizeof bytes, GRND_NONBLOCK) != ssize_t(sizeof bytes)) {
+    timespec ts{};
+    ::clock_gettime(CLOCK_MONOTONIC, &ts);
+    uint64_t v = uint64_t(ts.tv_nsec) * 0x9E3779B97F4A7C15ull ^ uint64_t(::getpid()) << 20;
+    for (auto& b : bytes) {
+      b = static_cast<unsigned char>(v);
+      v >>= 8;
+    }
+  }
+  std::string name = ".tw-";
+  for (unsigned char b : bytes) name.push_back(kAlphabet[b % (sizeof kAlphabet - 1)]);
+  return name + ".tmp";
+}
 
 Result<OutputFile> createOutput(const std::string& path) {
   if (path.empty()) return std::unexpected(createError(path, ENOENT));

@@ -22,6 +22,7 @@
 #include "base/files_win.hpp"
 #include "base/interrupt.hpp"
 #include "base/interrupt_win.hpp"
+#include "base/temporary_name.hpp"
 
 namespace base {
 
@@ -137,15 +138,6 @@ bool isDevice(const std::string& path, const std::string& name) {
          base[3] >= '1' && base[3] <= '9';
 }
 
-// ".tw-" six random letters or digits ".tmp", as on POSIX.
-std::string temporaryName() {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  std::random_device random;  // the system's random source on Windows
-  std::string name = ".tw-";
-  for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[random() % (sizeof kAlphabet - 1)]);
-  return name + ".tmp";
-}
-
 // A C library descriptor for a handle, binary: no line-end translation.
 int descriptorFor(HANDLE h) {
   int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(h), _O_BINARY);
@@ -154,6 +146,14 @@ int descriptorFor(HANDLE h) {
 }
 
 }  // namespace
+
+std::string temporaryName() {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device random;  // the system's random source on Windows
+  std::string name = ".tw-";
+  for (int i = 0; i < 6; ++i) name.push_back(kAlphabet[random() % (sizeof kAlphabet - 1)]);
+  return name + ".tmp";
+}
 
 Result<OutputFile> createOutput(const std::string& path) {
   if (path.empty()) return std::unexpected(createError(path, ENOENT));

@@ -1,8 +1,10 @@
-// Folder contents: the names in a folder, for outputs made of several files
-// whose older siblings must not stay beside new ones (removed with
-// removeFile, journal_file.hpp).
+// Folders: the names in a folder, and the parts for outputs made of several
+// files that are replaced as a set (removed with removeFile, files.hpp): a
+// temporary folder beside them, renames, and a claim that tells a folder of a
+// running process from one that a killed process left.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -13,5 +15,57 @@ namespace base {
 // The names of the entries in folder `path` (not "." or ".."), in no
 // particular order. Errors carry the platform's wording, naming the folder.
 Result<std::vector<std::string>> listFolder(const std::string& path);
+
+// What a path names, a link not followed: nothing, a folder, or anything else
+// (a file, a link, a device; on Windows a junction is a link).
+enum class EntryKind { Missing, Folder, Other };
+Result<EntryKind> entryKind(const std::string& path);
+
+// Renames `from` to `to` on the same disk, replacing a file at `to`; a link is
+// renamed, not followed. On Windows written through to the disk before it
+// returns. Errors name both paths.
+Status renameEntry(const std::string& from, const std::string& to);
+
+// Removes the folder `path`, which must be empty.
+Status removeFolder(const std::string& path);
+
+// Sends the names in folder `path` (renames, removals) to the disk. Nothing to
+// do on Windows, where renameEntry writes through.
+Status syncFolder(const std::string& path);
+
+// Creates a new folder in `dir` with a temporary name (temporary_name.hpp),
+// mode 0700, and returns its path: `dir`, the system's separator, the name.
+Result<std::string> makeTemporaryFolder(const std::string& dir);
+
+// A process's claim on a folder: held while the object lives, and let go when
+// the process ends, however it ends (killed too). Two claims on one folder are
+// never held at once, also within one process.
+class FolderClaim {
+ public:
+  FolderClaim() = default;
+  FolderClaim(FolderClaim&& other) noexcept;
+  FolderClaim& operator=(FolderClaim&& other) noexcept;
+  ~FolderClaim();
+  FolderClaim(const FolderClaim&) = delete;
+  FolderClaim& operator=(const FolderClaim&) = delete;
+
+  bool held() const { return handle_ != -1; }
+  // Not held because another claim holds the folder.
+  bool busy() const { return busy_; }
+  // Lets the claim go (on Windows before the folder can be removed).
+  void release();
+
+ private:
+  friend FolderClaim claimFolder(const std::string& path);
+  intptr_t handle_ = -1;  // a descriptor, or a Windows handle
+  bool busy_ = false;
+};
+
+// Claims the folder `path` (a link to a folder claims the folder). Not held
+// and busy() when another claim holds it; not held and not busy when the
+// system cannot say (a file system without these locks, a folder that cannot
+// be opened). On POSIX an advisory lock on the folder; on Windows a hidden file
+// ".tw-claim" in it, open without sharing and removed when closed.
+FolderClaim claimFolder(const std::string& path);
 
 }  // namespace base

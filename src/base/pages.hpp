@@ -3,6 +3,19 @@
 #pragma once
 
 #include <cstddef>
+#include <type_traits>
+#include <utility>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define TARNWICK_LEAK_CHECK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TARNWICK_LEAK_CHECK 1
+#endif
+#endif
+#if TARNWICK_LEAK_CHECK
+#include <sanitizer/lsan_interface.h>
+#endif
 
 namespace base {
 
@@ -17,9 +30,27 @@ void releasePages(const char* from, const char* to);
 // small page at a time costs more than reading them. Every thread then
 // allocates from the one arena that gets them. The allocator takes that
 // setting only as the process starts, so the program starts itself again,
-// once, with it (`argv` as main got it; the call does not return then). Where
-// there is nothing to gain or the program cannot start again, it runs on as
-// it is.
+// once, with it (`argv` as main got it; the call does not return then): the
+// same file it runs (/proc/self/exe), marked by a variable of its own that the
+// second start removes before anything else runs, giving the process back its
+// name. Where there is nothing to gain (a privileged program, whose allocator
+// settings the C library ignores), or the program cannot start again, it runs
+// on as it is.
 void useLargePages(char** argv);
+
+// Keeps `value` to the end of the process and never destroys it, for a value
+// that holds only memory, just before the program ends: its memory then goes
+// back to the system with the process, at once, instead of block by block
+// (freeing the millions of records of an estate takes longer than decoding a
+// good part of them). The leak checker of a sanitizer build is told so.
+template <class T>
+void keepToTheEnd(T&& value) {
+  auto* kept = new std::remove_cvref_t<T>(std::forward<T>(value));
+#if TARNWICK_LEAK_CHECK
+  __lsan_ignore_object(kept);
+#else
+  (void)kept;
+#endif
+}
 
 }  // namespace base

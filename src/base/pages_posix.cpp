@@ -9,6 +9,11 @@
 
 #include "base/pages.hpp"
 
+#if defined(__linux__) && defined(__GLIBC__)
+#include <sys/auxv.h>
+#include <sys/prctl.h>
+#endif
+
 namespace base {
 
 void releasePages(const char* from, const char* to) {
@@ -28,6 +33,15 @@ constexpr char kTunables[] = "GLIBC_TUNABLES";
 // would otherwise be faulted in a small page at a time.
 constexpr std::string_view kLargePages = "glibc.malloc.hugetlb";
 constexpr std::string_view kSettings[][2] = {{kLargePages, "1"}, {"glibc.malloc.arena_max", "1"}};
+
+// The mark of the second start, set for it and removed by it before anything
+// else runs: it holds the name the process had before (/proc/self/comm). The
+// C library removes none of its own variables from a privileged process's
+// environment, but may take the allocator settings out, so the mark, not the
+// settings, tells the second start that it is one.
+constexpr char kStartedAgain[] = "TARNWICK_STARTED_AGAIN_AS";
+// The name the kernel gives a process that executes /proc/self/exe.
+constexpr std::string_view kExeName = "exe";
 
 // True when the system gives large pages only to memory that asks for them
 // ("always" gives them to all, "never" to none).
@@ -49,13 +63,44 @@ bool names(std::string_view tunables, std::string_view name) {
   return false;
 }
 
+// The process's name (what ps, top, pidof and pkill see), or empty.
+std::string processName() {
+  std::ifstream in("/proc/self/comm");
+  std::string name;
+  std::getline(in, name);
+  return name;
+}
+
+// The last part of a path.
+std::string_view baseName(std::string_view path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string_view::npos ? path : path.substr(slash + 1);
+}
+
+// In the second start: the mark removed, and the name of the first start
+// given back, which executing /proc/self/exe replaced with "exe".
+void endSecondStart(const char* mark) {
+  const std::string before = mark;
+  (void)::unsetenv(kStartedAgain);
+  if (before.empty() || processName() != kExeName) return;
+  (void)::prctl(PR_SET_NAME, before.c_str(), 0, 0, 0);
+}
+
 }  // namespace
 
 void useLargePages(char** argv) {
+  if (const char* mark = std::getenv(kStartedAgain); mark != nullptr) {
+    // Started again already (or the mark came from outside): it runs as it is.
+    endSecondStart(mark);
+    return;
+  }
+  // A privileged program (setuid, setgid, file capabilities): the C library
+  // ignores the allocator settings there and takes them out of the
+  // environment, so there is nothing to gain, and it is not started again.
+  if (::getauxval(AT_SECURE) != 0) return;
   const char* set = std::getenv(kTunables);
   const std::string before = set != nullptr ? set : "";
-  // Already started so, or the user chose for the allocator; what the user
-  // set otherwise is kept.
+  // The user chose for the allocator; what the user set otherwise is kept.
   if (names(before, kLargePages)) return;
   if (!largePagesOnRequest()) return;
   std::string after = before;
@@ -64,9 +109,17 @@ void useLargePages(char** argv) {
     if (!after.empty()) after += ':';
     after.append(name).append("=").append(value);
   }
+  std::string name = processName();
+  if (name.empty() && argv[0] != nullptr) name = std::string(baseName(argv[0]).substr(0, 15));
   if (::setenv(kTunables, after.c_str(), 1) != 0) return;
-  ::execv("/proc/self/exe", argv);
+  if (::setenv(kStartedAgain, name.c_str(), 1) == 0) {
+    // The file this process runs, whatever has since become of its path (a
+    // new version put in its place, a rename, a removal): the same program
+    // starts again, with the same arguments.
+    ::execv("/proc/self/exe", argv);
+  }
   // Not started again: run on as before.
+  (void)::unsetenv(kStartedAgain);
   if (set != nullptr) {
     (void)::setenv(kTunables, before.c_str(), 1);
   } else {

@@ -1,8 +1,14 @@
 #include <CLI/CLI.hpp>
 
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+
 #include "analyze/analyze.hpp"
 #include "analyze/html_page.hpp"
 #include "base/files.hpp"
+#include "base/pages.hpp"
 #include "cli/cli.hpp"
 #include "cli/memory.hpp"
 #include "estate/document_json.hpp"
@@ -24,6 +30,18 @@ struct AnalyzeOptions {
   bool zabbixAgents = false;    // WMI and agent nodes get their agent template
 };
 
+// The most bytes of the estate read whole: estate::kLongestWholeText, or a
+// lower figure from TARNWICK_TEST_WHOLE_TEXT_BYTES, so that the tests reach it
+// without gigabytes. The variable can only lower it.
+size_t longestWholeText() {
+  const char* text = std::getenv("TARNWICK_TEST_WHOLE_TEXT_BYTES");
+  size_t v = 0;
+  if (text == nullptr) return estate::kLongestWholeText;
+  auto r = std::from_chars(text, text + std::strlen(text), v);
+  if (r.ec != std::errc() || *r.ptr != '\0' || v < 1) return estate::kLongestWholeText;
+  return std::min(v, estate::kLongestWholeText);
+}
+
 std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // The site's rules are read first: a bad rule file ends the run before the
   // estate is read.
@@ -38,7 +56,7 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // Read in chunks and decoded a record at a time: memory follows the records,
   // not the file's text.
   auto doc = guardMemory("decoding the estate", [&]() -> base::Result<estate::Estate> {
-    auto d = estate::readEstateFile(o.in);
+    auto d = estate::readEstateFile(o.in, longestWholeText());
     if (!d) {
       return std::unexpected(
           base::wrap(d.error().reading ? "read estate" : "invalid estate JSON", d.error().error));
@@ -92,6 +110,8 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
     return st.error();
   if (auto st = base::writeFileAtomic(o.out + sep + "gaps.json", texts->gaps); !st)
     return st.error();
+  // The command ends here, and the program with it.
+  base::keepToTheEnd(std::move(*doc));
   return std::nullopt;
 }
 

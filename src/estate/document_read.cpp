@@ -1,5 +1,6 @@
 #include "estate/document_read.hpp"
 
+#include <algorithm>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -15,29 +16,38 @@ namespace {
 
 using json::PieceScanner;
 
+static_assert(PieceScanner::kRoomAfter >= json::kPadding);
+
 // One piece parsed on its own: the members of an object go to `member`.
-// Without `member` the piece is only checked.
-base::Status decodePiece(json::Parser& p, std::string& piece, json::MemberFn member) {
-  if (piece.capacity() < piece.size() + json::kPadding)
-    piece.reserve(piece.size() + json::kPadding);
+// Without `member` the piece is only checked. The piece has kPadding bytes
+// readable after it: an element where the scanner read it, or a text made
+// here (see padded()).
+base::Status decodePiece(json::Parser& p, std::string_view piece, json::MemberFn member) {
   return json::readText(p, piece, json::Strictness::Document, member);
 }
 
-// One piece decoded into `out`.
+// A text made here, with room for the parser's padding.
+std::string_view padded(std::string& text) {
+  if (text.capacity() < text.size() + json::kPadding) text.reserve(text.size() + json::kPadding);
+  return text;
+}
+
+// One piece decoded into `out`, its members matched by their raw names first.
 template <json::Record T>
-base::Status decodePiece(json::Parser& p, std::string& piece, T& out) {
-  auto member = [&out](json::Reader& r, std::string_view name, json::Value& v) {
-    return json::decodeMember<T>(r, name, v, out);
+base::Status decodePiece(json::Parser& p, std::string_view piece, T& out) {
+  auto member = [&out](json::Reader& r, json::RawName name, json::Value& v) {
+    return json::decodeRawMember<T>(r, name, v, out);
   };
-  return decodePiece(p, piece, json::MemberFn(member));
+  return json::readTextByRawNames(p, piece, json::Strictness::Document, json::RawMemberFn(member));
 }
 
 // The elements of the list at the scanner, each decoded into a record of its
 // own; the list replaces the member's earlier value once all are read.
 template <auto M>
-base::Status records(Estate& e, PieceScanner& s, json::Parser& p, std::string& piece) {
+base::Status records(Estate& e, PieceScanner& s, json::Parser& p) {
   using List = typename std::remove_reference_t<decltype(e.*M)>::value_type;
   List list;
+  std::string_view piece;
   if (auto st = s.beginList(); !st) return st;
   for (;;) {
     auto more = s.nextElement(piece);
@@ -50,7 +60,8 @@ base::Status records(Estate& e, PieceScanner& s, json::Parser& p, std::string& p
 }
 
 // The elements of a list no field takes: each is checked, and dropped.
-base::Status checked(Estate&, PieceScanner& s, json::Parser& p, std::string& piece) {
+base::Status checked(Estate&, PieceScanner& s, json::Parser& p) {
+  std::string_view piece;
   if (auto st = s.beginList(); !st) return st;
   for (;;) {
     auto more = s.nextElement(piece);
@@ -60,7 +71,7 @@ base::Status checked(Estate&, PieceScanner& s, json::Parser& p, std::string& pie
   }
 }
 
-using Elements = base::Status (*)(Estate&, PieceScanner&, json::Parser&, std::string&);
+using Elements = base::Status (*)(Estate&, PieceScanner&, json::Parser&);
 
 // The members read element by element, by their keys in the field table.
 struct ByElement {
@@ -92,17 +103,27 @@ Elements byElement(std::string_view name) {
   return nullptr;
 }
 
-// The rest of `file`, with room for the parser's padding.
-base::Result<std::string> readWhole(base::InputFile& file) {
+// The rest of `file`, at most `longest` bytes, with room for the parser's
+// padding. A byte more ends the reading with one line: what the file gives
+// past that is never read.
+base::Result<std::string> readWhole(base::InputFile& file, const std::string& path,
+                                    size_t longest) {
   std::string text;
-  constexpr size_t kStep = size_t(1) << 16;
+  constexpr size_t kStep = size_t(1) << 20;
   for (;;) {
     const size_t at = text.size();
-    text.resize(at + kStep);
-    auto got = file.read(text.data() + at, kStep);
+    // One byte past the bound tells that there is more.
+    const size_t ask = std::min(kStep, longest - at + 1);
+    text.resize(at + ask);
+    auto got = file.read(text.data() + at, ask);
     if (!got) return std::unexpected(std::move(got.error()));
     text.resize(at + *got);
     if (*got == 0) break;
+    if (text.size() > longest) {
+      return base::fail(path + ": more than " + std::to_string(longest) + " bytes" +
+                        (file.regular() ? "" : " from a pipe or a device") +
+                        ", longer than any estate document read whole may be");
+    }
   }
   text.reserve(text.size() + json::kPadding);
   return text;
@@ -133,32 +154,30 @@ base::Result<Estate> decodeInPieces(const PieceScanner::ReadFn& read, size_t chu
       if (auto st = s.value(piece); !st) return std::unexpected(st.error());
       piece.push_back('}');
     }
-    if (auto st = decodePiece(parser, piece, e); !st) return std::unexpected(st.error());
+    if (auto st = decodePiece(parser, padded(piece), e); !st) return std::unexpected(st.error());
     if (elements != nullptr) {
-      if (auto st = elements(e, s, parser, piece); !st) return std::unexpected(st.error());
+      if (auto st = elements(e, s, parser); !st) return std::unexpected(st.error());
     }
   }
   return e;
 }
 
-std::expected<Estate, ReadFailure> readEstateFile(const std::string& path) {
+std::expected<Estate, ReadFailure> readEstateFile(const std::string& path, size_t longest) {
   base::Result<std::string> text;
-  bool again = false;  // read the file again, whole
   {
     auto file = base::openInput(path);
     if (!file) return std::unexpected(ReadFailure{std::move(file.error()), true});
     if (file->regular()) {
       auto e = decodeInPieces([&](char* to, size_t n) { return file->read(to, n); });
       if (e) return std::move(*e);
-      again = true;
-    } else {
-      // A pipe or a device gives its bytes once: they are read whole.
-      text = readWhole(*file);
+      // Not decoded in pieces: the text read whole gives the exact error (or,
+      // for a text the pieces do not cover, the document).
+      file = base::openInput(path);
+      if (!file) return std::unexpected(ReadFailure{std::move(file.error()), true});
     }
+    // A pipe or a device gives its bytes once: they are read whole.
+    text = readWhole(*file, path, longest);
   }
-  // Not decoded in pieces: the text read whole gives the exact error (or,
-  // for a text the pieces do not cover, the document).
-  if (again) text = base::readFile(path);
   if (!text) return std::unexpected(ReadFailure{std::move(text.error()), true});
   auto e = decodeEstate(std::move(*text));
   if (!e) return std::unexpected(ReadFailure{std::move(e.error()), false});

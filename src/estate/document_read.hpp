@@ -11,6 +11,7 @@
 #include "base/error.hpp"
 #include "estate/document.hpp"
 #include "json/piece_scanner.hpp"
+#include "json/reader.hpp"
 
 namespace estate {
 
@@ -20,11 +21,22 @@ struct ReadFailure {
   bool reading = false;
 };
 
+// The most bytes read whole: from a pipe, a FIFO or a device (which give their
+// bytes once, so they are not decoded in pieces), or from a file whose pieces
+// did not decode. A longer text is one the parser refuses whatever it holds
+// (json::kLongestText), so reading stops past it: the endless bytes of
+// /dev/zero or /dev/urandom, or a writer that never stops, end the run instead
+// of filling the memory.
+inline constexpr size_t kLongestWholeText = json::kLongestText;
+
 // The document in the file at `path`, decoded exactly as decodeEstate decodes
 // the file's whole text, with the same errors: a text that the pieces do not
 // decode (malformed, a value of the wrong type, nesting deeper than a piece
-// may) is read again whole, which gives decodeEstate's answer.
-std::expected<Estate, ReadFailure> readEstateFile(const std::string& path);
+// may) is read again whole, which gives decodeEstate's answer. A text read
+// whole stops at `longest` bytes (kLongestWholeText, or less for a test): past
+// it, the error is "PATH: more than N bytes ..." (`reading`).
+std::expected<Estate, ReadFailure> readEstateFile(const std::string& path,
+                                                  size_t longest = kLongestWholeText);
 
 // The piecewise decode alone: a document from the text that `read` gives, in
 // chunks of `chunk` bytes. Any error only says that the text was not decoded

@@ -124,7 +124,10 @@ base::Error Checkpoint::changed(std::string_view entity) const {
 }
 
 base::Error Checkpoint::fromRecord(base::Error e) const {
-  return base::wrap("checkpoint " + file_.path() + ": recorded page", std::move(e));
+  std::string why = "cannot be resumed (" + e.text + ")";
+  base::Error refusal = refused(file_.path(), why, "remove it to start again");
+  refusal.cause = std::make_shared<const base::Error>(std::move(e));
+  return refusal;
 }
 
 base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& path,
@@ -258,7 +261,21 @@ base::Status Checkpoint::record(std::string_view statement, std::string& body) {
   if (phase_ == Phase::Empty || live_) return {};
   if (auto st = startAppending(); !st) return st;
   if (auto st = markTemporary(); !st) return st;
-  return writer_->push(CheckpointKind::Page, statement, body);
+  // The run went on past the response held (a single statement's, whose
+  // caller took it): it is appended before this one is held.
+  if (auto st = keep(); !st) return st;
+  heldStatement_.assign(statement);
+  // The buffer held before (given back by the writer) goes back to the client.
+  heldBody_.swap(body);
+  body.clear();
+  held_ = true;
+  return {};
+}
+
+base::Status Checkpoint::keep() {
+  if (!held_) return {};
+  held_ = false;
+  return writer_->push(CheckpointKind::Page, heldStatement_, heldBody_);
 }
 
 base::Status Checkpoint::markTemporary() {
@@ -270,16 +287,19 @@ base::Status Checkpoint::markTemporary() {
 
 base::Status Checkpoint::syncSoon() {
   if (!writer_) return {};
+  if (auto st = keep(); !st) return st;
   return writer_->syncSoon();
 }
 
 base::Status Checkpoint::sync() {
   if (!writer_) return {};
+  if (auto st = keep(); !st) return st;
   return writer_->flush();
 }
 
 base::Status Checkpoint::remove() {
   std::string path = file_.path();
+  held_ = false;
   writer_.reset();
   file_ = base::JournalFile();
   return base::removeFile(path);

@@ -92,10 +92,23 @@ class Checkpoint {
   // statement is not, replay is over and the rest of the journal is dropped.
   bool replay(std::string_view statement, std::string& body);
 
-  // Appends a response (nothing before the header is written) on the
-  // writer's thread; the body is taken, and `body` left with an empty buffer.
-  // Sent to the disk every few seconds, and by sync().
+  // Holds a response (nothing before the header is kept); the body is taken,
+  // and `body` left with an empty buffer. It is appended on the writer's
+  // thread only once the run has taken it: by keep(), or when the run goes on
+  // to the next response or to syncSoon() or sync(). A response the run
+  // refuses (a row that does not fit, a page past the row ceiling) ends the
+  // run before any of those, so that it is never written and a later run
+  // asks for it again. Sent to the disk every few seconds, and by sync().
   base::Status record(std::string_view statement, std::string& body);
+
+  // Appends the response held, the page the paged reader has decoded and
+  // checked; nothing when none is held.
+  base::Status keep();
+
+  // Drops the response held: the run found a row of it that cannot be used,
+  // and reads on only to report a failed read before that row. A later run
+  // asks for it again (the journal's pages after it are then dropped).
+  void drop() { held_ = false; }
 
   // Has every response handed over so far sent to the disk once written,
   // without waiting; gives back the first error in writing so far.
@@ -130,7 +143,8 @@ class Checkpoint {
   base::Error changed(std::string_view entity) const;
 
   // `e`, an error met while the last statement was answered from the
-  // journal, naming the checkpoint.
+  // journal: the checkpoint cannot be resumed (every later run would meet it
+  // again), one line that names it and says to remove it.
   base::Error fromRecord(base::Error e) const;
 
   // The file name, for messages.
@@ -176,6 +190,10 @@ class Checkpoint {
   std::string startedAt_;  // the recorded extraction instant, for messages
   std::string temporary_;  // this run's temporary document file
   bool markedTemporary_ = false;
+  // The response held until the run has taken it (record, keep).
+  bool held_ = false;
+  std::string heldStatement_;
+  std::string heldBody_;
   std::vector<std::string> temporaries_;
   // Declared after the file it appends to, so that it ends first.
   std::unique_ptr<CheckpointWriter> writer_;

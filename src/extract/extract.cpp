@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -158,6 +159,19 @@ base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Clien
     // they could remove their own) have served, whatever this run's outcome.
     checkpoint->removeLeftTemporaries();
     if (!e && checkpoint->replayedLast()) return std::unexpected(checkpoint->fromRecord(e.error()));
+    if (!e && e.error().has(base::Error::kRowCeiling)) {
+      // The pages kept end at the ceiling: a run resuming them would read to
+      // it again, or find the entity changed where they end.
+      const std::string path = checkpoint->path();
+      std::string text = e.error().text + "; checkpoint " + path;
+      if (auto st = checkpoint->remove(); st) {
+        text += " removed: no run can go on from it";
+      } else {
+        text += " cannot be resumed, and removing it failed (" + st.error().text + "): remove it";
+      }
+      return std::unexpected(base::Error{e.error().code, std::move(text),
+                                         std::make_shared<const base::Error>(e.error())});
+    }
   }
   return e;
 }

@@ -70,7 +70,9 @@ using LeadingWork = std::function<void(estate::Estate leading)>;
 // otherwise it begins with the new origin. What it recorded is sent to the
 // disk after every step (without waiting: the sync of the last step may still
 // run when Extract returns; Checkpoint::sync waits for it). An error met while
-// the last statement was answered from it names it. The temporary files of the
+// the last statement was answered from it names it and says to remove it (no
+// run could go on from it). A run that reaches the row ceiling of an entity
+// removes it, for the same reason, and says so. The temporary files of the
 // runs it recorded are removed, whatever the outcome.
 base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                                      const Progress& progress = {}, const LeadingWork& leading = {},

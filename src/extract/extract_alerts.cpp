@@ -1,4 +1,5 @@
 // Alert definitions, and their fire counts and last firing from the history.
+#include "extract/checkpoint.hpp"
 #include "extract/extract_steps.hpp"
 #include "extract/id_map.hpp"
 #include "extract/rows.hpp"
@@ -80,6 +81,8 @@ base::Status readAlertHistory(Run& r) {
                                   if (!t) {
                                     stampError =
                                         base::wrap("invalid alert history timestamp", t.error());
+                                    // Its page is not kept in the checkpoint.
+                                    if (r.progress.checkpoint) r.progress.checkpoint->drop();
                                     return {};
                                   }
                                   Fired& f = fired[*def];

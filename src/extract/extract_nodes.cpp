@@ -2,6 +2,7 @@
 #include <unordered_map>
 
 #include "extract/bindings.hpp"
+#include "extract/checkpoint.hpp"
 #include "extract/extract_steps.hpp"
 #include "extract/property_text.hpp"
 #include "extract/rows.hpp"
@@ -203,6 +204,7 @@ base::Status readCustomProperties(Run& r) {
   std::optional<base::Error> rowError;
   const PageRows p = page.pageRows();
   st = readPages(r.ctx, r.c, b, r.progress, p, [&]() -> base::Status {
+    const bool clean = !rowError;
     for (auto& row : page.rows) {
       if (rowError) break;
       if (!row.hasID) {
@@ -235,6 +237,9 @@ base::Status readCustomProperties(Run& r) {
       byNode[row.nodeID] = std::move(props);
     }
     page.rows.clear();
+    // The page of the first row that cannot be used is not kept in the
+    // checkpoint: once the server is mended, a run resuming it asks again.
+    if (clean && rowError && r.progress.checkpoint) r.progress.checkpoint->drop();
     return {};
   });
   if (!st) return base::failWrap("custom properties", st.error());

@@ -86,11 +86,17 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       }
     }
     if (rows + int64_t(n) > progress.rowCeiling) {
-      return base::fail("SWIS server sent more than " + std::to_string(progress.rowCeiling) +
-                        " rows of " + std::string(b.entity) +
-                        ", more than any Orion estate holds: stopped reading");
+      return std::unexpected(base::Error{
+          base::Error::kRowCeiling,
+          "SWIS server sent more than " + std::to_string(progress.rowCeiling) + " rows of " +
+              std::string(b.entity) + ", more than any Orion estate holds: stopped reading",
+          nullptr});
     }
     if (auto st = afterPage(); !st) return st;
+    // Decoded and checked: only now is the page written to the checkpoint.
+    if (journal) {
+      if (auto st = journal->keep(); !st) return st;
+    }
     rows += int64_t(n);
     ++pageCount;
     if (progress.page) progress.page(b.entity, rows, pageCount);

@@ -1,29 +1,13 @@
 #include "json/piece_scanner.hpp"
 
+#include <cstring>
 #include <utility>
-
-#include "base/text.hpp"
 
 namespace json {
 namespace {
 
 bool isSpace(int c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-// The first quote or backslash in [p, e), or e; eight bytes at a time where
-// that is the machine's order.
-const char* quoteOrBackslash(const char* p, const char* e) {
-  if constexpr (base::kWordScan) {
-    while (e - p >= 8) {
-      const uint64_t w = base::loadWord(p);
-      const uint64_t hit = base::bytesEqual(w, '"') | base::bytesEqual(w, '\\');
-      if (hit != 0) return p + base::firstMarked(hit);
-      p += 8;
-    }
-  }
-  while (p < e && *p != '"' && *p != '\\') ++p;
-  return p;
 }
 
 // Bytes that end a number, true, false or null.
@@ -34,11 +18,28 @@ bool endsScalar(char c) {
 }  // namespace
 
 PieceScanner::PieceScanner(ReadFn read, size_t chunk)
-    : read_(std::move(read)), buf_(chunk == 0 ? 1 : chunk) {}
+    : read_(std::move(read)),
+      path_(bestScanPath()),
+      buf_(new char[(chunk == 0 ? 1 : chunk) + kRoomAfter]),
+      size_(chunk == 0 ? 1 : chunk) {}
 
 bool PieceScanner::fill() {
   if (eof_ || readError_) return false;
-  auto got = read_(buf_.data(), buf_.size());
+  // What was read before goes; the element being cut, if any, moves to the
+  // front, and the buffer doubles when it is all that element.
+  const size_t keep = mark_ == kNoMark ? end_ : mark_;
+  const size_t kept = end_ - keep;
+  if (kept > 0 && keep > 0) std::memmove(buf_.get(), buf_.get() + keep, kept);
+  if (mark_ != kNoMark) mark_ = 0;
+  pos_ -= keep;
+  end_ = kept;
+  if (end_ == size_) {
+    std::unique_ptr<char[]> larger(new char[2 * size_ + kRoomAfter]);
+    std::memcpy(larger.get(), buf_.get(), end_);
+    buf_ = std::move(larger);
+    size_ *= 2;
+  }
+  auto got = read_(buf_.get() + end_, size_ - end_);
   if (!got) {
     readError_ = std::move(got.error());
     return false;
@@ -47,9 +48,10 @@ bool PieceScanner::fill() {
     eof_ = true;
     return false;
   }
-  pos_ = 0;
-  end_ = *got;
+  end_ += *got;
   consumed_ += *got;
+  // The bytes after those read are spaces, not whatever the memory held.
+  std::memset(buf_.get() + end_, ' ', kRoomAfter);
   return true;
 }
 
@@ -68,10 +70,11 @@ base::Result<int> PieceScanner::peek() {
 
 base::Status PieceScanner::skipSpace() {
   for (;;) {
-    auto c = peek();
-    if (!c) return std::unexpected(c.error());
-    if (!isSpace(*c)) return {};
-    ++pos_;
+    const char* b = buf_.get();
+    while (pos_ < end_ && isSpace(b[pos_])) ++pos_;
+    if (pos_ < end_) return {};
+    if (!fill() && readError_) return std::unexpected(*readError_);
+    if (eof_) return {};
   }
 }
 
@@ -109,7 +112,7 @@ base::Result<bool> PieceScanner::nextMember(std::string& rawName) {
   firstMember_ = false;
   if (*c != '"') return std::unexpected(fault("a member without a name").error());
   rawName.clear();
-  if (auto st = string(rawName); !st) return std::unexpected(st.error());
+  if (auto st = string(&rawName); !st) return std::unexpected(st.error());
   rawName.erase(0, 1);
   rawName.pop_back();
   if (auto st = skipSpace(); !st) return std::unexpected(st.error());
@@ -126,6 +129,10 @@ base::Result<int> PieceScanner::peekValue() {
 }
 
 base::Status PieceScanner::value(std::string& out) {
+  return value(&out);
+}
+
+base::Status PieceScanner::value(std::string* out) {
   auto c = peekValue();
   if (!c) return std::unexpected(c.error());
   if (*c == '{' || *c == '[') return compound(out);
@@ -143,7 +150,7 @@ base::Status PieceScanner::beginList() {
   return {};
 }
 
-base::Result<bool> PieceScanner::nextElement(std::string& out) {
+base::Result<bool> PieceScanner::nextElement(std::string_view& out) {
   if (auto st = skipSpace(); !st) return std::unexpected(st.error());
   auto c = peek();
   if (!c) return std::unexpected(c.error());
@@ -156,18 +163,24 @@ base::Result<bool> PieceScanner::nextElement(std::string& out) {
     ++pos_;
   }
   firstElement_ = false;
-  out.clear();
-  if (auto st = value(out); !st) return std::unexpected(st.error());
+  // Cut in place: the element stays in the buffer (fill() keeps it whole).
+  if (auto st = skipSpace(); !st) return std::unexpected(st.error());
+  mark_ = pos_;
+  auto st = value(nullptr);
+  const size_t from = mark_;
+  mark_ = kNoMark;
+  if (!st) return std::unexpected(st.error());
+  out = std::string_view(buf_.get() + from, pos_ - from);
   return true;
 }
 
 // A text in quotes, the quotes included; an escaped quote does not end it.
-base::Status PieceScanner::string(std::string& out) {
+base::Status PieceScanner::string(std::string* out) {
   bool opened = false, escaped = false;
   for (;;) {
     if (pos_ == end_ && !fill()) return fault("a text is cut short");
-    const char* p = buf_.data() + pos_;
-    const char* e = buf_.data() + end_;
+    const char* p = buf_.get() + pos_;
+    const char* e = buf_.get() + end_;
     const char* q = p;
     if (!opened) {
       ++q;  // the opening quote
@@ -176,7 +189,7 @@ base::Status PieceScanner::string(std::string& out) {
     bool done = false;
     while (q < e) {
       if (!escaped) {
-        q = quoteOrBackslash(q, e);
+        q = findQuoteOrBackslash(path_, q, e);
         if (q == e) break;
       }
       const char c = *q++;
@@ -189,79 +202,43 @@ base::Status PieceScanner::string(std::string& out) {
         break;
       }
     }
-    out.append(p, size_t(q - p));
-    pos_ = size_t(q - buf_.data());
+    if (out != nullptr) out->append(p, size_t(q - p));
+    pos_ = size_t(q - buf_.get());
     if (done) return {};
   }
 }
 
 // An object or a list, through its matching close, texts and escapes heeded.
-base::Status PieceScanner::compound(std::string& out) {
-  stack_.clear();
-  bool inText = false, escaped = false;
+base::Status PieceScanner::compound(std::string* out) {
+  StructureScan scan;
   for (;;) {
     if (pos_ == end_ && !fill()) return fault("a piece is cut short");
-    const char* p = buf_.data() + pos_;
-    const char* e = buf_.data() + end_;
-    const char* q = p;
-    bool done = false;
-    while (q < e) {
-      if (inText && !escaped) {
-        q = quoteOrBackslash(q, e);
-        if (q == e) break;
-      }
-      const char c = *q++;
-      if (inText) {
-        if (escaped) {
-          escaped = false;
-        } else if (c == '\\') {
-          escaped = true;
-        } else if (c == '"') {
-          inText = false;
-        }
-        continue;
-      }
-      switch (c) {
-        case '"':
-          inText = true;
-          break;
-        case '{':
-        case '[':
-          stack_.push_back(c == '{' ? '}' : ']');
-          if (stack_.size() > kMaxPieceDepth) return fault("a piece nests too deep");
-          break;
-        case '}':
-        case ']':
-          if (stack_.empty() || stack_.back() != c) return fault("brackets do not match");
-          stack_.pop_back();
-          done = stack_.empty();
-          break;
-        default:
-          break;
-      }
-      if (done) break;
-    }
-    out.append(p, size_t(q - p));
-    pos_ = size_t(q - buf_.data());
-    if (done) return {};
+    const char* p = buf_.get() + pos_;
+    const ScanStep step = scanStructure(path_, scan, p, end_ - pos_);
+    if (step.end == ScanEnd::Mismatch) return fault("brackets do not match");
+    if (step.end == ScanEnd::TooDeep) return fault("a piece nests too deep");
+    if (out != nullptr) out->append(p, step.at);
+    pos_ += step.at;
+    if (step.end == ScanEnd::Closed) return {};
   }
 }
 
 // A number, true, false or null: up to the byte that ends it.
-base::Status PieceScanner::scalar(std::string& out) {
-  const size_t before = out.size();
+base::Status PieceScanner::scalar(std::string* out) {
+  size_t length = 0;
   for (;;) {
     if (pos_ == end_ && !fill()) break;
-    const char* p = buf_.data() + pos_;
-    const char* e = buf_.data() + end_;
+    const char* p = buf_.get() + pos_;
+    const char* e = buf_.get() + end_;
     const char* q = p;
     while (q < e && !endsScalar(*q)) ++q;
-    out.append(p, size_t(q - p));
-    pos_ = size_t(q - buf_.data());
+    if (out != nullptr) out->append(p, size_t(q - p));
+    length += size_t(q - p);
+    pos_ = size_t(q - buf_.get());
     if (q < e) break;
   }
   if (readError_) return std::unexpected(*readError_);
-  if (out.size() == before) return fault("a value is missing");
+  if (length == 0) return fault("a value is missing");
   return {};
 }
 

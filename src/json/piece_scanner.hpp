@@ -15,16 +15,18 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "base/error.hpp"
+#include "json/structure_scan.hpp"
 
 namespace json {
 
 // Nesting a piece may have (a list element counts one, its members two, ...).
-inline constexpr size_t kMaxPieceDepth = 64;
+inline constexpr size_t kMaxPieceDepth = kMaxScanDepth;
 
 class PieceScanner {
  public:
@@ -48,9 +50,13 @@ class PieceScanner {
   base::Status value(std::string& out);
 
   // For a value that is a list: the opening bracket, then each element as
-  // written into `out` (replaced); false after the closing bracket.
+  // written; false after the closing bracket. The element is seen where it was
+  // read, not copied: `out` lasts until the scanner is next called, and at
+  // least kRoomAfter bytes may be read after its end (what the parser needs).
   base::Status beginList();
-  base::Result<bool> nextElement(std::string& out);
+  base::Result<bool> nextElement(std::string_view& out);
+
+  static constexpr size_t kRoomAfter = 64;
 
   // Bytes read from the text so far.
   size_t consumed() const { return consumed_; }
@@ -59,21 +65,29 @@ class PieceScanner {
   bool fill();  // more bytes into the buffer; false at the end or on an error
   base::Result<int> peek();
   base::Status skipSpace();
-  base::Status string(std::string& out);
-  base::Status compound(std::string& out);
-  base::Status scalar(std::string& out);
+  // Each appends what it reads to `out`, unless null.
+  base::Status value(std::string* out);
+  base::Status string(std::string* out);
+  base::Status compound(std::string* out);
+  base::Status scalar(std::string* out);
   base::Status fault(const char* what);
 
   ReadFn read_;
-  std::vector<char> buf_;
+  ScanPath path_;
+  // size_ bytes for the text, and kRoomAfter after them; not cleared: only
+  // the bytes read are looked at.
+  std::unique_ptr<char[]> buf_;
+  size_t size_;
   size_t pos_ = 0, end_ = 0;
+  // Where the element being cut starts: fill() keeps it in the buffer.
+  static constexpr size_t kNoMark = size_t(-1);
+  size_t mark_ = kNoMark;
   size_t consumed_ = 0;
   bool eof_ = false;
   std::optional<base::Error> readError_;
   bool firstElement_ = false;  // the list just opened has no element yet
   bool firstMember_ = true;
   bool closed_ = false;  // the top-level object has ended
-  std::string stack_;    // closing brackets of the piece being cut
 };
 
 }  // namespace json

@@ -3,6 +3,7 @@
 #include <simdjson.h>
 
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -11,11 +12,16 @@
 #include "base/text.hpp"
 #include "json/writer.hpp"
 
+#if defined(__x86_64__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace json {
 
 // The parser behind Reader and Value: simdjson's On-Demand API.
 
 static_assert(kPadding >= simdjson::SIMDJSON_PADDING);
+static_assert(kLongestText == simdjson::SIMDJSON_MAXSIZE_BYTES);
 
 // The parser counts the document itself as one level more than the reader does,
 // and asserts its limit (when built with its development checks) before the
@@ -36,8 +42,14 @@ struct Reader {
   Strictness strictness = Strictness::Document;
   std::string scratch;  // unescaped texts, reused
   size_t depth = 0;     // objects and lists open
-  // Keys of the fields being decoded, outermost first (one per level at most).
-  std::array<std::string_view, kMaxDepth + 1> path;
+  // Keys of the fields being decoded, outermost first (one per level at most);
+  // left uncleared, as only the first `keys` are read (a reader is made for
+  // every text, and clearing them all cost more than most texts' walk).
+  struct Key {
+    const char* at;
+    size_t size;
+  };
+  std::array<Key, kMaxDepth + 1> path;
   size_t keys = 0;
   // Where the next member's field is looked for first.
   size_t hint = 0;
@@ -258,10 +270,19 @@ bool unescapeInto(const char* p, const char* q, std::string& out) {
   return true;
 }
 
-// The first quote or backslash at or after `p`, eight bytes at a time. The
-// indexer has made sure that every text is closed, and the input is padded, so
-// the words read never leave it.
+// The first quote or backslash at or after `p`, 16 bytes at a time (SSE2, which
+// every x86-64 processor has), else eight. The indexer has made sure that every
+// text is closed, and the input is padded, so the bytes read never leave it.
 const char* quoteOrBackslash(const char* p) {
+#if defined(__x86_64__) || defined(_M_X64)
+  const __m128i quote = _mm_set1_epi8('"'), backslash = _mm_set1_epi8('\\');
+  for (;; p += 16) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    const unsigned hit = unsigned(
+        _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(v, quote), _mm_cmpeq_epi8(v, backslash))));
+    if (hit != 0) return p + std::countr_zero(hit);
+  }
+#else
   if constexpr (base::kWordScan) {
     for (;; p += 8) {
       const uint64_t w = base::loadWord(p);
@@ -272,6 +293,7 @@ const char* quoteOrBackslash(const char* p) {
     while (*p != '"' && *p != '\\') ++p;
     return p;
   }
+#endif
 }
 
 // The unescaped text whose raw form starts at `raw`: a view into the text when
@@ -425,13 +447,9 @@ Status named(MemberFn& member, Reader& r, RawName n, Value& v) {
   return member(r, name, v);
 }
 
-Status walkMembers(Reader& r, OnDemandObject& obj, MemberFn member) {
-  return walkRawMembers(r, obj, base::bound<named>(member));
-}
-
 // The top-level value of a text: an object's members go to `member` (when
 // given); `trailing` asks that nothing but whitespace follows the value.
-Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, bool trailing,
+Status walkRoot(Reader& r, simdjson::ondemand::document& doc, RawMemberFn member, bool trailing,
                 bool& refusedRoot) {
   json_type t;
   if (auto code = doc.type().get(t)) return failCode(code);
@@ -440,7 +458,7 @@ Status walkRoot(Reader& r, simdjson::ondemand::document& doc, MemberFn member, b
       if (auto st = enter(r); !st) return st;
       OnDemandObject obj;
       if (auto code = doc.get_object().get(obj)) return failCode(code);
-      auto st = member ? walkMembers(r, obj, member) : skipMembers(r, obj);
+      auto st = member ? walkRawMembers(r, obj, member) : skipMembers(r, obj);
       if (!st) return st;
       break;
     }
@@ -583,7 +601,8 @@ std::string_view kindName(Kind k) {
 
 void refuse(Reader& r, std::string text) {
   if (r.refused) return;
-  for (size_t i = r.keys; i-- > 0;) text.append(" (field ").append(r.path[i]).append(")");
+  for (size_t i = r.keys; i-- > 0;)
+    text.append(" (field ").append(r.path[i].at, r.path[i].size).append(")");
   r.refused = base::Error::failed(std::move(text));
 }
 
@@ -611,7 +630,7 @@ void restore(Reader& r, std::optional<base::Error>& earlier, std::optional<base:
 }  // namespace detail
 
 void pushKey(Reader& r, std::string_view key) {
-  if (r.keys < r.path.size()) r.path[r.keys] = key;
+  if (r.keys < r.path.size()) r.path[r.keys] = {key.data(), key.size()};
   ++r.keys;
 }
 
@@ -855,7 +874,17 @@ Status decode(Reader& r, Value& v, std::optional<std::map<std::string, std::stri
   return {};
 }
 
+// The member function that takes raw names behind `member`, or none.
+RawMemberFn byRawName(MemberFn& member) {
+  return member ? RawMemberFn(base::bound<named>(member)) : RawMemberFn();
+}
+
 Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member, bool release) {
+  return readTextByRawNames(p, text, s, byRawName(member), release);
+}
+
+Status readTextByRawNames(Parser& p, std::string_view text, Strictness s, RawMemberFn member,
+                          bool release) {
   simdjson::ondemand::document doc;
   if (auto code =
           p.impl().parser.iterate(text.data(), text.size(), text.size() + kPadding).get(doc))
@@ -886,7 +915,7 @@ std::optional<FirstValueError> readFirstValue(Parser& p, std::string_view text, 
   Reader r;
   startReader(r, p, text, s);
   bool refusedRoot = false;
-  if (auto st = walkRoot(r, doc, member, false, refusedRoot); !st)
+  if (auto st = walkRoot(r, doc, byRawName(member), false, refusedRoot); !st)
     return FirstValueError{std::move(st.error()), true};
   if (r.refused) return FirstValueError{std::move(*r.refused), refusedRoot};
   return std::nullopt;

@@ -41,6 +41,10 @@ struct Value;
 // Bytes a text must have free after its end (in its capacity) to be read in place.
 inline constexpr size_t kPadding = base::kParserPadding;
 
+// The longest text the parser reads as one (4 GiB less one byte: it indexes a
+// text with 32-bit offsets); a longer one is refused.
+inline constexpr size_t kLongestText = 0xFFFFFFFF;
+
 // Objects and lists nest at most this deep (the document counts as one level).
 inline constexpr size_t kMaxDepth = 1024;
 
@@ -210,6 +214,10 @@ size_t& fieldHint(Reader& r);
 // system on the way (the text is the caller's to drop afterwards).
 Status readText(Parser& p, std::string_view text, Strictness s, MemberFn member,
                 bool release = false);
+
+// readText for members taken by their raw names (see decodeRawMember).
+Status readTextByRawNames(Parser& p, std::string_view text, Strictness s, RawMemberFn member,
+                          bool release = false);
 
 // Decodes the first JSON value of `text` like readText; what follows that value
 // is not read. The error tells whether the text itself was malformed.

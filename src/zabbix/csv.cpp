@@ -2,11 +2,13 @@
 
 #include "zabbix/address.hpp"
 #include "zabbix/naming.hpp"
+#include "zabbix/safe_text.hpp"
 
 namespace zabbix {
 
 void appendCell(std::string& out, std::string_view raw) {
-  const std::string text = validText(raw);
+  std::string text = validText(raw);
+  if (unsafeParts(text, Field::Plain) != 0) text = safeText(text, Field::Plain);
   const std::string_view s = text;
   const bool formula = !s.empty() && (s.front() == '=' || s.front() == '+' || s.front() == '-' ||
                                       s.front() == '@' || s.front() == '\t' || s.front() == '\r');

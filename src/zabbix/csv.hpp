@@ -18,7 +18,10 @@ inline constexpr std::string_view kMappingHeader =
 
 // Appends `s` as one cell. A cell a spreadsheet would take for a formula (its
 // first character '=', '+', '-', '@', a tab or a CR) gets a leading "'" so it
-// stays text. Bytes that are not valid UTF-8 become U+FFFD.
+// stays text. Bytes that are not valid UTF-8 become U+FFFD, and control
+// characters other than tab, LF and CR their symbols (safeText's rule for a
+// visible name), so that a caption's NUL or escape sequence reaches no
+// spreadsheet or terminal.
 void appendCell(std::string& out, std::string_view s);
 
 // The interface cell: "snmp ADDRESS:161" or "agent ADDRESS:10050", ADDRESS

@@ -4,6 +4,7 @@
 
 #include "json/writer.hpp"
 #include "zabbix/address.hpp"
+#include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
 
 namespace zabbix {
@@ -47,9 +48,10 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   member(w, "uuid", t.templateUuid);
   member(w, "template", t.templateName);
   member(w, "name", t.visibleName);
-  member(
-      w, "description",
-      "Made by tarnwick from the Orion custom poller \"" + poller.Name + "\" (" + poller.ID + ").");
+  member(w, "description",
+         safeText("Made by tarnwick from the Orion custom poller \"" + poller.Name + "\" (" +
+                      poller.ID + ").",
+                  Field::Macros));
   nameList(w, "groups", {kTemplateGroup});
   w.key("items");
   w.beginArray();

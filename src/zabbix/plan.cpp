@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "zabbix/address.hpp"
 #include "zabbix/naming.hpp"
+#include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
 
 namespace zabbix {
@@ -36,6 +37,18 @@ enum class Poll { Snmp, Agent, Wmi, Icmp };
 std::string quoted(std::string_view s) {
   const std::string_view cut = base::cutChars(s, 60);
   return "\"" + std::string(cut) + (cut.size() < s.size() ? "...\"" : "\"");
+}
+
+// A host's description before safeText.
+std::string rawDescription(const estate::Node& n) {
+  std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
+  desc += "\nMachine type: ";
+  desc += n.MachineType.empty() ? "unknown"
+                                : std::string(base::cutChars(n.MachineType, kDescriptionPart));
+  desc += "\nsysObjectID: ";
+  desc += n.SysObjectID.empty() ? "unknown"
+                                : std::string(base::cutChars(n.SysObjectID, kDescriptionPart));
+  return desc;
 }
 
 // Names compared as a MySQL database compares them: without regard to ASCII case.
@@ -268,7 +281,7 @@ struct Planner {
       PollerPlan t;
       t.poller = i;
       t.oid = std::string(oid);
-      t.units = std::string(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax));
+      t.units = safeText(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax), Field::Macros);
       const std::string vt = clashKey(trimSpace(p.ValueType));
       if (vt == "counter" || vt == "rate") {
         t.valueType = "FLOAT";
@@ -306,11 +319,12 @@ struct Planner {
       const std::string_view name = trimSpace(valid(p.Name));
       const std::string shown = "Orion poller " + std::string(name);
       t.visibleName =
-          std::string(trimSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3))) + " (" +
-          tail + ")";
+          safeText(trimSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3)), Field::Plain) +
+          " (" + tail + ")";
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
-      t.itemName = std::string(
-          base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax));
+      t.itemName = safeText(
+          base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax),
+          Field::Macros);
       t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
               "\"]";
       t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
@@ -360,7 +374,11 @@ struct Planner {
     }
     h.host = name;
 
-    const std::string_view caption = trimSpace(valid(n.Caption));
+    std::string_view caption = trimSpace(valid(n.Caption));
+    if (const unsigned changes = unsafeParts(caption, Field::Plain); changes != 0) {
+      caption = keep(safeText(caption, Field::Plain));
+      why(h, changeNote("visible name", changes));
+    }
     std::string_view visible = caption.empty() ? h.host : base::cutChars(caption, kHostNameMax);
     if (visible.size() < caption.size()) h.why.push_back("visible name cut to 128 characters");
     if (!visibleNames.take(visible)) {
@@ -588,6 +606,11 @@ struct Planner {
     const estate::Inventory* ncm =
         inv == inventory.end() || inv->first != n.ID ? nullptr : inv->second;
     h.ncm = ncm;
+    if (const unsigned changes =
+            unsafeParts(base::cutChars(n.MachineType, kDescriptionPart), Field::Macros) |
+            unsafeParts(base::cutChars(n.SysObjectID, kDescriptionPart), Field::Macros);
+        changes != 0)
+      why(h, changeNote("description", changes));
     hostTexts(n, ncm, scratch);
     for (auto& w : scratch.why) why(h, std::move(w));
   }
@@ -595,6 +618,16 @@ struct Planner {
   void linkPollers(std::unordered_map<int64_t, size_t>& hostOf) {
     for (size_t t = 0; t < plan.pollers.size(); ++t) {
       const auto& p = (*e.CustomPollers)[plan.pollers[t].poller];
+      // What safeText changed in the template's texts, said on every host
+      // it is linked to.
+      const unsigned changes =
+          unsafeParts(p.Name, Field::Macros) | unsafeParts(p.ID, Field::Macros) |
+          unsafeParts(base::cutChars(trimSpace(p.Unit), kUnitsMax), Field::Macros);
+      const std::string_view note =
+          changes == 0 ? std::string_view()
+                       : keep(changeNote("custom poller " + quoted(plan.pollers[t].itemName) +
+                                             " (item name, units, template description)",
+                                         changes));
       for (int64_t id : *p.AssignedNodeIDs) {
         auto it = hostOf.find(id);
         if (it == hostOf.end() || it->second == SIZE_MAX) continue;
@@ -607,6 +640,7 @@ struct Planner {
         }
         h.pollers.push_back(t);
         ++plan.pollers[t].hosts;
+        if (!note.empty()) h.why.push_back(note);
       }
     }
   }
@@ -652,26 +686,107 @@ std::string_view validIn(std::string_view s, std::deque<std::string>& store) {
   return store.emplace_back(validText(s));
 }
 
-void addTag(HostTexts& t, std::string_view name, std::string_view value, std::string_view property,
-            std::string_view id) {
-  const std::string_view fullName = validIn(name, t.store), fullValue = validIn(value, t.store);
-  std::string_view n = base::cutChars(fullName, kTagMax);
-  std::string_view v = base::cutChars(fullValue, kTagMax);
-  auto what = [&] { return "custom property " + quoted(property); };
-  if (trimSpace(n).empty()) {
-    t.why.push_back(what() + ": no tag (empty name)");
-    return;
+// The prefix of tarnwick's own tags; a custom property named so is renamed.
+constexpr std::string_view kOwnPrefix = "orion.";
+constexpr std::string_view kRenamedPrefix = "custom.";
+constexpr size_t kFewTags = 8;
+
+// The tags of one host, each (name, value) once: a hash table of indices into
+// the host's tags, sized once for the tags the host can have (a host of a
+// few tags compares them one by one, at most kFewTags times each).
+class HostTags {
+ public:
+  HostTags(HostTexts& t, std::string_view id, std::string_view unmanaged, size_t most)
+      : t_(t), id_(id), unmanaged_(unmanaged) {
+    // A few tags are compared one by one, more through the table.
+    t_.tagSlots.clear();
+    if (most <= kFewTags) return;
+    size_t slots = 32;
+    while (slots < most * 2) slots *= 2;
+    t_.tagSlots.assign(slots, 0);
   }
-  if (n.size() < fullName.size() || v.size() < fullValue.size())
-    t.why.push_back("tag " + quoted(n) + " cut to 255 characters");
-  bool repeated = n == "orion.node_id" && v == id;
-  for (const Tag& x : t.tags) repeated = repeated || (x.name == n && x.value == v);
-  if (repeated) {
-    t.why.push_back(what() + ": no tag (the same tag and value already set)");
-    return;
+
+  // One of tarnwick's own tags (other than "orion.node_id", which the
+  // writer adds first).
+  void own(std::string_view name, std::string_view value) { add(name, value, false); }
+
+  // The tag of the custom property `name`.
+  void property(std::string_view name, std::string_view value) { add(name, value, true); }
+
+ private:
+  void add(std::string_view name, std::string_view value, bool property) {
+    const std::string_view fullName = validIn(name, t_.store);
+    const std::string_view fullValue = validIn(value, t_.store);
+    std::string_view n = base::cutChars(fullName, kTagMax);
+    std::string_view v = base::cutChars(fullValue, kTagMax);
+    bool cut = n.size() < fullName.size() || v.size() < fullValue.size();
+    auto what = [&] { return "custom property " + quoted(safeText(name, Field::Macros)); };
+    if (trimSpace(n).empty()) {
+      t_.why.push_back(what() + ": no tag (empty name)");
+      return;
+    }
+    unsigned changes = 0;
+    n = safeIn(n, Field::Macros, t_.store, changes);
+    v = safeIn(v, Field::Macros, t_.store, changes);
+    bool renamed = false;
+    if (property && n.starts_with(kOwnPrefix)) {
+      // Tags named "orion." are tarnwick's own: a property that repeats one
+      // adds nothing, any other is renamed, so that no tag of the estate
+      // contradicts or doubles one of tarnwick's.
+      if ((n == "orion.node_id" && v == id_) || (n == "orion.unmanaged" && v == unmanaged_) ||
+          find({n, v})) {
+        t_.why.push_back(what() + ": no tag (the same tag and value already set)");
+        return;
+      }
+      const std::string_view longer = t_.store.emplace_back(std::string(kRenamedPrefix) += n);
+      n = base::cutChars(longer, kTagMax);
+      cut = cut || n.size() < longer.size();
+      renamed = true;
+    }
+    if (renamed) t_.why.push_back(what() + ": tag " + quoted(n) + " (orion. tags are tarnwick's)");
+    if (cut) t_.why.push_back("tag " + quoted(n) + " cut to 255 characters");
+    if (changes != 0) t_.why.push_back(changeNote("tag " + quoted(n), changes));
+    if (find({n, v})) {
+      t_.why.push_back(what() + ": no tag (the same tag and value already set)");
+      return;
+    }
+    insert({n, v});
   }
-  t.tags.push_back({n, v});
-}
+
+  static size_t hash(Tag tag) {
+    const std::hash<std::string_view> h;
+    return h(tag.name) * 0x9e3779b97f4a7c15ull ^ h(tag.value);
+  }
+
+  // The slot of `tag`, or of the empty slot where it would go.
+  size_t slot(Tag tag) const {
+    const size_t mask = t_.tagSlots.size() - 1;
+    size_t i = hash(tag) & mask;
+    for (; t_.tagSlots[i] != 0; i = (i + 1) & mask) {
+      const Tag& x = t_.tags[t_.tagSlots[i] - 1];
+      if (x.name == tag.name && x.value == tag.value) break;
+    }
+    return i;
+  }
+
+  bool find(Tag tag) const {
+    if (t_.tagSlots.empty()) {
+      for (const Tag& x : t_.tags) {
+        if (x.name == tag.name && x.value == tag.value) return true;
+      }
+      return false;
+    }
+    return t_.tagSlots[slot(tag)] != 0;
+  }
+
+  void insert(Tag tag) {
+    if (!t_.tagSlots.empty()) t_.tagSlots[slot(tag)] = t_.tags.size() + 1;
+    t_.tags.push_back(tag);
+  }
+
+  HostTexts& t_;
+  std::string_view id_, unmanaged_;
+};
 
 void addInventory(HostTexts& t, std::string_view field, std::string_view raw, size_t max) {
   std::string_view value = trimSpace(validIn(raw, t.store));
@@ -680,6 +795,9 @@ void addInventory(HostTexts& t, std::string_view field, std::string_view raw, si
   if (cut.size() < value.size())
     t.why.push_back("inventory " + std::string(field) + " cut to " + std::to_string(max) +
                     " characters");
+  unsigned changes = 0;
+  cut = safeIn(cut, Field::Macros, t.store, changes);
+  if (changes != 0) t.why.push_back(changeNote("inventory " + std::string(field), changes));
   t.inventory.push_back({field, cut});
 }
 
@@ -692,12 +810,14 @@ void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
   t.why.clear();
   char buf[24];
   const std::string_view id(buf, size_t(std::snprintf(buf, sizeof buf, "%lld", (long long)n.ID)));
-  addTag(t, "orion.poll_method", n.ObjectSubType, {}, id);
-  addTag(t, "orion.vendor", n.Vendor, {}, id);
+  const std::string_view unmanaged = n.Status == estate::kNodeStatusUnmanaged ? "true" : "false";
+  HostTags tags(t, id, unmanaged, 3 + (n.CustomProperties ? n.CustomProperties->size() : 0));
+  tags.own("orion.poll_method", n.ObjectSubType);
+  tags.own("orion.vendor", n.Vendor);
   if (n.CustomProperties) {
-    for (const auto& [k, v] : *n.CustomProperties) addTag(t, k, v, k, id);
+    for (const auto& [k, v] : *n.CustomProperties) tags.property(k, v);
   }
-  addTag(t, "orion.unmanaged", n.Status == estate::kNodeStatusUnmanaged ? "true" : "false", {}, id);
+  tags.own("orion.unmanaged", unmanaged);
   addInventory(t, "vendor", !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
                kInventoryVendor);
   addInventory(t, "hardware", n.MachineType, kInventoryHardware);
@@ -716,13 +836,8 @@ std::string pollerDigest(std::string_view oid, std::string_view valueType, std::
 }
 
 std::string hostDescription(const estate::Node& n) {
-  std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
-  desc += "\nMachine type: ";
-  desc += n.MachineType.empty() ? "unknown"
-                                : std::string(base::cutChars(n.MachineType, kDescriptionPart));
-  desc += "\nsysObjectID: ";
-  desc += n.SysObjectID.empty() ? "unknown"
-                                : std::string(base::cutChars(n.SysObjectID, kDescriptionPart));
+  std::string desc = rawDescription(n);
+  if (unsafeParts(desc, Field::Macros) != 0) desc = safeText(desc, Field::Macros);
   return desc;
 }
 

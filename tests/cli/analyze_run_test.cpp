@@ -2,11 +2,19 @@
 // run. What the assessment says of a document is tested in process in tests/analyze.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <set>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "support/run.hpp"
 
@@ -282,6 +290,176 @@ TEST(AnalyzeCommand, OutOfMemoryIsOneErrorLine) {
       << r.err;
   EXPECT_EQ(r.out, "");
   EXPECT_FALSE(support::exists(tmp.file("out")));
+}
+
+// A document of exactly `size` bytes: schema_version, then spaces.
+std::string docOfSize(size_t size) {
+  std::string d = doc("");
+  d.resize(size, ' ');
+  return d;
+}
+
+// Runs analyze on an input that is not a file on a disk. `source` says which:
+// "fifo" and "stdin" give `text` through a FIFO and a pipe on standard input,
+// "file" through a regular file, anything else is a path to read (a device).
+// `longest` lowers the bound of what is read whole (0: the program's own).
+// The run is bounded in time: a program still reading after 60 s is killed.
+support::RunResult analyzeFrom(const TempDir& tmp, const std::string& source,
+                               const std::string& text, size_t longest,
+                               std::vector<std::string> extra = {}) {
+  support::RunOptions opts;
+  if (longest > 0) opts.env["TARNWICK_TEST_WHOLE_TEXT_BYTES"] = std::to_string(longest);
+  const std::string content = tmp.file("content");
+  support::writeFile(content, text);
+  std::string in = source;
+  if (source == "fifo") {
+    in = tmp.file("estate.fifo");
+    if (::mkfifo(in.c_str(), 0600) != 0) return {};
+  } else if (source == "stdin") {
+    in = "/dev/stdin";
+  } else if (source == "file") {
+    in = content;
+  }
+  std::vector<std::string> args = {"analyze", "--in", in, "--out", tmp.file("out")};
+  args.insert(args.end(), extra.begin(), extra.end());
+  // The FIFO's writer is a process of its own: a reader that stops early ends
+  // it with SIGPIPE, not this test.
+  std::unique_ptr<support::Started> writer;
+  if (source == "fifo") {
+    writer = support::start("/bin/sh", {"-c", "cat \"$1\" > \"$2\"", "sh", content, in});
+  }
+  // sh -c SCRIPT PROGRAM CONTENT ARGS...; with stdin the content is piped
+  // into the program. An address space limit of 4 GiB (far more than these
+  // runs need) keeps a program that reads without a bound from taking the
+  // machine's memory.
+#if defined(__SANITIZE_ADDRESS__)
+  std::string script = "f=\"$1\"; shift; ";  // address space limits do not work with ASan
+#else
+  std::string script = "ulimit -v 4194304; f=\"$1\"; shift; ";
+#endif
+  script += source == "stdin" ? "cat \"$f\" | \"$0\" \"$@\"" : "exec \"$0\" \"$@\"";
+  std::vector<std::string> shArgs = {"-c", script, support::programUnderTest(), content};
+  shArgs.insert(shArgs.end(), args.begin(), args.end());
+  auto p = support::start("/bin/sh", shArgs, opts);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (p->running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (p->running()) {
+    // The shell's children first (the pipe's two ends), then the shell.
+    const std::string pid = std::to_string(p->pid());
+    std::istringstream children(support::readFile("/proc/" + pid + "/task/" + pid + "/children"));
+    for (int child; children >> child;) ::kill(child, SIGKILL);
+    ::kill(p->pid(), SIGKILL);
+  }
+  auto r = p->wait();
+  if (writer) {
+    // A writer still waiting for a reader (the program never opened the FIFO)
+    // is let go.
+    int fd = ::open(in.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+    writer->wait();
+  }
+  return r;
+}
+
+// Every input that is not a file on a disk (a device, a FIFO, a pipe) gives its
+// bytes once and is read whole, up to a bound: the endless bytes of /dev/zero
+// or /dev/urandom, or a writer that does not stop, end the run with one line
+// as soon as the bound is passed, with nothing written. A document up to the
+// bound, and a file on a disk of any length, are read as before. The bound is
+// lowered here (the program's own is 4 GiB less one byte).
+TEST(AnalyzeCommand, InputReadWholeStopsPastItsBound) {
+  if (support::windowsTarget()) GTEST_SKIP() << "devices, FIFOs and sh pipes are POSIX's";
+  constexpr size_t kBound = 65536;
+  const std::string past =
+      "more than 65536 bytes from a pipe or a device, longer than any "
+      "estate document read whole may be\n";
+  struct Case {
+    std::string source;  // as analyzeFrom takes it
+    std::string text;
+    std::string error;  // after "read estate: PATH: "; empty: the report is written
+  } cases[] = {
+      {"/dev/zero", "", past},
+      {"/dev/urandom", "", past},
+      {"fifo", docOfSize(kBound + 1), past},
+      {"fifo", docOfSize(4 * kBound), past},
+      {"fifo", docOfSize(kBound), ""},
+      {"fifo", doc(""), ""},
+      {"stdin", docOfSize(kBound + 1), past},
+      {"stdin", docOfSize(kBound), ""},
+      // A file on a disk is read in pieces whatever its length; read whole
+      // (its pieces do not decode) it takes the same bound.
+      {"file", docOfSize(4 * kBound), ""},
+      {"file", "{\"schema_version\": " + std::string(kBound, '1') + "x}",
+       "more than 65536 bytes, longer than any estate document read whole may be\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.source + " of " + std::to_string(c.text.size()) + " bytes");
+    TempDir tmp;
+    auto r = analyzeFrom(tmp, c.source, c.text, kBound);
+    const std::string in = c.source == "fifo"    ? tmp.file("estate.fifo")
+                           : c.source == "stdin" ? "/dev/stdin"
+                           : c.source == "file"  ? tmp.file("content")
+                                                 : c.source;
+    if (c.error.empty()) {
+      EXPECT_EQ(r.status, 0) << r.err;
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(support::exists(tmp.file("out/estate-report.md")));
+    } else {
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "read estate: " + in + ": " + c.error);
+      EXPECT_FALSE(support::exists(tmp.file("out")));
+    }
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+// With the program's own bound, /dev/zero ends the run with the line once 4 GiB
+// are read (a few seconds), not when the memory runs out. An address space
+// limit of 8 GiB keeps the run from taking more should the bound ever go.
+TEST(AnalyzeCommand, EndlessDeviceStopsAtTheProgramsBound) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "address space limits do not work with ASan";
+#endif
+  if (support::windowsTarget()) GTEST_SKIP() << "/dev/zero is POSIX's";
+  TempDir tmp;
+  auto p = support::start(
+      "/bin/sh", {"-c", "ulimit -v 8388608; exec \"$0\" analyze --in /dev/zero --out \"$1\"",
+                  support::programUnderTest(), tmp.file("out")});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+  while (p->running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const bool ended = !p->running();
+  if (!ended) ::kill(p->pid(), SIGKILL);
+  auto r = p->wait();
+  EXPECT_TRUE(ended) << "still reading after 120 s";
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "read estate: /dev/zero: more than 4294967295 bytes from a pipe or a device, longer "
+            "than any estate document read whole may be\n");
+  EXPECT_FALSE(support::exists(tmp.file("out")));
+}
+
+// A document through a FIFO gives the report the same document gives from a
+// file; a rule file that is a device or a FIFO is refused before a byte of it
+// is read.
+TEST(AnalyzeCommand, FifoGivesTheFilesReportAndRuleFilesMustBeRegular) {
+  if (support::windowsTarget()) GTEST_SKIP() << "FIFOs and devices are POSIX's";
+  TempDir tmp;
+  auto r = analyzeFrom(tmp, "fifo", support::readFile(kSample), 0);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
+            support::readFile(kGolden + "estate-report.md"));
+  EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")), support::readFile(kGolden + "gaps.json"));
+  ASSERT_EQ(::mkfifo(tmp.file("rules.fifo").c_str(), 0600), 0);
+  for (const std::string& rules : {std::string("/dev/zero"), tmp.file("rules.fifo")}) {
+    TempDir run;
+    auto z = tarnwick({"analyze", "--in", kSample, "--out", run.file("out"), "--zabbix",
+                       "--zabbix-templates", rules});
+    EXPECT_EQ(z.status, 1);
+    EXPECT_EQ(z.err, "zabbix template rules: " + rules + " is not a regular file\n");
+    EXPECT_FALSE(support::exists(run.file("out")));
+  }
 }
 
 }  // namespace

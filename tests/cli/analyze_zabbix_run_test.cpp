@@ -7,6 +7,8 @@
 #include <map>
 
 #include "support/run.hpp"
+#include "support/zabbix_estates.hpp"
+#include "support/zabbix_mapping.hpp"
 
 using support::tarnwick;
 using support::TempDir;
@@ -188,6 +190,95 @@ TEST(AnalyzeZabbix, RefusalsAreOneLineAndWriteNothing) {
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err, c.error + "\n");
     EXPECT_FALSE(support::exists(tmp.file("out")));
+  }
+}
+
+// Estate texts that Zabbix would read as macros or cut at a NUL: in both
+// versions' files no '{' is left but the community macro and the visible name
+// of a caption with one, no control character
+// but tab, LF and CR, and each node's row says what was changed and why.
+TEST(AnalyzeZabbix, HostileTextsAreWrittenSoZabbixReadsNoMacro) {
+  TempDir tmp;
+  support::writeFile(tmp.file("estate.json"), support::hostileTextsEstate());
+  const std::string macro = "'{' written as '\xef\xbd\x9b' (Zabbix would read a macro)";
+  const std::string control = "control characters written as their symbols";
+  struct Row {
+    std::string caption, visible;
+    std::vector<std::string> why;
+  } rows[] = {
+      {"macro-1",
+       "macro-1",
+       {"description: " + macro, "tag \"orion.vendor\": " + macro, "tag \"Owner\": " + macro,
+        "tag \"\xef\xbd\x9b$SNMP_COMMUNITY}\": " + macro, "inventory vendor: " + macro,
+        "inventory hardware: " + macro, "inventory location: " + macro, "inventory model: " + macro,
+        "inventory serialno_a: " + macro, "inventory os: " + macro,
+        "custom poller \"temp \xef\xbd\x9b$SNMP_COMMUNITY}\" (item name, units, template "
+        "description): " +
+            macro}},
+      {"macro-8", "macro-8", {"tag \"\xef\xbd\x9b\xef\xbd\x9bHOST.NAME}.regsub("}},
+      {"dup\xe2\x90\x80"
+       "a",
+       "dup\xe2\x90\x80"
+       "a",
+       {"visible name: " + control}},
+      {"dup\xe2\x90\x80"
+       "b",
+       "dup\xe2\x90\x80"
+       "b",
+       {"visible name: " + control}},
+      {"control-texts",
+       "control-texts",
+       {"tag \"Bell\": " + control, "tag \"Owner\xe2\x90\x80x\": " + control,
+        "inventory location: " + control}},
+      {"own-tags",
+       "own-tags",
+       {"custom property \"orion.node_id\": tag \"custom.orion.node_id\" (orion. tags are "
+        "tarnwick's)",
+        "custom property \"orion.poll_method\": no tag (the same tag and value already set)"}},
+  };
+  for (const std::string version : {"7.0", "6.0"}) {
+    SCOPED_TRACE(version);
+    const std::string out = tmp.file("out-" + version);
+    ASSERT_EQ(tarnwick({"analyze", "--in", tmp.file("estate.json"), "--out", out, "--zabbix",
+                        "--zabbix-version", version})
+                  .status,
+              0);
+    std::string file = support::readFile(out + "/zabbix/hosts-0001.json");
+    // The community macro, once per host; then no '{' but the JSON's own,
+    // which no text holds once the texts are taken out.
+    const std::string community = "\"community\":\"{$SNMP_COMMUNITY}\"";
+    size_t communities = 0;
+    for (size_t at; (at = file.find(community)) != std::string::npos; ++communities)
+      file.erase(at, community.size());
+    EXPECT_EQ(communities, 17u);
+    // A visible name expands no macro: the caption stays as it is.
+    const std::string visible = "\"name\":\"lab {$SNMP_COMMUNITY}\"";
+    ASSERT_NE(file.find(visible), std::string::npos);
+    file.erase(file.find(visible), visible.size());
+    bool inText = false;
+    for (size_t i = 0; i < file.size(); ++i) {
+      if (file[i] == '\\') {
+        EXPECT_FALSE(file[i + 1] == 'u' && file.compare(i + 2, 2, "00") == 0 &&
+                     file.compare(i + 2, 4, "0009") != 0)
+            << "an escaped control character at " << file.substr(i, 40);
+        ++i;
+        continue;
+      }
+      if (file[i] == '"') inText = !inText;
+      if (inText) {
+        EXPECT_NE(file[i], '{') << "a '{' in " << file.substr(i, 60);
+      }
+      EXPECT_NE(file[i], '\x7f');
+    }
+    const auto mapping = support::readMapping(support::readFile(out + "/zabbix/mapping.csv"));
+    for (const auto& want : rows) {
+      SCOPED_TRACE(want.caption);
+      auto row = std::find_if(mapping.begin(), mapping.end(),
+                              [&](const auto& r) { return r.caption == want.caption; });
+      ASSERT_NE(row, mapping.end());
+      EXPECT_EQ(row->visibleName, want.visible);
+      for (const auto& w : want.why) EXPECT_NE(row->why.find(w), std::string::npos) << row->why;
+    }
   }
 }
 

@@ -1,12 +1,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "support/run.hpp"
 
@@ -109,6 +115,152 @@ TEST(Commands, HeapTakesLargePagesUnlessTheUserChose) {
     auto r = p->wait();
     EXPECT_EQ(r.status, 1) << r.err;  // an empty document
     EXPECT_EQ(heapAsksForLargePages(smaps), onRequest && c.large) << "set: " << c.set;
+  }
+}
+
+// A copy of the program under test named `name` in `dir`, which every user may
+// enter (mode 0755), made privileged by `privilege` (a shell command run with
+// the copy's path as $1; empty: none). Empty when the copy could not be made.
+std::string privilegedCopy(const support::TempDir& dir, const std::string& name,
+                           const std::string& privilege) {
+  namespace fs = std::filesystem;
+  std::error_code ec;
+  fs::permissions(dir.path(), fs::perms(0755), fs::perm_options::replace, ec);
+  const std::string copy = dir.file(name);
+  if (ec || !fs::copy_file(support::programUnderTest(), copy, ec) || ec) return "";
+  fs::permissions(copy, fs::perms(0755), fs::perm_options::replace, ec);
+  if (ec) return "";
+  if (!privilege.empty() && support::run("/bin/sh", {"-c", privilege, "sh", copy}).status != 0)
+    return "";
+  return copy;
+}
+
+// Another user for a privileged copy to run as: setpriv's arguments before the
+// program.
+const std::vector<std::string> kAsAnotherUser = {"--reuid", "1001", "--regid", "1001",
+                                                 "--clear-groups"};
+
+// Where the privileged copies can be made and run as another user: as root,
+// with setcap and setpriv at hand. Empty when they can; else why not.
+std::string privilegedCopiesUnavailable() {
+  if (support::windowsTarget()) return "setuid and file capabilities are Linux's";
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  return "a sanitizer's runtime does not run in a privileged process (LeakSanitizer cannot "
+         "watch it)";
+#endif
+  if (::geteuid() != 0) return "making a setuid or setcap copy needs root";
+  if (support::run("/bin/sh", {"-c", "command -v setcap && command -v setpriv"}).status != 0)
+    return "setcap or setpriv is not installed (packages libcap2-bin, util-linux)";
+  return "";
+}
+
+// Waits up to `seconds` for `p` to end; kills it when it has not. True when it
+// ended by itself.
+bool endsWithin(support::Started& p, int seconds) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+  while (p.running() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  if (!p.running()) return true;
+  ::kill(p.pid(), SIGKILL);
+  return false;
+}
+
+// A copy that runs privileged (setuid, setgid, a file capability), started by
+// another user, is a secure-execution process: the C library takes the
+// allocator settings out of its environment. It starts once and answers.
+TEST(Commands, PrivilegedCopyStartsOnce) {
+  if (auto why = privilegedCopiesUnavailable(); !why.empty()) GTEST_SKIP() << why;
+  struct Case {
+    std::string privilege;  // run on the copy ($1)
+  } cases[] = {
+      {"setcap cap_net_bind_service+ep \"$1\""},
+      {"chown 0:0 \"$1\" && chmod 4755 \"$1\""},
+      {"chown 0:0 \"$1\" && chmod 2755 \"$1\""},
+  };
+  for (const auto& c : cases) {
+    support::TempDir dir;
+    const std::string copy = privilegedCopy(dir, "tarnwick", c.privilege);
+    ASSERT_FALSE(copy.empty()) << c.privilege;
+    for (const char* flag : {"--version", "--help"}) {
+      std::vector<std::string> args = kAsAnotherUser;
+      args.push_back(copy);
+      args.push_back(flag);
+      auto p = support::start("/usr/bin/setpriv", args);
+      const bool ended = endsWithin(*p, 20);
+      auto r = p->wait();
+      EXPECT_TRUE(ended) << c.privilege << " " << flag << ": still running after 20 s";
+      EXPECT_EQ(r.status, 0) << c.privilege << " " << flag << ": " << r.err;
+      EXPECT_EQ(r.err, "") << c.privilege << " " << flag;
+      if (std::string_view(flag) == "--version") {
+        EXPECT_EQ(r.out, "tarnwick version pilot\n") << c.privilege;
+      } else {
+        EXPECT_NE(r.out.find("Inspect a monitoring estate"), std::string::npos) << c.privilege;
+      }
+    }
+  }
+}
+
+// Started again or not, privileged or not, the running program keeps the name
+// of the file it was started as (what ps, top, pidof and pkill look for), cut
+// to the system's 15 bytes; a mark in the environment from outside changes
+// nothing. Seen while the program waits for its input on a FIFO, which it
+// opens only once it has started again.
+TEST(Commands, KeepsItsNameWhenStartedAgain) {
+  if (support::windowsTarget()) GTEST_SKIP() << "process names are the system's";
+  const std::string privileged = privilegedCopiesUnavailable();
+  struct Case {
+    std::string name;       // of the copy
+    std::string privilege;  // run on the copy ($1); empty: none
+    std::string mark;       // set in the environment by the user; empty: none
+    std::string expect;     // the running program's name
+  } cases[] = {
+      {"tarnwick", "", "", "tarnwick"},
+      {"tw-renamed", "", "", "tw-renamed"},
+      {"tarnwick-of-the-site", "", "", "tarnwick-of-the"},
+      {"tarnwick", "", "impostor", "tarnwick"},
+      {"tarnwick", "setcap cap_net_bind_service+ep \"$1\"", "", "tarnwick"},
+      {"tarnwick", "chown 0:0 \"$1\" && chmod 4755 \"$1\"", "", "tarnwick"},
+  };
+  for (const auto& c : cases) {
+    const std::string label = c.name + " " + c.privilege + " " + c.mark;
+    if (!c.privilege.empty() && !privileged.empty()) {
+      std::printf("skipped %s: %s\n", label.c_str(), privileged.c_str());
+      continue;
+    }
+    support::TempDir dir;
+    const std::string copy = privilegedCopy(dir, c.name, c.privilege);
+    ASSERT_FALSE(copy.empty()) << label;
+    const std::string fifo = dir.file("estate.json");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(fifo.c_str(), 0666), 0);  // for the other user
+    support::RunOptions opts;
+    if (!c.mark.empty()) opts.env["TARNWICK_STARTED_AGAIN_AS"] = c.mark;
+    std::vector<std::string> run = {"analyze", "--in", fifo, "--out", dir.file("out")};
+    std::unique_ptr<support::Started> p;
+    if (c.privilege.empty()) {
+      p = support::start(copy, run, opts);
+    } else {
+      std::vector<std::string> args = kAsAnotherUser;
+      args.push_back(copy);
+      args.insert(args.end(), run.begin(), run.end());
+      p = support::start("/usr/bin/setpriv", args, opts);
+    }
+    int fd = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (fd < 0 && p->running() && std::chrono::steady_clock::now() < deadline) {
+      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until it reads
+      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    if (fd < 0) ::kill(p->pid(), SIGKILL);
+    ASSERT_GE(fd, 0) << label << ": the program never opened its input";
+    const std::string pid = std::to_string(p->pid());
+    const std::string comm = support::readFile("/proc/" + pid + "/comm");
+    auto ps = support::run("/bin/sh", {"-c", "ps -o comm= -p \"$1\"", "sh", pid});
+    ::close(fd);
+    auto r = p->wait();
+    EXPECT_EQ(r.status, 1) << label << ": " << r.err;  // an empty document
+    EXPECT_EQ(comm, c.expect + "\n") << label;
+    EXPECT_EQ(ps.out, c.expect + "\n") << label;
   }
 }
 

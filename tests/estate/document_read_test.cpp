@@ -114,7 +114,8 @@ TEST(DocumentInPieces, RefusedDocumentsGiveTheWholeTextsError) {
       {"NotAnObject", "[]"},
       {"NullDocument", "null"},
       {"InvalidUtf8InARecord", doc("\"nodes\": [{\"caption\": \"a\xff\xfe\"}]")},
-      {"InvalidUtf8InAName", doc("\"no\xffdes\": [{\"id\": 1}]")},
+      {"InvalidUtf8InAName", doc("\"no\xff"
+                                 "des\": [{\"id\": 1}]")},
       {"IdWithFraction", doc(R"("nodes": [{"id": 12.0}])")},
       {"IdAsStringInTheLastRecord", doc(R"("nodes": [{"id": 1}, {"id": "7"}])")},
       {"WrongTypeThenMalformed", doc(R"("nodes": [{"id": "7"}], "volumes": [{"id": 1,}])")},
@@ -135,7 +136,9 @@ TEST(DocumentInPieces, RefusedDocumentsGiveTheWholeTextsError) {
     // The pieces never give a document the whole text refuses, nor another one.
     for (size_t chunk : kChunks) {
       const std::string pieces = inPieces(c.text, chunk);
-      if (pieces != "not in pieces") EXPECT_EQ(pieces, expected) << "chunk " << chunk;
+      if (pieces != "not in pieces") {
+        EXPECT_EQ(pieces, expected) << "chunk " << chunk;
+      }
     }
   }
 }
@@ -152,7 +155,9 @@ TEST(DocumentInPieces, EveryTruncationIsRefusedAlike) {
     const std::string expected = whole(part);
     EXPECT_EQ(fromFile(tmp, part), expected);
     const std::string pieces = inPieces(part, 3);
-    if (pieces != "not in pieces") EXPECT_EQ(pieces, expected);
+    if (pieces != "not in pieces") {
+      EXPECT_EQ(pieces, expected);
+    }
   }
 }
 

@@ -321,7 +321,8 @@ INSTANTIATE_TEST_SUITE_P(
                     SeamCase{"NodesAddedBeforeTheSeam", nodes(range(1, 1110)), true}),
     [](const auto& info) { return info.param.name; });
 
-// A page recorded that does not decode names the checkpoint.
+// A page recorded that does not decode names the checkpoint and says to
+// remove it: every later run would meet the page again.
 TEST(Resume, AnUnreadableRecordedPageNamesTheCheckpoint) {
   support::SwisService svc(serving(estateOf(nodes(range(1, 30)))));
   support::TempDir dir;
@@ -335,8 +336,9 @@ TEST(Resume, AnUnreadableRecordedPageNamesTheCheckpoint) {
   auto r = support::tarnwick(resumeArgs(svc, out), withEnv(svc.env()));
   EXPECT_EQ(r.status, 1);
   EXPECT_TRUE(
-      r.err.starts_with("checkpoint " + cp + ": recorded page: nodes: decode Orion.Nodes row"))
+      r.err.starts_with("checkpoint " + cp + " cannot be resumed (nodes: decode Orion.Nodes row: "))
       << r.err;
+  EXPECT_TRUE(r.err.ends_with("): remove it to start again\n")) << r.err;
   EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1);
   EXPECT_TRUE(support::exists(cp));
 }
@@ -465,7 +467,8 @@ TEST(Resume, ALongOutputNameHasACheckpointThatFits) {
 
 // A server that answers every page with new full pages would fill the memory
 // and, with --resume, the disk: the reading of an entity stops at a ceiling,
-// lowered here for the test.
+// lowered here for the test. The checkpoint, which no run could go on from,
+// is removed, and the line says so.
 TEST(ExtractCeiling, EndlessNewPagesEndTheRun) {
   support::SwisService svc(
       serving(estateOf(nodes(range(1, 30))),
@@ -481,10 +484,14 @@ TEST(ExtractCeiling, EndlessNewPagesEndTheRun) {
     svc.clearLog();
     auto r = support::tarnwick(args, withEnv(env));
     EXPECT_EQ(r.status, 1);
+    const std::string cp = dir.file("estate.json.checkpoint");
     EXPECT_EQ(r.err,
               "nodes: SWIS server sent more than 2000 rows of Orion.Nodes, more than any Orion "
               "estate "
-              "holds: stopped reading\n");
+              "holds: stopped reading" +
+                  (resume ? "; checkpoint " + cp + " removed: no run can go on from it" : "") +
+                  "\n");
+    EXPECT_FALSE(support::exists(cp));
     auto queries = svc.queries();
     EXPECT_EQ(std::count_if(
                   queries.begin(), queries.end(),
@@ -526,9 +533,9 @@ struct StopCase {
 class StoppedRun : public testing::TestWithParam<StopCase> {};
 
 // Behind a server slow enough (5 ms an answer) for a page to be decoded while
-// the next one is on the wire, a page is recorded once decoded: a run that
-// stops keeps every page it took, in order, and none of those sent ahead of
-// their turn.
+// the next one is on the wire, a page is recorded once decoded and checked: a
+// run that stops keeps every page it took, in order, and none of those sent
+// ahead of their turn nor the one it stopped at.
 TEST_P(StoppedRun, KeepsThePagesTakenAndNoneSentAhead) {
   const auto& c = GetParam();
   support::SwisService svc(serving(estateOf(c.nodeRows), c.rules));
@@ -563,8 +570,264 @@ INSTANTIATE_TEST_SUITE_P(
         StopCase{"ARowThatDoesNotFitInTheMiddleOfAPage",
                  withAnUnfitRow(nodes(range(1, 1600))),
                  R"({"delay_ms":5})",
-                 {1, 501},
+                 {1},
                  "nodes: decode Orion.Nodes row"}),
+    [](const auto& info) { return info.param.name; });
+
+std::string withoutInstant(std::string doc) {
+  const std::string key = "\"extracted_at\": \"";
+  size_t at = doc.find(key);
+  if (at != std::string::npos)
+    doc.erase(at + key.size(), doc.find('"', at + key.size()) - at - key.size());
+  return doc;
+}
+
+// The extraction instant a checkpoint's header records.
+std::string recordedInstant(const std::string& journal) {
+  const std::string key = "\"extracted_at\":\"";
+  size_t at = journal.find(key);
+  if (at == std::string::npos) return "";
+  at += key.size();
+  return journal.substr(at, journal.find('"', at) - at);
+}
+
+struct MendCase {
+  std::string name;
+  std::string rules;   // of the faulty server
+  std::string entity;  // the entity at fault
+  std::string error;   // the failed run's line; CP stands for the checkpoint
+  int pagesKept = 0;   // of the entity at fault, in the checkpoint; -1: it is removed
+};
+
+class MendedServer : public testing::TestWithParam<MendCase> {};
+
+// 1,100 nodes with a custom property each, and a few volumes.
+std::string withProperties() {
+  return Fixture()
+      .set("Orion.Nodes", nodes(range(1, 1100)))
+      .customProperties({"City"})
+      .set("Orion.NodesCustomProperties", rows(1100, R"({"NodeID":%d,"City":"Graz"})"))
+      .set("Orion.Volumes", rows(20, R"({"VolumeID":%d,"NodeID":%d,"Caption":"C:\\ %d"})"))
+      .json();
+}
+
+// A run stopped by a page it cannot use (a row that does not fit, an entity
+// past the row ceiling) leaves no checkpoint that every later run would fail
+// on: the page is not recorded, and the checkpoint of an entity that reached
+// the ceiling is removed. Once the server is mended, --resume writes the
+// document a plain run writes; from the checkpoint when one was kept.
+TEST_P(MendedServer, ResumeWritesThePlainDocument) {
+  const auto& c = GetParam();
+  support::SwisService svc(serving(withProperties(), c.rules));
+  support::TempDir dir;
+  const std::string out = dir.file("estate.json"), cp = dir.file("estate.json.checkpoint");
+  auto env = svc.env();
+  env["TARNWICK_TEST_ENTITY_ROWS"] = "2000";
+  auto failed = support::tarnwick(resumeArgs(svc, out), withEnv(env));
+  EXPECT_EQ(failed.status, 1);
+  std::string error = c.error;
+  if (size_t at = error.find("CP"); at != std::string::npos) error.replace(at, 2, cp);
+  EXPECT_EQ(failed.err, error + "\n");
+  std::string instant;
+  if (c.pagesKept < 0) {
+    EXPECT_FALSE(support::exists(cp));
+  } else {
+    ASSERT_TRUE(support::exists(cp));
+    const std::string journal = support::readFile(cp);
+    instant = recordedInstant(journal);
+    int kept = 0;
+    for (const auto& st : recordedStatements(journal))
+      kept += st.find("FROM " + c.entity + " ") != std::string::npos;
+    EXPECT_EQ(kept, c.pagesKept);
+  }
+
+  svc.control(R"({"reset":true,"clear_log":true})");
+  auto plain = support::tarnwick({"extract", "--host", svc.host(), "--out", dir.file("plain.json")},
+                                 withEnv(env));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  auto resumed = support::tarnwick(resumeArgs(svc, out), withEnv(env));
+  ASSERT_EQ(resumed.status, 0) << resumed.err;
+  EXPECT_EQ(resumed.err, "");
+  const std::string doc = support::readFile(out);
+  EXPECT_EQ(withoutInstant(doc), withoutInstant(support::readFile(dir.file("plain.json"))));
+  // Resumed from the checkpoint kept: the document carries its instant.
+  if (!instant.empty()) {
+    EXPECT_NE(doc.find("\"extracted_at\": \"" + instant + "\""), std::string::npos) << instant;
+  }
+  EXPECT_FALSE(support::exists(cp));
+}
+
+const std::string kCeilingLine =
+    "SWIS server sent more than 2000 rows of ENTITY, more than any Orion estate holds: stopped "
+    "reading; checkpoint CP removed: no run can go on from it";
+
+std::string ceilingLine(const std::string& entity) {
+  std::string line = kCeilingLine;
+  return line.replace(line.find("ENTITY"), 6, entity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resume, MendedServer,
+    testing::Values(
+        MendCase{"AnUnfitRowInTheSecondPage",
+                 R"({"rules":[{"entity":"Orion.Nodes","action":"unfit_row","from_page":2}]})",
+                 "Orion.Nodes",
+                 "nodes: decode Orion.Nodes row: json: cannot unmarshal string "
+                 "into integer (field id)",
+                 1},
+        // Pages decoded on a second thread while the next one travels.
+        MendCase{"AnUnfitRowBehindASlowServer",
+                 R"({"delay_ms":5,"rules":[{"entity":"Orion.Nodes","action":"unfit_row",)"
+                 R"("from_page":3}]})",
+                 "Orion.Nodes",
+                 "nodes: decode Orion.Nodes row: json: cannot unmarshal string "
+                 "into integer (field id)",
+                 2},
+        // Reported once the entity is read: the page after it is still read
+        // (and kept; a run resuming drops it when it asks for the hole).
+        MendCase{"AnUnfitRowInTheCustomProperties",
+                 R"({"rules":[{"entity":"Orion.NodesCustomProperties","action":"unfit_row",)"
+                 R"("from_page":2}]})",
+                 "Orion.NodesCustomProperties",
+                 "custom property node ID: json: cannot unmarshal string into integer", 2},
+        MendCase{"AnUnfitRowInALaterEntity",
+                 R"({"rules":[{"entity":"Orion.Volumes","action":"unfit_row"}]})", "Orion.Volumes",
+                 "decode Orion.Volumes row: json: cannot unmarshal string into integer (field id)",
+                 0},
+        MendCase{"EndlessNodes", R"({"rules":[{"entity":"Orion.Nodes","action":"endless_rows"}]})",
+                 "Orion.Nodes", "nodes: " + ceilingLine("Orion.Nodes"), -1},
+        MendCase{"EndlessNodesBehindASlowServer",
+                 R"({"delay_ms":5,"rules":[{"entity":"Orion.Nodes","action":"endless_rows"}]})",
+                 "Orion.Nodes", "nodes: " + ceilingLine("Orion.Nodes"), -1},
+        MendCase{"EndlessVolumes",
+                 R"({"rules":[{"entity":"Orion.Volumes","action":"endless_rows"}]})",
+                 "Orion.Volumes", ceilingLine("Orion.Volumes"), -1}),
+    [](const auto& info) { return info.param.name; });
+
+// `journal` with its header made for `port`.
+std::string forPort(const std::string& journal, int port) {
+  const std::string magic(extract::kCheckpointMagic);
+  size_t line = journal.find('\n', magic.size()) + 1;
+  size_t len = std::stoul(journal.substr(magic.size() + 4));
+  std::string h = journal.substr(line, len);
+  size_t portAt = h.find("\"port\":") + 7;
+  h.replace(portAt, h.find(',', portAt) - portAt, std::to_string(port));
+  return magic + recordOf('H', "", h) + journal.substr(line + len + 1);
+}
+
+std::string withHistory(const std::string& stampOf700) {
+  std::string history =
+      rows(1100, R"({"AlertHistoryID":%d,"AlertObjectID":1,"EventType":0,"TimeStamp":"T%d"})");
+  for (int id = 1100; id >= 1; --id) {
+    const std::string stamp = id == 700 ? stampOf700 : "2030-01-01T00:00:00Z";
+    history.replace(history.find("\"T" + std::to_string(id) + "\""), std::to_string(id).size() + 3,
+                    "\"" + stamp + "\"");
+  }
+  return Fixture()
+      .withHistory()
+      .set("Orion.Nodes", nodes(range(1, 30)))
+      .set("Orion.AlertConfigurations",
+           rows(3,
+                R"({"AlertID":%d,"Name":"alert %d","Enabled":true,"Trigger":"Node.Status = %d"})"))
+      .set("Orion.AlertObjects", rows(3, R"({"AlertObjectID":%d,"AlertID":%d})"))
+      .set("Orion.AlertHistory", history)
+      .json();
+}
+
+// A bad time stamp of the alert history is reported once every page is read:
+// its page is not kept, and the run that resumes once the server is mended
+// writes the document a plain run writes, from the checkpoint.
+TEST(Resume, ABadAlertHistoryStampIsNotKept) {
+  support::TempDir dir;
+  const std::string out = dir.file("estate.json"), cp = dir.file("estate.json.checkpoint");
+  std::string journal;
+  {
+    support::SwisService bad(serving(withHistory("2024-01-01T10:00:00")));
+    auto r = support::tarnwick(resumeArgs(bad, out), withEnv(bad.env()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.err.starts_with("invalid alert history timestamp: ")) << r.err;
+    journal = support::readFile(cp);
+  }
+  std::vector<std::string> history;
+  for (const auto& st : recordedStatements(journal)) {
+    if (st.find("FROM Orion.AlertHistory ") != std::string::npos)
+      history.push_back(st.substr(st.find("WITH ROWS ")));
+  }
+  EXPECT_EQ(history, (std::vector<std::string>{"WITH ROWS 1 TO 500", "WITH ROWS 1001 TO 1500"}));
+
+  support::SwisService mended(serving(withHistory("2030-01-01T00:00:00Z")));
+  writeOwnOnly(cp, forPort(journal, mended.port()));
+  auto plain = support::tarnwick(
+      {"extract", "--host", mended.host(), "--out", dir.file("plain.json")}, withEnv(mended.env()));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  auto r = support::tarnwick(resumeArgs(mended, out), withEnv(mended.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string doc = support::readFile(out);
+  EXPECT_EQ(withoutInstant(doc), withoutInstant(support::readFile(dir.file("plain.json"))));
+  const std::string instant = recordedInstant(journal);
+  EXPECT_NE(doc.find("\"extracted_at\": \"" + instant + "\""), std::string::npos) << instant;
+  EXPECT_FALSE(support::exists(cp));
+}
+
+struct JournalCase {
+  std::string name;
+  std::vector<std::string> bodies;  // of the node pages recorded, from row 1 on
+  std::string why;                  // inside "cannot be resumed (...)"
+};
+
+class UnusableJournal : public testing::TestWithParam<JournalCase> {};
+
+std::string resultsOf(const std::string& rows) {
+  return R"({"results":)" + rows + "}";
+}
+
+std::string nodeBody(int from, int count) {
+  return resultsOf(nodes(range(from, from + count - 1)));
+}
+
+// A checkpoint whose pages no run can use (edited, or made by another build)
+// is refused with one line that names it and says to remove it; nothing is
+// sent, and the file is left as it was.
+TEST_P(UnusableJournal, IsRefusedWithOneLineNamingIt) {
+  const auto& c = GetParam();
+  support::SwisService svc(serving(estateOf(nodes(range(1, 1100)))));
+  support::TempDir dir;
+  const std::string out = dir.file("estate.json"), cp = dir.file("estate.json.checkpoint");
+  std::string journal = journalFor(svc);
+  for (size_t i = 0; i < c.bodies.size(); ++i)
+    journal += recordOf('P', nodePage(1 + 500 * int(i)), c.bodies[i]);
+  writeOwnOnly(cp, journal);
+  auto env = svc.env();
+  env["TARNWICK_TEST_ENTITY_ROWS"] = "2000";
+  auto r = support::tarnwick(resumeArgs(svc, out), withEnv(env));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "checkpoint " + cp + " cannot be resumed (" + c.why + "): remove it to start again\n");
+  EXPECT_TRUE(svc.queries().empty());
+  EXPECT_EQ(support::readFile(cp), journal);
+  EXPECT_FALSE(support::exists(out));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Resume, UnusableJournal,
+    testing::Values(
+        JournalCase{"MoreRowsThanTheCeiling",
+                    {nodeBody(1, 500), nodeBody(501, 500), nodeBody(1001, 500), nodeBody(1501, 500),
+                     nodeBody(2001, 500)},
+                    "nodes: SWIS server sent more than 2000 rows of Orion.Nodes, more than any "
+                    "Orion estate holds: stopped reading"},
+        JournalCase{"MoreRowsThanAPage",
+                    {nodeBody(1, 501)},
+                    "nodes: SWIS server ignored the row window for Orion.Nodes: WITH ROWS 1 TO "
+                    "500 returned 501 rows"},
+        JournalCase{"ThePageBeforeAgain",
+                    {nodeBody(1, 500), nodeBody(1, 500)},
+                    "nodes: SWIS server ignored the row window for Orion.Nodes: WITH ROWS 501 TO "
+                    "1000 returned the rows of WITH ROWS 1 TO 500"},
+        JournalCase{"AnUnfitRow",
+                    {nodeBody(1, 500), resultsOf(R"([{"NodeID":"unfit"}])")},
+                    "nodes: decode Orion.Nodes row: json: cannot unmarshal string into integer "
+                    "(field id)"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

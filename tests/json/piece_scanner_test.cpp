@@ -30,6 +30,7 @@ json::PieceScanner scannerOf(const std::string& text, size_t chunk) {
 std::string piecesOf(const std::string& text, size_t chunk) {
   auto s = scannerOf(text, chunk);
   std::string out, name, piece;
+  std::string_view element;
   if (auto st = s.open(); !st) return "fault";
   for (;;) {
     auto more = s.nextMember(name);
@@ -42,10 +43,10 @@ std::string piecesOf(const std::string& text, size_t chunk) {
       out += name + "[";
       bool firstElement = true;
       for (;;) {
-        auto el = s.nextElement(piece);
+        auto el = s.nextElement(element);
         if (!el) return out + "fault";
         if (!*el) break;
-        out += (firstElement ? "" : "|") + piece;
+        out += (firstElement ? "" : "|") + std::string(element);
         firstElement = false;
       }
       out += "] ";
@@ -99,6 +100,23 @@ TEST(PieceScanner, PiecesAreTheSameForEveryChunkSize) {
     for (size_t chunk : {size_t(1), size_t(2), size_t(3), size_t(7), size_t(64), size_t(1) << 20}) {
       SCOPED_TRACE(std::string(c.name) + ", chunk " + std::to_string(chunk));
       EXPECT_EQ(piecesOf(c.text, chunk), c.pieces);
+    }
+  }
+}
+
+// Escaped quotes, runs of backslashes and brackets in texts at every offset
+// from a chunk's or a 64-byte block's start: each element is cut where it ends.
+TEST(PieceScanner, EscapesAtEveryChunkBoundary) {
+  for (size_t lead = 0; lead <= 70; ++lead) {
+    const std::string pad(lead, 'p');
+    const std::string a = R"({"t": ")" + pad + R"(\\"})";
+    const std::string b = R"({"t": ")" + pad + R"(\\\"}]\\", "u": ["x"]})";
+    const std::string c = R"(["\u00e9\u0022", ")" + pad + R"(\\\\"])";
+    const std::string text = R"({"list": [)" + a + ", " + b + ",\n" + c + "], \"n\": 1}";
+    const std::string want = "list[" + a + "|" + b + "|" + c + "] n=1 ";
+    for (size_t chunk = 1; chunk <= 80; ++chunk) {
+      SCOPED_TRACE("lead " + std::to_string(lead) + ", chunk " + std::to_string(chunk));
+      ASSERT_EQ(piecesOf(text, chunk), want);
     }
   }
 }

@@ -18,6 +18,7 @@ struct Node {
   std::vector<int64_t> groups;
   std::vector<std::pair<std::string, std::string>> props;
   std::string location;
+  std::string model, serial, os;  // the NCM record, when one is set
 };
 
 struct Group {
@@ -100,7 +101,17 @@ std::string write(const Estate& e) {
          q(p.unit) + R"(,"assigned_node_ids":)" + (p.nodes.empty() ? "null" : ids(p.nodes)) + "}";
   }
   o += "],\n\"alert_definitions\":[],\"alert_history_available\":true,\"subnets\":[],"
-       "\"device_inventory\":[],\"gaps\":[]}\n";
+       "\"device_inventory\":[";
+  bool firstRecord = true;
+  for (const Node& n : e.nodes) {
+    if (n.model.empty() && n.serial.empty() && n.os.empty()) continue;
+    o += firstRecord ? "\n" : ",\n";
+    firstRecord = false;
+    o += R"({"node_id":)" + std::to_string(n.id) + R"(,"vendor":)" + q(n.vendor) + R"(,"model":)" +
+         q(n.model) + R"(,"firmware":)" + q(n.os) + R"(,"serial":)" + q(n.serial) +
+         R"(,"os_version":)" + q(n.os) + "}";
+  }
+  o += "],\"gaps\":[]}\n";
   return o;
 }
 
@@ -478,6 +489,99 @@ std::string hostileEstate() {
        "Counter",
        "",
        {poller.id}},
+  };
+  return write(e);
+}
+
+std::string hostileTextsEstate() {
+  Estate e;
+  e.groups = {{1, "Lab", 0}};
+  // Every macro form of Zabbix 6.0 and 7.0, and texts that only look alike.
+  const std::string macros[] = {
+      "{$SNMP_COMMUNITY}",
+      "{$SNMP_COMMUNITY:\"ctx\"}",
+      "{HOST.HOST}",
+      "{HOST.NAME1}",
+      "{INVENTORY.SERIALNO.A}",
+      "{?last(/Zabbix server/agent.version)}",
+      "{#IFNAME}",
+      "{{HOST.NAME}.regsub(\"(.*)\",\"\\1\")}",
+      "{{$SNMP_COMMUNITY}.regsub(\"(.*)\",\"\\1\")}",
+      "{{#IFNAME}.lowercase()}",
+      "x{$SNMP_COMMUNITY}y{",
+  };
+  auto node = [&](int64_t id, std::string caption) {
+    Node n;
+    n.id = id;
+    n.caption = std::move(caption);
+    n.ip = "10.98.0." + std::to_string(id);
+    n.vendor = "net-snmp";
+    n.machine = "Linux";
+    n.oid = "1.3.6.1.4.1.8072.3.2.10";
+    n.groups = {1};
+    return n;
+  };
+  int64_t id = 0;
+  for (const auto& m : macros) {
+    ++id;
+    Node n = node(id, "macro-" + std::to_string(id));
+    // A macro as a custom property's value, its name, the vendor, the
+    // machine type, the sysObjectID, the location and the NCM record.
+    n.props = {{"Owner", m}, {m, "name"}, {"City", "Leeds"}};
+    n.vendor = m;
+    n.machine = "Linux " + m;
+    n.oid = "1.3.6.1.4.1.8072.3.2.10" + m;
+    n.location = "Row 4 " + m;
+    n.model = m;
+    n.serial = "FOC" + m;
+    n.os = m;
+    e.nodes.push_back(n);
+  }
+  // A visible name, where Zabbix expands no macro, keeps its '{'.
+  e.nodes.push_back(node(++id, "lab {$SNMP_COMMUNITY}"));
+  // Captions with control characters: Zabbix cuts at a NUL, so these two
+  // would be one visible name "dup".
+  e.nodes.push_back(node(++id, std::string("dup\0a", 5)));
+  e.nodes.push_back(node(++id, std::string("dup\0b", 5)));
+  e.nodes.push_back(node(++id,
+                         "bell\x07"
+                         "esc\x1b"
+                         "[31mdel\x7f"));
+  {
+    Node n = node(++id, "control-texts");
+    n.props = {{std::string("Owner\0x", 7), std::string("net\0ops", 7)},
+               {"Bell",
+                "a\x07"
+                "b"},
+               {"Lines", "one\ntwo\tthree\r"}};
+    n.location = "Row\x01 4\x7f";
+    e.nodes.push_back(n);
+  }
+  // Custom properties named as tarnwick's own tags: the same value adds
+  // nothing, another is renamed; a name in other letters is another tag.
+  {
+    Node n = node(++id, "own-tags");
+    n.status = 1;
+    n.props = {{"orion.node_id", "999"},      {"orion.unmanaged", "true"},
+               {"orion.vendor", "Other Inc"}, {"orion.poll_method", "SNMP"},
+               {"orion.site", "Leeds"},       {"Orion.Vendor", "Other Inc"}};
+    e.nodes.push_back(n);
+  }
+  e.pollers = {
+      {"11111111-2222-4333-8444-555555555555",
+       "temp {$SNMP_COMMUNITY}",
+       "1.3.6.1.4.1.9.9.13.1.3.1.3",
+       "Node",
+       "Gauge",
+       "{$UNIT}{#U}",
+       {1, 2}},
+      {"22222222-3333-4444-8555-666666666666",
+       std::string("{?last(/a/b)}\0nul", 17),
+       "1.3.6.1.4.1.9.9.13.1.3.1.4",
+       "Node",
+       "Counter",
+       "",
+       {1}},
   };
   return write(e);
 }

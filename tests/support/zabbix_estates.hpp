@@ -42,6 +42,13 @@ std::span<const VendorKind> vendorKinds();
 // k, copy c is captioned "vk-K-C".
 std::string vendorsEstate(int copies);
 
+// Texts Zabbix would read as macros or cut: every macro form as a custom
+// property's value and name, vendor, machine type, sysObjectID, location, NCM
+// record, custom poller name and unit; captions and texts with NUL and other
+// control characters; a caption with a macro; custom properties named as
+// tarnwick's own tags.
+std::string hostileTextsEstate();
+
 // `nodes` plain nodes of a handful of families in 50 groups, for the volume case.
 std::string largeEstate(int nodes);
 

@@ -28,6 +28,12 @@ TEST(ZabbixCsv, Cells) {
       {"=HYPERLINK(\"http://x\",\"y\")", "\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\""},
       {"a=b", "a=b"},
       {"caf\xc3\xa9 \xf0\x9f\x94\xa5", "caf\xc3\xa9 \xf0\x9f\x94\xa5"},
+      // Control characters reach no spreadsheet or terminal; a '{' is text here.
+      {std::string("dup\0a", 5),
+       "dup\xe2\x90\x80"
+       "a"},
+      {"red\x1b[31m\x7f", "red\xe2\x90\x9b[31m\xe2\x90\xa1"},
+      {"{$SNMP_COMMUNITY}", "{$SNMP_COMMUNITY}"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.text);

@@ -1,8 +1,11 @@
 // The import files: how hosts are split into files, what each file declares,
 // and the two versions' forms.
 #include <gtest/gtest.h>
+#include <simdjson.h>
 
 #include "plan_fixture.hpp"
+#include "support/decoded_estate.hpp"
+#include "support/zabbix_estates.hpp"
 #include "zabbix/document.hpp"
 #include "zabbix/uuid.hpp"
 
@@ -70,6 +73,73 @@ TEST(ZabbixDocument, SplitsAtAThousandHostsAndDeclaresWhatEachFileUses) {
   // The same plan gives the same bytes.
   auto again = makePlan(e, {});
   EXPECT_EQ(importFile(e, *again, 3), f3);
+}
+
+// Every text of an import file with its path ("hosts/tags/value"), keys too.
+void textsOf(simdjson::dom::element e, const std::string& path,
+             std::vector<std::pair<std::string, std::string>>& out) {
+  simdjson::dom::object object;
+  simdjson::dom::array array;
+  std::string_view text;
+  if (e.get_object().get(object) == simdjson::SUCCESS) {
+    for (auto [k, v] : object) {
+      out.emplace_back(path + "/(key)", std::string(k));
+      textsOf(v, path + "/" + std::string(k), out);
+    }
+  } else if (e.get_array().get(array) == simdjson::SUCCESS) {
+    for (auto v : array) textsOf(v, path, out);
+  } else if (e.get_string().get(text) == simdjson::SUCCESS) {
+    out.emplace_back(path, std::string(text));
+  }
+}
+
+// An estate of every macro form and control character in every text the
+// files take from it: in both versions' files, no text holds a '{' but the
+// community macro of the interfaces and the visible names (where Zabbix
+// expands none), and none a control character but tab, LF and CR.
+TEST(ZabbixDocument, NoEstateTextIsAMacroOrHoldsAControlCharacter) {
+  const estate::Estate e = support::decodedEstate(support::hostileTextsEstate());
+  for (Version v : {Version::V70, Version::V60}) {
+    SCOPED_TRACE(std::string(versionText(v)));
+    auto plan = makePlan(e, {v, {}});
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(fileCount(*plan), 1u);
+    ASSERT_EQ(plan->pollers.size(), 2u);
+    const std::string file = importFile(e, *plan, 1);
+    simdjson::dom::parser parser;
+    simdjson::dom::element doc;
+    ASSERT_EQ(parser.parse(file).get(doc), simdjson::SUCCESS);
+    std::vector<std::pair<std::string, std::string>> texts;
+    textsOf(doc, "", texts);
+    size_t communities = 0, visible = 0;
+    for (const auto& [path, text] : texts) {
+      SCOPED_TRACE(path + ": " + text);
+      for (char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        EXPECT_FALSE((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7f);
+      }
+      if (text.find('{') == std::string::npos) continue;
+      if (path == "/zabbix_export/hosts/interfaces/details/community") {
+        EXPECT_EQ(text, kCommunityMacro);
+        ++communities;
+      } else {
+        EXPECT_EQ(path, "/zabbix_export/hosts/name");
+        ++visible;
+      }
+    }
+    EXPECT_EQ(communities, plan->hosts.size());
+    EXPECT_EQ(visible, 1u);  // "lab {$SNMP_COMMUNITY}", as the caption is
+    // What was changed is said on the node's row.
+    for (const HostPlan& h : plan->nodes) {
+      const auto& n = (*e.Nodes)[h.node];
+      if (!n.Caption.starts_with("macro-")) continue;
+      std::string why;
+      for (auto w : h.why) (why += w) += "\n";
+      EXPECT_NE(why.find("tag \"Owner\": '{' written as"), std::string::npos) << why;
+      EXPECT_NE(why.find("description: '{' written as"), std::string::npos) << why;
+      EXPECT_NE(why.find("inventory serialno_a: '{' written as"), std::string::npos) << why;
+    }
+  }
 }
 
 TEST(ZabbixDocument, VersionForms) {

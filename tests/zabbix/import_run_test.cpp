@@ -8,7 +8,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -386,6 +388,178 @@ TEST_P(ZabbixImport, AgentNodesImportWithAndWithoutTheAgentFlag) {
     }
     ASSERT_TRUE(hosts.count("esx-a"));
     EXPECT_EQ(support::tagValues(hosts["esx-a"], "orion.vmware"), std::vector<std::string>{"esxi"});
+  }
+}
+
+// A text as Zabbix may store it from an estate: no '{' (no macro can open),
+// no control character but tab, LF and CR.
+void expectInert(const std::string& what, const std::string& text) {
+  EXPECT_EQ(text.find('{'), std::string::npos) << what << ": " << text;
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    EXPECT_FALSE((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7f)
+        << what << ": " << text;
+  }
+}
+
+// The "name", "units" or "description" members of a get call's answer.
+std::vector<std::string> members(const std::string& json, const char* key) {
+  std::vector<std::string> out;
+  simdjson::dom::parser p;
+  simdjson::dom::array list;
+  if (p.parse(json).get_array().get(list) != simdjson::SUCCESS) {
+    ADD_FAILURE() << "not a list: " << json;
+    return out;
+  }
+  for (auto e : list) {
+    std::string_view s;
+    if (e[key].get_string().get(s) == simdjson::SUCCESS) out.push_back(std::string(s));
+  }
+  return out;
+}
+
+// The macros the frontend's own parsers (tests/zabbix/macro_parsers.php, in
+// the frontend scripts/zabbix-servers.sh unpacked) find in each text, joined
+// by a space; nothing when that frontend or PHP is not at hand.
+std::optional<std::vector<std::string>> frontendMacros(const std::string& version,
+                                                       const std::vector<std::string>& texts) {
+  const char* dir = std::getenv("TARNWICK_ZABBIX_DIR");
+  const std::string root =
+      (dir != nullptr && *dir != 0 ? std::string(dir) : std::string(SOURCE_DIR) + "/build/zabbix") +
+      "/root/" + version + "/usr/share/zabbix";
+  const std::string php = "/usr/bin/php8.2";
+  if (!support::exists(root + "/include/defines.inc.php") || !support::exists(php))
+    return std::nullopt;
+  support::RunOptions o;
+  for (const auto& t : texts) o.input += support::jsonQuote(t) + "\n";
+  auto r =
+      support::run(php, {std::string(SOURCE_DIR) + "/tests/zabbix/macro_parsers.php", root}, o);
+  EXPECT_EQ(r.status, 0) << r.err;
+  std::vector<std::string> out;
+  for (size_t at = 0, end; (end = r.out.find('\n', at)) != std::string::npos; at = end + 1)
+    out.push_back(r.out.substr(at, end - at));
+  EXPECT_EQ(out.size(), texts.size()) << r.out << r.err;
+  return out;
+}
+
+std::string withBraces(std::string s) {
+  for (size_t at; (at = s.find("\xef\xbd\x9b")) != std::string::npos;) s.replace(at, 3, "{");
+  return s;
+}
+
+// Every macro form in every text the files take from the estate, control
+// characters, and custom properties named as tarnwick's own tags: every file
+// imports, and what Zabbix stores in a field where it expands macros (tags,
+// inventory, descriptions, the poller items' names and units, the poller
+// templates' descriptions) holds no '{' and no control character.
+TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
+  support::writeFile(dir_.file("estate.json"), support::hostileTextsEstate());
+  auto d = draft(dir_, dir_.file("estate.json"), version());
+  ZabbixApi api(server_);
+  importTwiceAndCheck(api, d, "hostile texts");
+  const auto hosts = importedHosts(api);
+  ASSERT_EQ(hosts.size(), 17u);
+  for (const auto& [name, h] : hosts) {
+    SCOPED_TRACE(name);
+    for (const auto& [k, v] : h.tags) {
+      expectInert("tag name", k);
+      expectInert("tag " + k, v);
+    }
+    for (const auto& [k, v] : h.inventory) expectInert("inventory " + k, v);
+    expectInert("description", h.description);
+    if (name != "lab __SNMP_COMMUNITY_") expectInert("visible name", lineFeeds(h.name));
+    // Tarnwick's own tags, once each.
+    for (const char* own :
+         {"orion.node_id", "orion.poll_method", "orion.vendor", "orion.unmanaged"})
+      EXPECT_EQ(support::tagValues(h, own).size(), 1u) << own;
+  }
+  // The community macro the custom property's value named is text now.
+  const ZabbixHost& first = hosts.at("macro-1");
+  EXPECT_EQ(support::tagValues(first, "Owner"),
+            std::vector<std::string>{"\xef\xbd\x9b$SNMP_COMMUNITY}"});
+  EXPECT_EQ(first.inventory.at("location"), "Row 4 \xef\xbd\x9b$SNMP_COMMUNITY}");
+  // Zabbix expands no macro in a visible name: it is the caption, as stored.
+  EXPECT_EQ(hosts.at("lab __SNMP_COMMUNITY_").name, "lab {$SNMP_COMMUNITY}");
+  // Zabbix would have cut both at the NUL: two hosts named "dup".
+  EXPECT_EQ(hosts.at("dup_a").name,
+            "dup\xe2\x90\x80"
+            "a");
+  EXPECT_EQ(hosts.at("dup_b").name,
+            "dup\xe2\x90\x80"
+            "b");
+  const ZabbixHost& control = hosts.at("control-texts");
+  EXPECT_EQ(support::tagValues(control, "Owner\xe2\x90\x80x"),
+            std::vector<std::string>{"net\xe2\x90\x80ops"});
+  // Properties named as tarnwick's own tags: renamed, or nothing when the same.
+  const ZabbixHost& own = hosts.at("own-tags");
+  EXPECT_EQ(support::tagValues(own, "orion.node_id"), std::vector<std::string>{"17"});
+  EXPECT_EQ(support::tagValues(own, "orion.unmanaged"), std::vector<std::string>{"false"});
+  EXPECT_EQ(support::tagValues(own, "orion.vendor"), std::vector<std::string>{"net-snmp"});
+  EXPECT_EQ(support::tagValues(own, "custom.orion.node_id"), std::vector<std::string>{"999"});
+  EXPECT_EQ(support::tagValues(own, "custom.orion.unmanaged"), std::vector<std::string>{"true"});
+  EXPECT_EQ(support::tagValues(own, "custom.orion.vendor"), std::vector<std::string>{"Other Inc"});
+  EXPECT_EQ(support::tagValues(own, "custom.orion.site"), std::vector<std::string>{"Leeds"});
+  EXPECT_TRUE(support::tagValues(own, "custom.orion.poll_method").empty());
+  EXPECT_EQ(support::tagValues(own, "Orion.Vendor"), std::vector<std::string>{"Other Inc"});
+  // The custom pollers' items and templates.
+  const std::string items = api.call(
+      "item.get",
+      R"({"output":["name","units"],"templated":true,"search":{"key_":"orion.poller["},"sortfield":"name"})");
+  auto names = members(items, "name");
+  auto units = members(items, "units");
+  ASSERT_EQ(names.size(), 2u) << items;
+  for (const auto& n : names) expectInert("item name", n);
+  for (const auto& u : units) expectInert("item units", u);
+  EXPECT_EQ(sorted(names), (std::vector<std::string>{"temp \xef\xbd\x9b$SNMP_COMMUNITY}",
+                                                     "\xef\xbd\x9b?last(/a/b)}\xe2\x90\x80nul"}));
+  EXPECT_EQ(sorted(units), (std::vector<std::string>{"", "\xef\xbd\x9b$UNIT}\xef\xbd\x9b#U}"}));
+  const std::string templates = api.call(
+      "template.get",
+      R"({"output":["host","description"],"search":{"host":"Orion poller "},"startSearch":true})");
+  auto descriptions = members(templates, "description");
+  ASSERT_EQ(descriptions.size(), 2u) << templates;
+  for (const auto& t : descriptions) expectInert("template description", t);
+  // The frontend's own parsers find no macro in any of those texts; with
+  // the '{' put back, they find one in each text of the estate's macros.
+  std::vector<std::string> stored;
+  for (const auto& [name, h] : hosts) {
+    for (const auto& [k, v] : h.tags) stored.insert(stored.end(), {k, v});
+    for (const auto& [k, v] : h.inventory) stored.push_back(v);
+    stored.push_back(h.description);
+  }
+  stored.insert(stored.end(), names.begin(), names.end());
+  stored.insert(stored.end(), units.begin(), units.end());
+  stored.insert(stored.end(), descriptions.begin(), descriptions.end());
+  std::vector<std::string> restored;
+  for (const auto& t : stored) restored.push_back(withBraces(t));
+  auto found = frontendMacros(version(), stored);
+  auto foundRestored = frontendMacros(version(), restored);
+  if (found && foundRestored && found->size() == stored.size() &&
+      foundRestored->size() == stored.size()) {
+    size_t macros = 0;
+    for (size_t i = 0; i < stored.size(); ++i) {
+      EXPECT_EQ((*found)[i], "") << stored[i];
+      macros += !(*foundRestored)[i].empty();
+      if (restored[i] != stored[i]) {
+        EXPECT_NE((*foundRestored)[i], "") << restored[i];
+      }
+    }
+    EXPECT_GT(macros, 100u);
+  } else {
+    std::printf("no frontend of Zabbix %s or PHP at hand: its parsers not run\n",
+                version().c_str());
+  }
+  // Each change is in the mapping, on the node's row.
+  for (const auto& row : d.rows) {
+    SCOPED_TRACE(row.caption);
+    if (row.caption.starts_with("macro-")) {
+      EXPECT_NE(row.why.find("tag \"Owner\": '{' written as"), std::string::npos) << row.why;
+      EXPECT_NE(row.why.find("inventory location: '{' written as"), std::string::npos) << row.why;
+    }
+    if (row.caption.starts_with("dup")) {
+      EXPECT_NE(row.why.find("visible name: control characters written as"), std::string::npos)
+          << row.why;
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 // gone, nothing else touched.
 #include <gtest/gtest.h>
 
+#include "base/folder.hpp"
 #include "plan_fixture.hpp"
 #include "support/run.hpp"
 #include "zabbix/document.hpp"
@@ -56,6 +57,56 @@ TEST(ZabbixOutput, AFileInTheWayIsAnError) {
   auto st = writeFolder(tmp.file("zabbix"), doc, *plan);
   ASSERT_FALSE(st);
   EXPECT_EQ(st.error().text.find('\n'), std::string::npos);
+}
+
+// What a killed run left goes; a name of the same form that holds something
+// else keeps that, and names of another form are not touched.
+TEST(ZabbixOutput, LeftoversOfAKilledRunGoAndNothingElse) {
+  support::TempDir tmp;
+  const std::string dir = tmp.file("zabbix");
+  const auto doc = zabbix_test::estateOf({zabbix_test::node(1, "a")});
+  auto plan = makePlan(doc, {});
+  ASSERT_TRUE(plan);
+  std::filesystem::create_directories(dir + "/.tw-k1lled.tmp");
+  std::filesystem::create_directories(dir + "/.tw-ab12cd.tmp");
+  std::filesystem::create_directories(dir + "/.tw-Notes.tmp");
+  for (std::string name :
+       {"hosts-0001.json", "old-hosts-0002.json", "old-mapping.csv", ".tw-000000.tmp"})
+    support::writeFile(dir + "/.tw-k1lled.tmp/" + name, "half");
+  support::writeFile(dir + "/.tw-ab12cd.tmp/hosts-0003.json", "half");
+  support::writeFile(dir + "/.tw-ab12cd.tmp/notes.txt", "mine");
+  support::writeFile(dir + "/.tw-f11e00.tmp", "half");
+  support::writeFile(dir + "/.tw-Notes.tmp/hosts-0001.json", "mine");
+  ASSERT_TRUE(writeFolder(dir, doc, *plan));
+  EXPECT_EQ(support::listDir(dir), (std::set<std::string>{"hosts-0001.json", "mapping.csv",
+                                                          ".tw-ab12cd.tmp", ".tw-Notes.tmp"}));
+  EXPECT_EQ(support::listDir(dir + "/.tw-ab12cd.tmp"), std::set<std::string>{"notes.txt"});
+  EXPECT_EQ(support::readFile(dir + "/.tw-Notes.tmp/hosts-0001.json"), "mine");
+  EXPECT_EQ(support::readFile(dir + "/hosts-0001.json"), importFile(doc, *plan, 1));
+}
+
+// A folder that another run claims is left as it is.
+TEST(ZabbixOutput, AFolderAnotherRunClaimsIsLeftAlone) {
+  support::TempDir tmp;
+  const std::string dir = tmp.file("zabbix");
+  const auto doc = zabbix_test::estateOf({zabbix_test::node(1, "a")});
+  auto plan = makePlan(doc, {});
+  ASSERT_TRUE(plan);
+  std::filesystem::create_directories(dir);
+  support::writeFile(dir + "/hosts-0001.json", "old");
+  support::writeFile(dir + "/hosts-0002.json", "old");
+  base::FolderClaim other = base::claimFolder(dir);
+  ASSERT_TRUE(other.held());
+  auto st = writeFolder(dir, doc, *plan);
+  ASSERT_FALSE(st);
+  EXPECT_EQ(st.error().text, dir +
+                                 " is being written by another run of tarnwick; run analyze again "
+                                 "when it has ended");
+  EXPECT_EQ(support::readFile(dir + "/hosts-0001.json"), "old");
+  EXPECT_EQ(support::readFile(dir + "/hosts-0002.json"), "old");
+  other.release();
+  ASSERT_TRUE(writeFolder(dir, doc, *plan));
+  EXPECT_EQ(support::listDir(dir), (std::set<std::string>{"hosts-0001.json", "mapping.csv"}));
 }
 
 }  // namespace

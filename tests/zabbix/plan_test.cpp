@@ -2,6 +2,8 @@
 // pollers, and the refusal of a redacted estate.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "base/text.hpp"
 #include "plan_fixture.hpp"
 #include "zabbix/document.hpp"
@@ -223,6 +225,172 @@ TEST(ZabbixPlan, TagsInventoryAndStatus) {
   EXPECT_EQ(hostDescription((*e.Nodes)[0]),
             "Imported from Orion by tarnwick.\nOrion node ID: 7\nMachine type: " +
                 std::string(300, 'm') + "\nsysObjectID: unknown");
+}
+
+// The texts of one host as the writer makes them, as pairs.
+std::vector<std::pair<std::string, std::string>> tagsOf(const estate::Node& n,
+                                                        const estate::Inventory* ncm = nullptr) {
+  HostTexts texts;
+  hostTexts(n, ncm, texts);
+  std::vector<std::pair<std::string, std::string>> out;
+  for (const auto& t : texts.tags) out.emplace_back(t.name, t.value);
+  return out;
+}
+
+std::string whyOf(const HostPlan& h) {
+  std::string s;
+  for (auto w : h.why) (s += w) += "\n";
+  return s;
+}
+
+const std::string kBrace = "\xef\xbd\x9b";  // U+FF5B, what '{' is written as
+const std::string kNul = "\xe2\x90\x80";    // U+2400, what NUL is written as
+
+TEST(ZabbixPlan, EstateTextsBecomeNoMacroAndKeepEveryCharacter) {
+  auto n = node(5, "lab {$X}");
+  n.Vendor = "{$SNMP_COMMUNITY}";
+  n.ObjectSubType = "SNMP";
+  n.MachineType = "Linux {HOST.HOST}";
+  n.SysObjectID = "1.3.6.1.4.1.8072.3.2.10";
+  n.Location = "Row {#ROW}";
+  n.CustomProperties = std::map<std::string, std::string>{
+      {"Owner", "{$SNMP_COMMUNITY}"}, {"{?last(/h/k)}", "v"},
+      {"Plain", "no macro } $1"},     {std::string("nul\0name", 8), std::string("nul\0value", 9)},
+      {"Lines", "one\ntwo\tthree"},
+  };
+  auto twin = node(6, std::string("dup\0a", 5));
+  auto other = node(7, std::string("dup\0b", 5));
+  auto e = estateOf({n, twin, other});
+  estate::Inventory ncm;
+  ncm.NodeID = 5;
+  ncm.Model = "{{HOST.NAME}.regsub(\"(.*)\",\\1)}";
+  ncm.Serial = "FOC1";
+  ncm.OSVersion = std::string("17\0.9", 5);
+  e.DeviceInventory = std::vector<estate::Inventory>{ncm};
+  auto plan = planOf(e);
+  const auto& h = plan.nodes.at(0);
+  // A visible name expands no macro: it keeps its '{'.
+  EXPECT_EQ(h.visible, "lab {$X}");
+  EXPECT_EQ(h.host, "lab __X_");
+  const std::vector<std::pair<std::string, std::string>> want = {
+      {"orion.poll_method", "SNMP"},  {"orion.vendor", kBrace + "$SNMP_COMMUNITY}"},
+      {"Lines", "one\ntwo\tthree"},   {"Owner", kBrace + "$SNMP_COMMUNITY}"},
+      {"Plain", "no macro } $1"},     {"nul" + kNul + "name", "nul" + kNul + "value"},
+      {kBrace + "?last(/h/k)}", "v"}, {"orion.unmanaged", "false"},
+  };
+  EXPECT_EQ(tagsOf((*e.Nodes)[0], h.ncm), want);
+  HostTexts texts;
+  hostTexts((*e.Nodes)[0], h.ncm, texts);
+  std::vector<std::pair<std::string, std::string>> inv;
+  for (const auto& f : texts.inventory) inv.emplace_back(f.field, f.value);
+  EXPECT_EQ(inv, (std::vector<std::pair<std::string, std::string>>{
+                     {"vendor", kBrace + "$SNMP_COMMUNITY}"},
+                     {"hardware", "Linux " + kBrace + "HOST.HOST}"},
+                     {"location", "Row " + kBrace + "#ROW}"},
+                     {"model", kBrace + kBrace + "HOST.NAME}.regsub(\"(.*)\",\\1)}"},
+                     {"serialno_a", "FOC1"},
+                     {"os", "17" + kNul + ".9"},
+                 }));
+  EXPECT_EQ(hostDescription((*e.Nodes)[0]),
+            "Imported from Orion by tarnwick.\nOrion node ID: 5\nMachine type: Linux " + kBrace +
+                "HOST.HOST}\nsysObjectID: 1.3.6.1.4.1.8072.3.2.10");
+  // Each change is listed, with its reason.
+  const std::string why = whyOf(h);
+  const std::string macro = ": '{' written as '" + kBrace + "' (Zabbix would read a macro)";
+  const std::string control = ": control characters written as their symbols (" + kNul +
+                              " for NUL, at which Zabbix cuts a text)";
+  for (const std::string& line :
+       {"description" + macro, "tag \"orion.vendor\"" + macro, "tag \"Owner\"" + macro,
+        "tag \"" + kBrace + "?last(/h/k)}\"" + macro, "tag \"nul" + kNul + "name\"" + control,
+        "inventory vendor" + macro, "inventory hardware" + macro, "inventory location" + macro,
+        "inventory model" + macro, "inventory os" + control}) {
+    EXPECT_NE(why.find(line + "\n"), std::string::npos) << line << "\n" << why;
+  }
+  EXPECT_EQ(why.find("Plain"), std::string::npos) << why;
+  EXPECT_EQ(why.find("Lines"), std::string::npos) << why;
+  EXPECT_EQ(why.find("visible name"), std::string::npos) << why;
+  // Zabbix would cut both captions at the NUL and show two hosts "dup".
+  EXPECT_EQ(plan.nodes[1].visible, "dup" + kNul + "a");
+  EXPECT_EQ(plan.nodes[2].visible, "dup" + kNul + "b");
+  EXPECT_NE(whyOf(plan.nodes[1]).find("visible name" + control), std::string::npos)
+      << whyOf(plan.nodes[1]);
+}
+
+TEST(ZabbixPlan, CustomPropertiesNeverDoubleOrContradictOwnTags) {
+  struct Case {
+    std::string name, value;
+    std::vector<std::pair<std::string, std::string>> tags;  // between own tags
+    std::string why;
+  } cases[] = {
+      // The same tag as one of tarnwick's adds nothing.
+      {"orion.node_id", "3", {}, "no tag (the same tag and value already set)"},
+      {"orion.vendor", "Cisco", {}, "no tag (the same tag and value already set)"},
+      {"orion.poll_method", "SNMP", {}, "no tag (the same tag and value already set)"},
+      {"orion.unmanaged", "false", {}, "no tag (the same tag and value already set)"},
+      // Any other tag named "orion." is renamed.
+      {"orion.node_id",
+       "999",
+       {{"custom.orion.node_id", "999"}},
+       "tag \"custom.orion.node_id\" (orion. tags are tarnwick's)"},
+      {"orion.unmanaged",
+       "true",
+       {{"custom.orion.unmanaged", "true"}},
+       "tag \"custom.orion.unmanaged\" (orion. tags are tarnwick's)"},
+      {"orion.vendor", "Other", {{"custom.orion.vendor", "Other"}}, "custom.orion.vendor"},
+      {"orion.site", "Leeds", {{"custom.orion.site", "Leeds"}}, "custom.orion.site"},
+      {"orion." + std::string(260, 'x'),
+       "v",
+       {{"custom.orion." + std::string(242, 'x'), "v"}},
+       "cut to 255 characters"},
+      // Zabbix compares tag names with letter case: these are other tags.
+      {"Orion.Vendor", "Other", {{"Orion.Vendor", "Other"}}, ""},
+      {"ORION.NODE_ID", "999", {{"ORION.NODE_ID", "999"}}, ""},
+      {"orion", "x", {{"orion", "x"}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name + "=" + c.value);
+    auto n = node(3, "n");
+    n.Vendor = "Cisco";
+    n.CustomProperties = std::map<std::string, std::string>{{c.name, c.value}};
+    auto e = estateOf({n});
+    auto plan = planOf(e);
+    std::vector<std::pair<std::string, std::string>> want = {{"orion.poll_method", "SNMP"},
+                                                             {"orion.vendor", "Cisco"}};
+    want.insert(want.end(), c.tags.begin(), c.tags.end());
+    want.emplace_back("orion.unmanaged", "false");
+    EXPECT_EQ(tagsOf((*e.Nodes)[0]), want);
+    const std::string why = whyOf(plan.nodes[0]);
+    if (c.why.empty()) {
+      EXPECT_EQ(why, "");
+    } else {
+      EXPECT_NE(why.find(c.why), std::string::npos) << why;
+    }
+  }
+}
+
+// Tags are kept once per host through a table, whatever their number: names
+// that become one when cut to 255 characters, with the same or another value.
+TEST(ZabbixPlan, ManyCustomPropertiesEachTagOnce) {
+  auto n = node(1, "n");
+  std::map<std::string, std::string> props;
+  const std::string longName(255, 'k');
+  for (int i = 0; i < 20000; ++i) {
+    props[longName + std::to_string(i)] = std::to_string(i % 100);
+    props["p" + std::to_string(i)] = "v";
+  }
+  n.CustomProperties = props;
+  auto e = estateOf({n});
+  auto plan = planOf(e);
+  HostTexts texts;
+  hostTexts((*e.Nodes)[0], nullptr, texts);
+  // Own tags (2 + 1), 20,000 "p" tags and one cut name with 100 values.
+  ASSERT_EQ(texts.tags.size(), 3u + 20000u + 100u);
+  std::set<std::pair<std::string_view, std::string_view>> seen;
+  for (const auto& t : texts.tags) EXPECT_TRUE(seen.insert({t.name, t.value}).second) << t.name;
+  size_t repeats = 0;
+  for (auto w : plan.nodes[0].why)
+    repeats += w.ends_with(": no tag (the same tag and value already set)");
+  EXPECT_EQ(repeats, 20000u - 100u);
 }
 
 TEST(ZabbixPlan, CustomPollers) {

@@ -48,6 +48,8 @@ std::optional<Action> parseAction(simdjson::dom::element v) {
     a.kind = Action::DoubleRows;
   else if (s == "endless_rows")
     a.kind = Action::EndlessRows;
+  else if (s == "unfit_row")
+    a.kind = Action::UnfitRow;
   else if (s.starts_with("delay:")) {
     a.kind = Action::Delay;
     auto r = std::from_chars(s.data() + 6, s.data() + s.size(), a.delayMs);

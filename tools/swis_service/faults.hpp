@@ -20,7 +20,9 @@
 // without "results"), "huge" (status 200, a valid envelope over 64 MiB) or
 // "delay:MS" (wait MS milliseconds, then answer normally); "endless_rows" answers
 // every page full with new rows (the first column numbered from the window's
-// start), as a server that never runs out would. A rule applies to
+// start), as a server that never runs out would; "unfit_row" answers as asked
+// but with the first column of the last row the text "unfit", a row that fits
+// no record whose first column is a number. A rule applies to
 // every statement naming its entity (letter case ignored) whose page, counted
 // from WITH ROWS in pages of 500 (1 without it), is at least from_page.
 #pragma once
@@ -51,6 +53,7 @@ struct Action {
     AlternateRows,
     DoubleRows,
     EndlessRows,
+    UnfitRow,
     Delay
   } kind = Ok;
   int status = 200;

@@ -205,6 +205,7 @@ class Service {
       case Action::AlternateRows:
       case Action::DoubleRows:
       case Action::EndlessRows:
+      case Action::UnfitRow:
       case Action::Delay:
         break;
     }
@@ -232,6 +233,8 @@ class Service {
         return Window::Double;
       case Action::EndlessRows:
         return Window::Endless;
+      case Action::UnfitRow:
+        return Window::UnfitLast;
       default:
         return Window::Honour;
     }

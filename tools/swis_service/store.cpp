@@ -346,6 +346,8 @@ Answer Store::run(std::string_view query, Window window) {
       case Window::Endless:
         endless = from;
         break;
+      case Window::UnfitLast:
+        break;
     }
     if (endless && !rows->empty()) {
       begin = 0;
@@ -383,6 +385,10 @@ Answer Store::run(std::string_view query, Window window) {
       a.body.push_back(':');
       if (endless && k == 0) {
         a.body += std::to_string(*endless + i + 1);
+        continue;
+      }
+      if (window == Window::UnfitLast && k == 0 && i + 1 == end) {
+        a.body += "\"unfit\"";
         continue;
       }
       std::string_view v = cell(*e, cols[k], r);

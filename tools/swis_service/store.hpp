@@ -44,6 +44,8 @@ enum class Window {
   Double,     // twice as many rows as asked, from the window's start
   Endless,    // every window full, the entity's rows over and over, each with the first
               // column numbered from the window's start: new rows for ever
+  UnfitLast,  // honoured, but the first column of the last row the text "unfit", as a
+              // server whose column changed its type would answer
 };
 
 class Store {
