@@ -139,7 +139,9 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
     w.endObject();
   }
   w.endArray();
-  member(w, "inventory_mode", "MANUAL");
+  // Automatic: the fields written here stay, and those the templates' items
+  // fill (serial, model, OS, contact) are filled.
+  member(w, "inventory_mode", "AUTOMATIC");
   if (!texts.inventory.empty()) {
     w.key("inventory");
     w.beginObject();

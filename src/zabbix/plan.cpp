@@ -318,9 +318,11 @@ struct Planner {
       // The visible name: the poller's name as written, and the same tail.
       const std::string_view name = trimSpace(valid(p.Name));
       const std::string shown = "Orion poller " + std::string(name);
-      t.visibleName =
-          safeText(trimSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3)), Field::Plain) +
-          " (" + tail + ")";
+      // (A template's texts are written as those of a field of macros: only
+      // a host's visible name keeps the estate's '{'.)
+      t.visibleName = safeText(trimSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3)),
+                               Field::Macros) +
+                      " (" + tail + ")";
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
       t.itemName = safeText(
           base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax),
@@ -810,14 +812,22 @@ void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
   t.why.clear();
   char buf[24];
   const std::string_view id(buf, size_t(std::snprintf(buf, sizeof buf, "%lld", (long long)n.ID)));
-  const std::string_view unmanaged = n.Status == estate::kNodeStatusUnmanaged ? "true" : "false";
+  // "orion.unmanaged" only on an unmanaged node: "false" on every other host
+  // would be a tag of no use (a property that says "false" there still
+  // repeats what tarnwick knows, and adds nothing).
+  const bool isUnmanaged = n.Status == estate::kNodeStatusUnmanaged;
+  const std::string_view unmanaged = isUnmanaged ? "true" : "false";
   HostTags tags(t, id, unmanaged, 3 + (n.CustomProperties ? n.CustomProperties->size() : 0));
   tags.own("orion.poll_method", n.ObjectSubType);
   tags.own("orion.vendor", n.Vendor);
   if (n.CustomProperties) {
-    for (const auto& [k, v] : *n.CustomProperties) tags.property(k, v);
+    // An empty property is no fact about the host: no tag (an estate of 20
+    // mostly empty properties would give every host 20 empty tags).
+    for (const auto& [k, v] : *n.CustomProperties) {
+      if (!trimSpace(v).empty()) tags.property(k, v);
+    }
   }
-  tags.own("orion.unmanaged", unmanaged);
+  if (isUnmanaged) tags.own("orion.unmanaged", unmanaged);
   addInventory(t, "vendor", !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
                kInventoryVendor);
   addInventory(t, "hardware", n.MachineType, kInventoryHardware);

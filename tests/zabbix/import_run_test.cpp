@@ -563,6 +563,52 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
   }
 }
 
+// Inventory is automatic, so that the templates' items fill their fields,
+// and the fields the import writes are kept: right after the import Zabbix
+// holds each as the file says, on a host whose template links fields of its own.
+TEST_P(ZabbixImport, InventoryIsAutomaticAndKeepsTheWrittenFields) {
+  auto n = zabbix_test::node(1, "inv-sw");
+  n.SysObjectID = "1.3.6.1.4.1.9.1.2494";
+  n.Vendor = "Cisco";
+  n.MachineType = "Catalyst 9300-48P";
+  n.Location = "Leeds DC1, Hall B";
+  auto e = zabbix_test::estateOf({n});
+  e.Source.Product = "Orion";
+  e.Source.Version = "2023.4.2";
+  estate::Inventory ncm;
+  ncm.NodeID = 1;
+  ncm.Model = "C9300-48P";
+  ncm.Serial = "FOC2233X0AB";
+  ncm.OSVersion = "17.9.4a";
+  e.DeviceInventory = std::vector<estate::Inventory>{ncm};
+  support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));
+  auto d = draft(dir_, dir_.file("estate.json"), version());
+  ASSERT_EQ(d.files.size(), 1u);
+  EXPECT_NE(support::readFile(d.files[0]).find("\"inventory_mode\":\"AUTOMATIC\""),
+            std::string::npos);
+  ZabbixApi api(server_);
+  importTwiceAndCheck(api, d, "inventory");
+  const std::string r =
+      api.call("host.get",
+               R"({"output":["host","inventory_mode"],"filter":{"host":["inv-sw"]},)"
+               R"("selectInventory":["vendor","hardware","location","model","serialno_a","os"]})");
+  simdjson::dom::parser p;
+  simdjson::dom::element h;
+  ASSERT_EQ(p.parse(r).at(0).get(h), simdjson::SUCCESS) << r;
+  EXPECT_EQ(std::string_view(h["inventory_mode"].get_string()), "1") << r;  // automatic
+  const std::map<std::string, std::string> want = {
+      {"vendor", "Cisco"},    {"hardware", "Catalyst 9300-48P"}, {"location", "Leeds DC1, Hall B"},
+      {"model", "C9300-48P"}, {"serialno_a", "FOC2233X0AB"},     {"os", "17.9.4a"}};
+  for (const auto& [field, value] : want) {
+    std::string_view got;
+    EXPECT_EQ(h["inventory"][field].get_string().get(got), simdjson::SUCCESS) << field;
+    EXPECT_EQ(got, value) << field;
+  }
+  std::string t = api.call("host.get", R"({"output":["host"],"filter":{"host":["inv-sw"]},)"
+                                       R"("selectParentTemplates":["host"]})");
+  EXPECT_NE(t.find("Cisco IOS by SNMP"), std::string::npos) << t;
+}
+
 // 20,000 nodes: 20 files, each imported on its own terms (the last one first,
 // into the pristine database, so that it relies on no earlier file). The hosts'
 // template links are taken out of the files before the import, to keep the

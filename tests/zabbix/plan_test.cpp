@@ -276,7 +276,7 @@ TEST(ZabbixPlan, EstateTextsBecomeNoMacroAndKeepEveryCharacter) {
       {"orion.poll_method", "SNMP"},  {"orion.vendor", kBrace + "$SNMP_COMMUNITY}"},
       {"Lines", "one\ntwo\tthree"},   {"Owner", kBrace + "$SNMP_COMMUNITY}"},
       {"Plain", "no macro } $1"},     {"nul" + kNul + "name", "nul" + kNul + "value"},
-      {kBrace + "?last(/h/k)}", "v"}, {"orion.unmanaged", "false"},
+      {kBrace + "?last(/h/k)}", "v"},
   };
   EXPECT_EQ(tagsOf((*e.Nodes)[0], h.ncm), want);
   HostTexts texts;
@@ -357,7 +357,6 @@ TEST(ZabbixPlan, CustomPropertiesNeverDoubleOrContradictOwnTags) {
     std::vector<std::pair<std::string, std::string>> want = {{"orion.poll_method", "SNMP"},
                                                              {"orion.vendor", "Cisco"}};
     want.insert(want.end(), c.tags.begin(), c.tags.end());
-    want.emplace_back("orion.unmanaged", "false");
     EXPECT_EQ(tagsOf((*e.Nodes)[0]), want);
     const std::string why = whyOf(plan.nodes[0]);
     if (c.why.empty()) {
@@ -365,6 +364,41 @@ TEST(ZabbixPlan, CustomPropertiesNeverDoubleOrContradictOwnTags) {
     } else {
       EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
+  }
+}
+
+// No tag says nothing: an empty custom property gives none, and
+// "orion.unmanaged" is set only on an unmanaged node.
+TEST(ZabbixPlan, NoTagForAnEmptyPropertyOrAManagedNode) {
+  using Tags = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> props;
+    int64_t status;
+    Tags want;  // after the own tags orion.poll_method and orion.vendor
+  };
+  const Case cases[] = {
+      {"empty and blank properties",
+       {{"Owner", ""}, {"Site", "  "}, {"Rack", "R1"}},
+       1,
+       Tags{{"Rack", "R1"}}},
+      {"an unmanaged node",
+       {{"Owner", ""}},
+       estate::kNodeStatusUnmanaged,
+       Tags{{"orion.unmanaged", "true"}}},
+      {"a managed node saying so", {{"orion.unmanaged", "false"}}, 1, Tags{}},
+      {"a down node", {}, estate::kNodeStatusDown, Tags{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto n = node(3, "n");
+    n.Vendor = "Cisco";
+    n.Status = c.status;
+    n.CustomProperties = c.props;
+    auto e = estateOf({n});
+    Tags want = {{"orion.poll_method", "SNMP"}, {"orion.vendor", "Cisco"}};
+    want.insert(want.end(), c.want.begin(), c.want.end());
+    EXPECT_EQ(tagsOf((*e.Nodes)[0]), want);
   }
 }
 
@@ -383,8 +417,8 @@ TEST(ZabbixPlan, ManyCustomPropertiesEachTagOnce) {
   auto plan = planOf(e);
   HostTexts texts;
   hostTexts((*e.Nodes)[0], nullptr, texts);
-  // Own tags (2 + 1), 20,000 "p" tags and one cut name with 100 values.
-  ASSERT_EQ(texts.tags.size(), 3u + 20000u + 100u);
+  // Own tags (2), 20,000 "p" tags and one cut name with 100 values.
+  ASSERT_EQ(texts.tags.size(), 2u + 20000u + 100u);
   std::set<std::pair<std::string_view, std::string_view>> seen;
   for (const auto& t : texts.tags) EXPECT_TRUE(seen.insert({t.name, t.value}).second) << t.name;
   size_t repeats = 0;
