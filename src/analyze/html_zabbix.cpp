@@ -110,8 +110,9 @@ void appendHowTo(std::string& page, const Plan& p) {
       " An import is all or nothing: a refused file changes nothing.</li>";
   page +=
       "<li>Each file imports on its own; importing the same file again adds nothing. With stock "
-      "templates Zabbix creates about 50 items per host: allow minutes per file, and more PHP "
-      "memory than the default 128M for large files.</li></ol>\n";
+      "templates Zabbix creates some 20 to 50 items per host: allow a minute or two per file of "
+      "1,000 hosts; PHP's default memory limit of 128M is enough (under 80 MB were measured for "
+      "such a file).</li></ol>\n";
 }
 
 }  // namespace
