@@ -468,10 +468,12 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
     for (const auto& [k, v] : h.inventory) expectInert("inventory " + k, v);
     expectInert("description", h.description);
     if (name != "lab __SNMP_COMMUNITY_") expectInert("visible name", lineFeeds(h.name));
-    // Tarnwick's own tags, once each.
-    for (const char* own :
-         {"orion.node_id", "orion.poll_method", "orion.vendor", "orion.unmanaged"})
+    // Tarnwick's own tags, once each (orion.unmanaged only on an unmanaged
+    // node, and then "true").
+    for (const char* own : {"orion.node_id", "orion.poll_method", "orion.vendor"})
       EXPECT_EQ(support::tagValues(h, own).size(), 1u) << own;
+    const auto unmanaged = support::tagValues(h, "orion.unmanaged");
+    EXPECT_TRUE(unmanaged.empty() || unmanaged == std::vector<std::string>{"true"});
   }
   // The community macro the custom property's value named is text now.
   const ZabbixHost& first = hosts.at("macro-1");
@@ -493,7 +495,7 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
   // Properties named as tarnwick's own tags: renamed, or nothing when the same.
   const ZabbixHost& own = hosts.at("own-tags");
   EXPECT_EQ(support::tagValues(own, "orion.node_id"), std::vector<std::string>{"17"});
-  EXPECT_EQ(support::tagValues(own, "orion.unmanaged"), std::vector<std::string>{"false"});
+  EXPECT_TRUE(support::tagValues(own, "orion.unmanaged").empty());  // a managed node
   EXPECT_EQ(support::tagValues(own, "orion.vendor"), std::vector<std::string>{"net-snmp"});
   EXPECT_EQ(support::tagValues(own, "custom.orion.node_id"), std::vector<std::string>{"999"});
   EXPECT_EQ(support::tagValues(own, "custom.orion.unmanaged"), std::vector<std::string>{"true"});
