@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
@@ -43,9 +44,17 @@ Result<std::string> makeTemporaryFolder(const std::string& dir);
 class FolderClaim {
  public:
   FolderClaim() = default;
-  FolderClaim(FolderClaim&& other) noexcept;
-  FolderClaim& operator=(FolderClaim&& other) noexcept;
-  ~FolderClaim();
+  FolderClaim(FolderClaim&& other) noexcept
+      : handle_(std::exchange(other.handle_, -1)), busy_(std::exchange(other.busy_, false)) {}
+  FolderClaim& operator=(FolderClaim&& other) noexcept {
+    if (this != &other) {
+      release();
+      handle_ = std::exchange(other.handle_, -1);
+      busy_ = std::exchange(other.busy_, false);
+    }
+    return *this;
+  }
+  ~FolderClaim() { release(); }
   FolderClaim(const FolderClaim&) = delete;
   FolderClaim& operator=(const FolderClaim&) = delete;
 

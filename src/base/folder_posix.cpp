@@ -73,22 +73,6 @@ Result<std::string> makeTemporaryFolder(const std::string& dir) {
   return std::unexpected(sysError("mkdir", dir, err));
 }
 
-FolderClaim::FolderClaim(FolderClaim&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), busy_(std::exchange(other.busy_, false)) {}
-
-FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = std::exchange(other.handle_, -1);
-    busy_ = std::exchange(other.busy_, false);
-  }
-  return *this;
-}
-
-FolderClaim::~FolderClaim() {
-  release();
-}
-
 void FolderClaim::release() {
   // Closing the descriptor drops the lock.
   if (handle_ != -1) ::close(int(handle_));

@@ -106,22 +106,6 @@ HANDLE handleOf(intptr_t h) {
 
 }  // namespace
 
-FolderClaim::FolderClaim(FolderClaim&& other) noexcept
-    : handle_(std::exchange(other.handle_, -1)), busy_(std::exchange(other.busy_, false)) {}
-
-FolderClaim& FolderClaim::operator=(FolderClaim&& other) noexcept {
-  if (this != &other) {
-    release();
-    handle_ = std::exchange(other.handle_, -1);
-    busy_ = std::exchange(other.busy_, false);
-  }
-  return *this;
-}
-
-FolderClaim::~FolderClaim() {
-  release();
-}
-
 void FolderClaim::release() {
   // Closing the handle removes the file.
   if (handle_ != -1) CloseHandle(handleOf(handle_));

@@ -4,8 +4,10 @@
 // user's own file in place, the folder holds files of one run only, mapping.csv
 // only with its whole set, and the next run puts the new set in place exactly.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <map>
 
@@ -55,6 +57,16 @@ std::string straceMissing() {
   auto r = support::run(kStrace, {"-qq", "-o", "/dev/null", "/bin/true"});
   if (r.status != 0) return "strace cannot trace here: " + r.err;
   return {};
+}
+
+// The options of a run under strace: LeakSanitizer cannot run in a traced
+// process (it stops the program with an error of its own), so a sanitizer
+// build leaves out the leak check there.
+support::RunOptions underTrace() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  support::RunOptions o;
+  o.env["ASAN_OPTIONS"] = std::string(asan != nullptr ? asan : "") + ":detect_leaks=0";
+  return o;
 }
 
 class ZabbixFolder : public ::testing::Test {
@@ -124,7 +136,7 @@ class ZabbixFolder : public ::testing::Test {
           "inject=" + syscall + ":signal=SIGKILL:when=" + std::to_string(k),
           support::programUnderTest()};
       for (auto& a : analyzeNew(out)) args.push_back(a);
-      auto r = support::run(kStrace, args);
+      auto r = support::run(kStrace, args, underTrace());
       if (r.status == 0) {
         ended = true;
       } else {

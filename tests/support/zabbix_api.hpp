@@ -27,6 +27,8 @@
 #include <utility>
 #include <vector>
 
+#include "support/json_text.hpp"
+
 namespace support {
 
 struct ZabbixServer {
@@ -122,8 +124,5 @@ class ZabbixApi {
 // and with `updateExisting` also hosts, templates and items updateExisting
 // (the web dialog's "Update existing").
 std::string importRules(const std::string& version, bool updateExisting);
-
-// A JSON string literal of a text (quotes and escapes).
-std::string jsonQuote(const std::string& text);
 
 }  // namespace support

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "support/zabbix_api.hpp"
+#include "support/json_text.hpp"
 
 namespace support {
 namespace {

@@ -2,7 +2,17 @@
 
 #include <stdexcept>
 
+#include "support/run.hpp"
+
 namespace support {
+
+std::vector<std::string> importFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  for (const auto& name : listDir(folder)) {
+    if (name.rfind("hosts-", 0) == 0) files.push_back(folder + "/" + name);
+  }
+  return files;  // a set's order: by name
+}
 
 std::vector<std::vector<std::string>> readCsv(const std::string& text) {
   std::vector<std::vector<std::string>> records;

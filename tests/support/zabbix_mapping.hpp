@@ -31,6 +31,10 @@ std::string cellText(const std::string& cell);
 // The rows of a mapping table, checked against its header.
 std::vector<MappingRow> readMapping(const std::string& text);
 
+// The import files of a folder that `analyze --zabbix` wrote (hosts-*.json),
+// full paths in name order.
+std::vector<std::string> importFiles(const std::string& folder);
+
 // A list cell's items (split at line feeds; none for an empty cell).
 std::vector<std::string> listCell(const std::string& cell);
 

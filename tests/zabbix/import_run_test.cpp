@@ -45,10 +45,7 @@ Drafted draft(const support::TempDir& dir, const std::string& estate, const std:
   EXPECT_EQ(r.status, 0) << r.err;
   Drafted d;
   const std::string zdir = dir.file("out") + "/zabbix";
-  for (const auto& name : support::listDir(zdir)) {
-    if (name.rfind("hosts-", 0) == 0) d.files.push_back(zdir + "/" + name);
-  }
-  std::sort(d.files.begin(), d.files.end());
+  d.files = support::importFiles(zdir);
   for (size_t i = 0; i < d.files.size(); ++i) {
     char want[48];
     std::snprintf(want, sizeof want, "/hosts-%04zu.json", i + 1);

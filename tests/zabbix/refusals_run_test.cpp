@@ -175,10 +175,7 @@ Drafted draft(const support::TempDir& dir, const std::string& version) {
   EXPECT_EQ(r.status, 0) << r.err;
   Drafted d;
   const std::string zdir = dir.file("out") + "/zabbix";
-  for (const auto& name : support::listDir(zdir)) {
-    if (name.rfind("hosts-", 0) == 0) d.files.push_back(zdir + "/" + name);
-  }
-  std::sort(d.files.begin(), d.files.end());
+  d.files = support::importFiles(zdir);
   d.rows = support::readMapping(support::readFile(zdir + "/mapping.csv"));
   d.page = support::readFile(dir.file("out") + "/estate-report.html");
   return d;
