@@ -8,7 +8,7 @@
 // - what the README says of the importer: template links of a file reach an
 //   existing host of the same name even without hosts updateExisting, and
 //   "Update existing" puts a changed template item and host back and drops
-//   the host's own macros.
+//   the host's own macros and proxy.
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
@@ -142,9 +142,20 @@ TEST_P(ZabbixRerun, AReimportLeavesWhatAnAdministratorChanged) {
   const support::ZabbixHost* before = hostNamed(listed, "site-a-sw");
   ASSERT_NE(before, nullptr);
   const std::string hostID = before->id;
+  // ... and puts the host behind a proxy.
+  const bool v6 = GetParam() == "6.0";
+  std::string proxy = api.call("proxy.create", v6 ? R"({"host":"site-proxy","status":5})"
+                                                  : R"({"name":"site-proxy","operating_mode":0})");
+  const size_t at = proxy.find("\"proxyids\":[\"") + 13;
+  const std::string proxyID = proxy.substr(at, proxy.find('"', at) - at);
+  const std::string proxyField = v6 ? "proxy_hostid" : "proxyid";
   api.call("host.update",
-           R"({"hostid":")" + hostID +
-               R"(","description":"fixed by hand","macros":[{"macro":"{$SITE}","value":"x"}]})");
+           R"({"hostid":")" + hostID + R"(",")" + proxyField + R"(":")" + proxyID +
+               (v6 ? R"(")" : R"(","monitored_by":1)") +
+               R"(,"description":"fixed by hand","macros":[{"macro":"{$SITE}","value":"x"}]})");
+  const std::string proxyOf =
+      R"({"output":[")" + proxyField + R"("],"hostids":[")" + hostID + R"("]})";
+  ASSERT_NE(api.call("host.get", proxyOf).find(proxyID), std::string::npos);
 
   ASSERT_EQ(api.importFile(file), "");
   const PollerItem after = templateItem(api);
@@ -159,6 +170,7 @@ TEST_P(ZabbixRerun, AReimportLeavesWhatAnAdministratorChanged) {
   EXPECT_EQ(h->description, "fixed by hand");
   const std::string macros = R"({"output":["macro"],"hostids":[")" + hostID + R"("]})";
   EXPECT_NE(api.call("usermacro.get", macros).find("{$SITE}"), std::string::npos);
+  EXPECT_NE(api.call("host.get", proxyOf).find("\"" + proxyID + "\""), std::string::npos);
 
   // What the README warns of: "Update existing" puts both back.
   ASSERT_EQ(api.importFile(file, support::importRules(GetParam(), true)), "");
@@ -169,6 +181,8 @@ TEST_P(ZabbixRerun, AReimportLeavesWhatAnAdministratorChanged) {
   EXPECT_NE(updated->description, "fixed by hand");
   EXPECT_EQ(api.call("usermacro.get", macros).find("{$SITE}"), std::string::npos)
       << "Update existing kept a host's own macro: say so in the README";
+  EXPECT_EQ(api.call("host.get", proxyOf).find("\"" + proxyID + "\""), std::string::npos)
+      << "Update existing kept the host's proxy: say so in the README";
 }
 
 // A host the files did not create, of the same name as one of theirs: with
