@@ -74,45 +74,56 @@ void appendHowTo(std::string& page, const Plan& p) {
   page += std::string("<li>In the web interface: <em>") +
           (v70 ? "Data collection &rarr; Hosts" : "Configuration &rarr; Hosts") +
           "</em>, <em>Import</em>, one file at a time (<code>zabbix/hosts-0001.json</code>, ...). "
-          "Rules: host groups <em>Create new</em>; hosts <em>Create new</em> and <em>Update "
-          "existing</em>; template linkage <em>Create new</em>";
+          "Rules: <em>Create new</em> for host groups, hosts and template linkage";
   if (templates) {
-    page += std::string("; templates <em>Create new</em> and <em>Update existing</em>, ") +
-            (v70 ? "template groups <em>Create new</em>, " : "") +
-            "items <em>Create new</em> and <em>Update existing</em> (only the <code>Orion "
-            "poller</code> templates are in the files; stock templates are never touched)";
-  } else {
-    page += "; nothing for templates (stock templates are never touched)";
+    page += std::string(", ") + (v70 ? "template groups, " : "") +
+            "templates and items (only the <code>Orion poller</code> templates are in the files; "
+            "stock templates are never touched)";
   }
-  page += ".</li>";
+  page +=
+      "; <em>Update existing</em> and <em>Delete missing</em> off everywhere. Importing a file "
+      "again then adds what is missing and changes nothing that is there: a host or a template "
+      "item fixed by hand keeps the fix.</li>";
+  page +=
+      "<li><em>Update existing</em> overwrites every host of the file that already exists (by "
+      "host name: made by an earlier run or by anyone else): its visible name, description, "
+      "status, interfaces, groups, tags, inventory and macros become the file's, and the files "
+      "hold no proxy and no macros, so the host loses its own (secret ones too). For templates "
+      "and items it puts a changed poller template back to the file's item. Do not use it.</li>";
+  page +=
+      "<li>No rules alone leave a host the files did not create untouched: with template linkage "
+      "<em>Create new</em> (which new hosts need), Zabbix also adds the file's template links to "
+      "an existing host of the same name, even without hosts <em>Update existing</em>. Before "
+      "importing into a Zabbix that already holds hosts, compare the host names of "
+      "<code>zabbix/mapping.csv</code> with them.</li>";
   page +=
       std::string("<li>Or through the API: <code>configuration.import</code> with ") +
       "<code>\"format\": \"json\"</code>, the file's text as <code>source</code> and the rules " +
       (v70 ? "<code>host_groups</code>" : "<code>groups</code>") +
-      " <code>createMissing</code>, <code>hosts</code> <code>createMissing</code> and "
-      "<code>updateExisting</code>, <code>templateLinkage</code> "
-      "<code>createMissing</code>" +
-      (templates ? std::string(", ") +
-                       (v70 ? "<code>template_groups</code> <code>createMissing</code>, " : "") +
-                       "<code>templates</code> and <code>items</code> "
-                       "<code>createMissing</code> and <code>updateExisting</code>"
+      ", <code>hosts</code> and <code>templateLinkage</code>" +
+      (templates ? std::string(", ") + (v70 ? "<code>template_groups</code>, " : "") +
+                       "<code>templates</code> and <code>items</code>"
                  : std::string()) +
+      " <code>createMissing</code> only" +
       (v70 ? "; Zabbix 7.0 takes the API token as <code>Authorization: Bearer</code>."
            : "; Zabbix 6.0 takes the session or token as <code>auth</code> in the body.") +
       " An import is all or nothing: a refused file changes nothing.</li>";
   page +=
       "<li>Each file imports on its own; importing the same file again adds nothing. With stock "
-      "templates Zabbix creates about 50 items per host: allow minutes per file, and more PHP "
-      "memory than the default 128M for large files.</li></ol>\n";
+      "templates Zabbix creates some 20 to 50 items per host: allow a minute or two per file of "
+      "1,000 hosts; PHP's default memory limit of 128M is enough (under 80 MB were measured for "
+      "such a file).</li></ol>\n";
 }
 
 }  // namespace
 
 void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
-  std::vector<size_t> fallback, changed;
+  std::vector<size_t> fallback, changed, agents, esxi;
   size_t left = 0, disabled = 0;
   for (size_t i = 0; i < p.nodes.size(); ++i) {
     const HostPlan& h = p.nodes[i];
+    if (h.esxi) esxi.push_back(i);
+    if (h.awaitsAgent) agents.push_back(i);
     if (h.status == HostStatus::LeftOut) {
       ++left;
       changed.push_back(i);
@@ -143,6 +154,19 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
             {"Host name", "Visible name", "Status", "Why"}, [&](const HostPlan& h) {
               td(page, h.host);
               td(page, h.visible);
+              td(page, zabbix::statusText(h.status));
+              td(page, joined(h.why, "; "));
+            });
+
+  nodeTable(page, e, p, "zabbix-agents", "Nodes that need a Zabbix agent first", agents,
+            {"Host name", "Template to link then"}, [&](const HostPlan& h) {
+              td(page, h.host);
+              td(page, h.agentTemplate.empty()
+                           ? std::string_view("Windows by Zabbix agent or Linux by Zabbix agent")
+                           : h.agentTemplate);
+            });
+  nodeTable(page, e, p, "zabbix-esxi", "ESXi hosts", esxi, {"Status", "Why"},
+            [&](const HostPlan& h) {
               td(page, zabbix::statusText(h.status));
               td(page, joined(h.why, "; "));
             });

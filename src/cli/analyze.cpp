@@ -27,6 +27,7 @@ struct AnalyzeOptions {
   bool zabbix = false;  // also write the Zabbix import files into <out>/zabbix
   std::string zabbixVersion = "7.0";
   std::string zabbixTemplates;  // the site's template rules; empty: none
+  bool zabbixAgents = false;    // WMI and agent nodes get their agent template
 };
 
 // The most bytes of the estate read whole: estate::kLongestWholeText, or a
@@ -46,6 +47,7 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // estate is read.
   zabbix::PlanOptions zo;
   zo.version = o.zabbixVersion == "6.0" ? zabbix::Version::V60 : zabbix::Version::V70;
+  zo.agents = o.zabbixAgents;
   if (o.zabbix && !o.zabbixTemplates.empty()) {
     auto rules = zabbix::readRules(o.zabbixTemplates);
     if (!rules) return rules.error();
@@ -132,6 +134,10 @@ std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome) {
       ->needs(zabbixFlag);
   cmd->add_option("--zabbix-templates", opts->zabbixTemplates,
                   "a file of the site's template rules, tried before the built-in table")
+      ->needs(zabbixFlag);
+  cmd->add_flag("--zabbix-agents", opts->zabbixAgents,
+                "link WMI and agent nodes to Windows/Linux by Zabbix agent (the agent is "
+                "deployed); without it they get ICMP Ping only")
       ->needs(zabbixFlag);
   cmd->callback([outcome, opts] { *outcome = runAnalyze(*opts); });
   return cmd;

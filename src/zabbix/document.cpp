@@ -47,7 +47,7 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   w.beginObject();
   member(w, "uuid", t.templateUuid);
   member(w, "template", t.templateName);
-  member(w, "name", t.templateName);
+  member(w, "name", t.visibleName);
   member(w, "description",
          safeText("Made by tarnwick from the Orion custom poller \"" + poller.Name + "\" (" +
                       poller.ID + ").",
@@ -132,8 +132,16 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
     member(w, "value", t.value);
     w.endObject();
   }
+  if (h.esxi) {
+    w.beginObject();
+    member(w, "tag", "orion.vmware");
+    member(w, "value", "esxi");
+    w.endObject();
+  }
   w.endArray();
-  member(w, "inventory_mode", "MANUAL");
+  // Automatic: the fields written here stay, and those the templates' items
+  // fill (serial, model, OS, contact) are filled.
+  member(w, "inventory_mode", "AUTOMATIC");
   if (!texts.inventory.empty()) {
     w.key("inventory");
     w.beginObject();

@@ -706,6 +706,16 @@ const Family* findFamily(const NodeSignals& node, InterfaceKind iface) {
   return nullptr;
 }
 
+VMwareRole vmwareRole(const NodeSignals& node) {
+  if (oidUnder(node.sysObjectID, "1.3.6.1.4.1.6876.4.3") || hasWord(node.machineType, "vCenter") ||
+      hasWord(node.machineType, "VCSA"))
+    return VMwareRole::VCenter;
+  if (oidUnder(node.sysObjectID, "1.3.6.1.4.1.6876.4.1") || hasWord(node.machineType, "ESXi") ||
+      hasWord(node.machineType, "ESX"))
+    return VMwareRole::Esxi;
+  return VMwareRole::None;
+}
+
 std::string_view templateOf(const Family& f, Version v) {
   return v == Version::V70 ? f.template70 : f.template60;
 }

@@ -96,6 +96,13 @@ const Family* findFamily(const NodeSignals& node, InterfaceKind iface);
 std::string_view templateOf(const Family& f, Version v);
 bool addsPing(const Family& f, Version v);
 
+// What a VMware node is, as its fields tell: an ESXi host (sysObjectID under
+// 1.3.6.1.4.1.6876.4.1, VMware's vmwESX, or "ESX"/"ESXi" in the machine
+// type), a vCenter (under 1.3.6.1.4.1.6876.4.3, vmwVC, or "vCenter"/"VCSA" in
+// the machine type), or neither.
+enum class VMwareRole { None, Esxi, VCenter };
+VMwareRole vmwareRole(const NodeSignals& node);
+
 // The names every mapping uses beside the table's.
 inline constexpr std::string_view kPingTemplate = "ICMP Ping";
 inline constexpr std::string_view kNetworkFallback = "Network Generic Device by SNMP";

@@ -122,7 +122,11 @@ struct Planner {
   std::unordered_map<std::string, size_t> groupIndex;
   std::vector<int64_t> nodesWithInterfaces;                             // sorted, each once
   std::vector<std::pair<int64_t, const estate::Inventory*>> inventory;  // by node ID, first kept
-  size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0;
+  size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0, awaitingAgent = 0;
+  size_t esxiLeftOut = 0, esxiTagged = 0;
+  // The first vCenter of the estate (a node index), or SIZE_MAX when it holds
+  // none.
+  size_t vcenter = SIZE_MAX;
 
   // A text for the plan's views to show.
   std::string_view keep(std::string s) { return *plan.texts.insert(std::move(s)).first; }
@@ -207,25 +211,6 @@ struct Planner {
       }
       PollerPlan t;
       t.poller = i;
-      t.templateName = hostName("Orion poller " + p.Name);
-      // A name taken by an earlier template (made or the site's) gets the
-      // poller's digest, and a number after it if that is taken too.
-      if (names.has(t.templateName)) {
-        const std::string plain = t.templateName, suffix = "_" + hex8(p.ID);
-        t.templateName = std::string(base::cutChars(plain, kHostNameMax - suffix.size())) + suffix;
-        for (int k = 2; names.has(t.templateName); ++k) {
-          const std::string more = suffix + "_" + std::to_string(k);
-          t.templateName = std::string(base::cutChars(plain, kHostNameMax - more.size())) + more;
-        }
-      }
-      t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
-      std::string_view name = trimSpace(valid(p.Name));
-      t.itemName = safeText(
-          base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax),
-          Field::Macros);
-      t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
-              "\"]";
-      t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
       t.oid = std::string(oid);
       t.units = safeText(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax), Field::Macros);
       const std::string vt = clashKey(trimSpace(p.ValueType));
@@ -241,10 +226,47 @@ struct Planner {
       } else {
         t.valueType = "CHAR";
       }
+      // The template is named and identified by what its item polls: two
+      // pollers of one name that differ in OID, value type, unit or rate get
+      // two templates, in this estate and in any other imported beside it.
+      const std::string polled = pollerDigest(t.oid, t.valueType, t.units, t.perSecond);
+      const std::string plain = hostName("Orion poller " + p.Name);
+      std::string tail = polled;
+      // A name taken by an earlier template (made or the site's) gets the
+      // poller's digest, and a number after it if that is taken too.
+      auto named = [&](const std::string& suffix) {
+        return std::string(base::cutChars(plain, kHostNameMax - suffix.size() - 1)) + "_" + suffix;
+      };
+      t.templateName = named(tail);
+      if (names.has(t.templateName)) {
+        tail = polled + "_" + hex8(p.ID);
+        t.templateName = named(tail);
+        for (int k = 2; names.has(t.templateName); ++k) {
+          tail = polled + "_" + hex8(p.ID) + "_" + std::to_string(k);
+          t.templateName = named(tail);
+        }
+      }
+      // The visible name: the poller's name as written, and the same tail.
+      const std::string_view name = trimSpace(valid(p.Name));
+      const std::string shown = "Orion poller " + std::string(name);
+      // (A template's texts are written as those of a field of macros: only
+      // a host's visible name keeps the estate's '{'.)
+      t.visibleName = safeText(trimSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3)),
+                               Field::Macros) +
+                      " (" + tail + ")";
+      t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
+      t.itemName = safeText(
+          base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax),
+          Field::Macros);
+      t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
+              "\"]";
+      t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
       plan.pollers.push_back(std::move(t));
-      names.add(plan.pollers.back().templateName);
-      hostNames.add(plan.pollers.back().templateName);
-      visibleNames.add(plan.pollers.back().templateName);
+      const PollerPlan& made = plan.pollers.back();
+      names.add(made.templateName);
+      hostNames.add(made.templateName);
+      visibleNames.add(made.templateName);
+      visibleNames.add(made.visibleName);
     }
   }
 
@@ -393,6 +415,23 @@ struct Planner {
       h.templates = {kPingTemplate};
       return;
     }
+    if (h.iface == InterfaceKind::Agent && !o.agents) {
+      // Orion polled it without a Zabbix agent: an agent template would
+      // report it unavailable from the first minute.
+      const Family* f = findFamily(s, h.iface);
+      h.agentTemplate = f != nullptr ? templateOf(*f, o.version) : std::string_view();
+      h.awaitsAgent = true;
+      h.fallback = h.agentTemplate.empty();  // no family matched: on the ping fallback
+      h.templates = {kPingTemplate};
+      ++awaitingAgent;
+      why(h, std::string(poll == Poll::Wmi ? "polled by WMI" : "polled by the Orion agent") +
+                 " in Orion: ICMP Ping only until a Zabbix agent is deployed on it; then link " +
+                 (h.agentTemplate.empty() ? std::string("Windows by Zabbix agent or Linux by "
+                                                        "Zabbix agent")
+                                          : std::string(h.agentTemplate)) +
+                 " (or run analyze with --zabbix-agents)");
+      return;
+    }
     const Family* f = findFamily(s, h.iface);
     if (f != nullptr && f->name == std::string_view("VMware")) ++vmwareHosts;
     if (f != nullptr && !templateOf(*f, o.version).empty()) {
@@ -425,12 +464,36 @@ struct Planner {
     }
   }
 
+  // An ESXi host is discovered by the VMware template of its vCenter, under
+  // the names vCenter gives it: left out when the estate holds a vCenter
+  // (true), else made a host and tagged for the choice.
+  bool esxi(HostPlan& h, const Node& n) {
+    const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        trimSpace(n.ObjectSubType)};
+    if (vmwareRole(s) != VMwareRole::Esxi) return false;
+    h.esxi = true;
+    if (vcenter == SIZE_MAX) {
+      ++esxiTagged;
+      h.why.push_back(
+          "ESXi host, and the estate holds no vCenter: a host of its own, tagged "
+          "orion.vmware=esxi; delete it once its vCenter's VMware template discovers it");
+      return false;
+    }
+    ++esxiLeftOut;
+    const Node& vc = (*e.Nodes)[vcenter];
+    why(h, "ESXi host: left out, the VMware template on the estate's vCenter (" +
+               quoted(vc.Caption) + ", node " + std::to_string(vc.ID) + ") discovers it");
+    h.status = HostStatus::LeftOut;
+    return true;
+  }
+
   void node(size_t i) {
     const Node& n = (*e.Nodes)[i];
     HostPlan& h = plan.nodes.emplace_back();
     h.node = i;
     const Poll poll = pollOf(h, n);
     h.iface = poll == Poll::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
+    if (esxi(h, n)) return;
     if (!address(h, n)) {
       h.status = HostStatus::LeftOut;
       return;
@@ -439,7 +502,7 @@ struct Planner {
     plan.hosts.push_back(plan.nodes.size() - 1);
     if (poll == Poll::Wmi) {
       ++wmiHosts;
-      h.why.push_back("polled by WMI in Orion: needs a Zabbix agent on the host");
+      if (o.agents) h.why.push_back("polled by WMI in Orion: needs a Zabbix agent on the host");
     } else if (poll == Poll::Icmp) {
       h.why.push_back("polled by ICMP only: the agent interface only holds the address");
     }
@@ -534,6 +597,12 @@ struct Planner {
                              "nodes Orion polled by WMI: install a Zabbix agent; Zabbix needs no "
                              "WMI credentials",
                              wmiHosts});
+    if (awaitingAgent > 0)
+      plan.macros.push_back({"(no macro)",
+                             "WMI and agent nodes on ICMP Ping only: deploy a Zabbix agent on "
+                             "each, then link the template its mapping.csv row names (or draft "
+                             "them with analyze --zabbix-agents)",
+                             awaitingAgent});
     if (agentUnknown > 0)
       plan.macros.push_back({"(no macro)",
                              "agent nodes of an unknown system: link Windows by Zabbix agent or "
@@ -674,14 +743,22 @@ void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
   t.why.clear();
   char buf[24];
   const std::string_view id(buf, size_t(std::snprintf(buf, sizeof buf, "%lld", (long long)n.ID)));
-  const std::string_view unmanaged = n.Status == estate::kNodeStatusUnmanaged ? "true" : "false";
+  // "orion.unmanaged" only on an unmanaged node: "false" on every other host
+  // would be a tag of no use (a property that says "false" there still
+  // repeats what tarnwick knows, and adds nothing).
+  const bool isUnmanaged = n.Status == estate::kNodeStatusUnmanaged;
+  const std::string_view unmanaged = isUnmanaged ? "true" : "false";
   HostTags tags(t, id, unmanaged, 3 + (n.CustomProperties ? n.CustomProperties->size() : 0));
   tags.own("orion.poll_method", n.ObjectSubType);
   tags.own("orion.vendor", n.Vendor);
   if (n.CustomProperties) {
-    for (const auto& [k, v] : *n.CustomProperties) tags.property(k, v);
+    // An empty property is no fact about the host: no tag (an estate of 20
+    // mostly empty properties would give every host 20 empty tags).
+    for (const auto& [k, v] : *n.CustomProperties) {
+      if (!trimSpace(v).empty()) tags.property(k, v);
+    }
   }
-  tags.own("orion.unmanaged", unmanaged);
+  if (isUnmanaged) tags.own("orion.unmanaged", unmanaged);
   addInventory(t, "vendor", !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
                kInventoryVendor);
   addInventory(t, "hardware", n.MachineType, kInventoryHardware);
@@ -691,6 +768,12 @@ void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
     addInventory(t, "serialno_a", ncm->Serial, kInventorySerial);
     addInventory(t, "os", ncm->OSVersion, kInventoryOS);
   }
+}
+
+std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
+                         bool perSecond) {
+  return hex8("oid " + std::string(oid) + "\nvalue type " + std::string(valueType) + "\nunits " +
+              std::string(units) + "\nper second " + (perSecond ? "yes" : "no"));
 }
 
 std::string hostDescription(const estate::Node& n) {
@@ -757,6 +840,14 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
       const std::string_view name = p.keep(t);
       p.hostNames.add(name);
       p.visibleNames.add(name);
+    }
+  }
+  if (e.Nodes) {
+    for (size_t i = 0; i < e.Nodes->size() && p.vcenter == SIZE_MAX; ++i) {
+      const Node& n = (*e.Nodes)[i];
+      if (vmwareRole({trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                      trimSpace(n.ObjectSubType)}) == VMwareRole::VCenter)
+        p.vcenter = i;
     }
   }
   p.pollers();

@@ -61,7 +61,15 @@ struct HostPlan {
   std::vector<size_t> pollers;              // generated templates, indices into Plan::pollers
   std::vector<size_t> groups;               // indices into Plan::groups
   const estate::Inventory* ncm = nullptr;   // the node's NCM record, if any
-  bool fallback = false;              // on a fallback template: no family with a template matched
+  bool fallback = false;  // on a fallback template: no family with a template matched
+  // A WMI or agent node on ICMP Ping alone until a Zabbix agent is deployed
+  // (no --zabbix-agents), and the template to link then ("" when its system
+  // is unknown: Windows or Linux by Zabbix agent).
+  bool awaitsAgent = false;
+  std::string_view agentTemplate;
+  // An ESXi host: left out when the estate holds a vCenter, else tagged
+  // orion.vmware=esxi.
+  bool esxi = false;
   bool renamed = false;               // host or visible name differs from the caption
   std::vector<std::string_view> why;  // what was changed or left out, and why
 };
@@ -74,7 +82,10 @@ struct GroupPlan {
 // A template made for one scalar custom poller, with its one SNMP item.
 struct PollerPlan {
   size_t poller = 0;  // index into the document's custom pollers
-  std::string templateName, templateUuid;
+  // The technical name holds a digest of what the item polls (OID, value
+  // type, unit, rate), and so does the uuid made from it; the visible name is
+  // the poller's name with the same digest.
+  std::string templateName, visibleName, templateUuid;
   std::string itemName, itemUuid, key, oid, units;
   std::string_view valueType;  // FLOAT, UNSIGNED, CHAR or TEXT
   bool perSecond = false;      // a counter: the item stores change per second
@@ -109,6 +120,13 @@ struct Plan {
   std::unordered_set<std::string> texts;
 };
 
+// Eight hex digits of what a generated template's item polls (its OID without
+// a leading dot, value type, units and change per second): the part of the
+// template's name, and so of its uuid, that keeps two pollers of one name
+// apart when they poll different things.
+std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
+                         bool perSecond);
+
 // A host's description: the Orion node ID, machine type and sysObjectID, safe
 // for a field of macros (zabbix/safe_text.hpp).
 std::string hostDescription(const estate::Node& n);
@@ -133,6 +151,9 @@ void hostTexts(const estate::Node& n, const estate::Inventory* ncm, HostTexts& t
 struct PlanOptions {
   Version version = Version::V70;
   std::vector<Rule> rules;  // the site's rules, tried before the built-in table
+  // WMI and agent nodes get their agent template (else ICMP Ping alone until
+  // an agent is deployed).
+  bool agents = false;
 };
 
 // True when `s` is a keyed token of redaction: "redacted-" and 16 hex digits.

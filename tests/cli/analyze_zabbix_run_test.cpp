@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 #include "support/run.hpp"
 #include "support/zabbix_estates.hpp"
@@ -36,7 +37,7 @@ TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
   EXPECT_TRUE(csv.starts_with(
       "node_id,caption,host_name,visible_name,templates,groups,interface,status,why\r\n"
       "1,core-sw-01,core-sw-01,core-sw-01,\"Cisco IOS by SNMP\nOrion poller "
-      "ciscoEnvMonTemperatureStatusValue\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
+      "ciscoEnvMonTemperatureStatusValue_ee56d2b5\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
       "10.10.0.1:161,enabled,\r\n"))
       << csv;
   // Twelve nodes, twelve rows after the header.
@@ -73,6 +74,86 @@ TEST(AnalyzeZabbix, WithoutTheFlagNoFolder) {
   EXPECT_NE(page.find("{$SNMP_COMMUNITY}"), std::string::npos);
 }
 
+// The page's import rules never update what is there: every kind
+// createMissing, updateExisting nowhere; it says what "Update existing" does
+// and that template links reach an existing host of the same name.
+TEST(AnalyzeZabbix, PageGivesImportRulesThatCreateOnly) {
+  TempDir tmp;
+  for (const std::string version : {"7.0", "6.0"}) {
+    SCOPED_TRACE(version);
+    auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file(version), "--html", "--zabbix",
+                       "--zabbix-version", version});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string page = support::readFile(tmp.file(version + "/estate-report.html"));
+    const size_t at = page.find("<h3>How to import</h3>");
+    ASSERT_NE(at, std::string::npos);
+    const std::string howTo = page.substr(at, page.find("</ol>", at) - at);
+    EXPECT_EQ(howTo.find("updateExisting"), std::string::npos) << howTo;
+    EXPECT_EQ(howTo.find("<em>Create new</em> and <em>Update existing</em>"), std::string::npos);
+    EXPECT_NE(howTo.find("<code>templates</code> and <code>items</code> <code>createMissing</code> "
+                         "only"),
+              std::string::npos)
+        << howTo;
+    EXPECT_NE(howTo.find("<em>Update existing</em> overwrites every host of the file that already "
+                         "exists"),
+              std::string::npos);
+    EXPECT_NE(howTo.find("the host loses its own (secret ones too)"), std::string::npos);
+    EXPECT_NE(howTo.find("Zabbix also adds the file's template links to an existing host of the "
+                         "same name"),
+              std::string::npos);
+  }
+}
+
+// The mapping's rows by node ID, as text.
+std::map<std::string, std::string> rowsOf(const std::string& csv) {
+  std::map<std::string, std::string> rows;
+  size_t from = csv.find("\r\n") + 2;  // after the header
+  for (size_t to; (to = csv.find("\r\n", from)) != std::string::npos; from = to + 2) {
+    const std::string row = csv.substr(from, to - from);
+    rows[row.substr(0, row.find(','))] = row;
+  }
+  return rows;
+}
+
+// --zabbix-agents changes the rows of WMI and agent nodes alone: the sample's
+// WMI node gets its agent template with it, ICMP Ping and the template to link
+// once an agent runs without it; every other row, the report and the gaps file
+// are the same.
+TEST(AnalyzeZabbix, AgentFlagChangesOnlyTheAgentNodes) {
+  TempDir tmp;
+  for (const std::string version : {"7.0", "6.0"}) {
+    SCOPED_TRACE(version);
+    const std::string plain = tmp.file("plain" + version), agents = tmp.file("agents" + version);
+    ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", plain, "--zabbix", "--zabbix-version",
+                        version})
+                  .status,
+              0);
+    ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", agents, "--zabbix", "--zabbix-version",
+                        version, "--zabbix-agents"})
+                  .status,
+              0);
+    auto without = rowsOf(support::readFile(plain + "/zabbix/mapping.csv"));
+    auto with = rowsOf(support::readFile(agents + "/zabbix/mapping.csv"));
+    ASSERT_EQ(without.size(), with.size());
+    ASSERT_EQ(without.size(), 12u);
+    EXPECT_EQ(without.at("6"),
+              "6,win-app-01,win-app-01,win-app-01,ICMP Ping,Orion/Ungrouped,agent "
+              "10.20.1.21:10050,disabled,unmanaged in Orion: disabled; polled by WMI in Orion: "
+              "ICMP Ping only until a Zabbix agent is deployed on it; then link Windows by Zabbix "
+              "agent (or run analyze with --zabbix-agents)");
+    EXPECT_EQ(with.at("6"),
+              "6,win-app-01,win-app-01,win-app-01,\"Windows by Zabbix agent\nICMP "
+              "Ping\",Orion/Ungrouped,agent 10.20.1.21:10050,disabled,polled by WMI in Orion: "
+              "needs a Zabbix agent on the host; unmanaged in Orion: disabled");
+    for (const auto& [id, row] : without) {
+      if (id != "6") EXPECT_EQ(row, with.at(id)) << id;
+    }
+    EXPECT_EQ(support::readFile(plain + "/estate-report.md"),
+              support::readFile(agents + "/estate-report.md"));
+    EXPECT_EQ(support::readFile(plain + "/gaps.json"), support::readFile(agents + "/gaps.json"));
+  }
+}
+
 TEST(AnalyzeZabbix, RefusalsAreOneLineAndWriteNothing) {
   TempDir tmp;
   support::writeFile(tmp.file("bad.tsv"), "# rules\noid\tenterprises\tsnmp\tX by SNMP\n");
@@ -87,6 +168,7 @@ TEST(AnalyzeZabbix, RefusalsAreOneLineAndWriteNothing) {
   } cases[] = {
       {{"--zabbix-version", "6.0"}, "--zabbix-version requires --zabbix"},
       {{"--zabbix-templates", tmp.file("bad.tsv")}, "--zabbix-templates requires --zabbix"},
+      {{"--zabbix-agents"}, "--zabbix-agents requires --zabbix"},
       {{"--zabbix", "--zabbix-version", "5.0"}, "--zabbix-version: 5.0 not in {7.0,6.0}"},
       {{"--zabbix", "--zabbix-templates", tmp.file("bad.tsv")},
        tmp.file("bad.tsv") +

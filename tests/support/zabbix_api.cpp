@@ -173,15 +173,22 @@ ZabbixApi::Answer ZabbixApi::tryCall(const std::string& method, const std::strin
   }
 }
 
+std::string importRules(const std::string& version, bool updateExisting) {
+  const bool v6 = version == "6.0";
+  const std::string create = R"({"createMissing":true})";
+  const std::string both = R"({"createMissing":true,"updateExisting":true})";
+  const std::string& rule = updateExisting ? both : create;
+  return std::string(v6 ? R"({"groups":)" + create + ","
+                        : R"({"host_groups":)" + create + R"(,"template_groups":)" + create + ",") +
+         R"("hosts":)" + rule + R"(,"templates":)" + rule + R"(,"items":)" + rule +
+         R"(,"templateLinkage":{"createMissing":true}})";
+}
+
 std::string ZabbixApi::importFile(const std::string& source) {
-  const bool v6 = server_.version == "6.0";
-  std::string rules = std::string(v6 ? R"({"groups":{"createMissing":true},)"
-                                     : R"({"host_groups":{"createMissing":true},)"
-                                       R"("template_groups":{"createMissing":true},)") +
-                      R"("hosts":{"createMissing":true,"updateExisting":true},)"
-                      R"("templates":{"createMissing":true},)"
-                      R"("items":{"createMissing":true},)"
-                      R"("templateLinkage":{"createMissing":true}})";
+  return importFile(source, importRules(server_.version, false));
+}
+
+std::string ZabbixApi::importFile(const std::string& source, const std::string& rules) {
   std::string params =
       R"({"format":"json","rules":)" + rules + R"(,"source":)" + jsonQuote(source) + "}";
   Answer a = tryCall("configuration.import", params);

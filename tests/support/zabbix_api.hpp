@@ -81,12 +81,12 @@ class ZabbixApi {
   const ZabbixServer& server() const { return server_; }
 
   // configuration.import of a JSON document with the rules a user of the files
-  // is told to use: host groups (and 7.0's template groups) createMissing; hosts
-  // createMissing and updateExisting; templates and their items createMissing
-  // (only the templates the file itself holds, the generated ones: stock
-  // templates are never changed); template links createMissing. "" when Zabbix
-  // took it, else its error text (message and data).
+  // is told to use: everything createMissing and nothing updateExisting (host
+  // groups and 7.0's template groups, hosts, templates and their items, template
+  // links). "" when Zabbix took it, else its error text (message and data).
   std::string importFile(const std::string& source);
+  // The same with rules of the caller's (importRules).
+  std::string importFile(const std::string& source, const std::string& rules);
 
   // The server's version, as apiinfo.version tells it (asked without a session).
   std::string apiVersion();
@@ -119,5 +119,10 @@ class ZabbixApi {
   std::string token_;
   void* curl_ = nullptr;
 };
+
+// The import rules of `version` ("7.0", "6.0"): every kind createMissing,
+// and with `updateExisting` also hosts, templates and items updateExisting
+// (the web dialog's "Update existing").
+std::string importRules(const std::string& version, bool updateExisting);
 
 }  // namespace support

@@ -61,8 +61,15 @@ TEST(ZabbixDocument, SplitsAtAThousandHostsAndDeclaresWhatEachFileUses) {
   EXPECT_EQ(f1.find("\"templates\":[{\"uuid\""), std::string::npos);
   EXPECT_EQ(f1.find("template_groups"), std::string::npos);
   EXPECT_NE(f3.find("\"template_groups\""), std::string::npos);
-  EXPECT_NE(f3.find("\"template\":\"Orion poller late\""), std::string::npos);
-  EXPECT_EQ(count(f3, "\"name\":\"Orion poller late\""), 2u);  // the template, the one host
+  // The template by its technical name (with the digest of what it polls),
+  // its visible name, and the one host's link by the technical name.
+  ASSERT_EQ(plan->pollers.size(), 1u);
+  const std::string& name = plan->pollers[0].templateName;
+  EXPECT_TRUE(name.starts_with("Orion poller late_")) << name;
+  EXPECT_NE(f3.find("\"template\":\"" + name + "\",\"name\":\"Orion poller late (" +
+                    name.substr(18) + ")\""),
+            std::string::npos);
+  EXPECT_EQ(count(f3, "\"name\":\"" + name + "\""), 1u);
   // The same plan gives the same bytes.
   auto again = makePlan(e, {});
   EXPECT_EQ(importFile(e, *again, 3), f3);

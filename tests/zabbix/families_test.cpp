@@ -38,17 +38,19 @@ TEST(ZabbixFamilies, OidPrefixesAndWords) {
   EXPECT_EQ(enterpriseOf(""), "");
 }
 
-// The templates of one SNMP node (an address, no interfaces in the document).
+// The templates of one SNMP node (an address, no interfaces in the document),
+// as analyze --zabbix --zabbix-agents maps it (without the flag when `agents`
+// is false).
 std::vector<std::string> templatesOf(const std::string& oid, const std::string& vendor,
                                      const std::string& machine, Version v,
-                                     const std::string& poll = "SNMP") {
+                                     const std::string& poll = "SNMP", bool agents = true) {
   auto n = zabbix_test::node(1, "n");
   n.SysObjectID = oid;
   n.Vendor = vendor;
   n.MachineType = machine;
   n.ObjectSubType = poll;
   const auto doc = zabbix_test::estateOf({n});
-  auto plan = makePlan(doc, {v, {}});
+  auto plan = makePlan(doc, {v, {}, agents});
   EXPECT_TRUE(plan) << plan.error().text;
   return zabbix_test::texts(plan->nodes.at(0).templates);
 }

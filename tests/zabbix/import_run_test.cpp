@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include "estate/document_json.hpp"
+#include "plan_fixture.hpp"
 #include "support/run.hpp"
 #include "support/zabbix_api.hpp"
 #include "support/zabbix_estates.hpp"
@@ -336,6 +338,56 @@ TEST_P(ZabbixImport, HostileNamesAndAddressesImport) {
   EXPECT_NE(stock.find("Zabbix server"), std::string::npos);
 }
 
+// WMI and agent nodes, an ESXi host without its vCenter and an SNMP node:
+// without --zabbix-agents the WMI and agent hosts carry ICMP Ping alone (and
+// no agent template that would report them unavailable), with it their agent
+// templates; both import as the mapping says, and the ESXi host has its tag.
+TEST_P(ZabbixImport, AgentNodesImportWithAndWithoutTheAgentFlag) {
+  auto at = [](int64_t id, const char* caption, const char* poll, const char* machine) {
+    auto n = zabbix_test::node(id, caption);
+    n.IPAddress = "10.67.0." + std::to_string(id);
+    n.ObjectSubType = poll;
+    n.MachineType = machine;
+    return n;
+  };
+  auto esx = at(5, "esx-a", "SNMP", "VMware ESXi 8.0.1");
+  esx.SysObjectID = "1.3.6.1.4.1.6876.4.1";
+  esx.Vendor = "VMware Inc.";
+  auto e = zabbix_test::estateOf({at(1, "win-wmi", "WMI", "Windows 2022 Server"),
+                                  at(2, "lnx-agent", "Agent", "Red Hat Enterprise Linux 9"),
+                                  at(3, "unknown-agent", "Agent", ""),
+                                  at(4, "sw", "SNMP", "Cisco Catalyst 9300"), esx});
+  e.Source.Product = "Orion";
+  e.Source.Version = "2023.4.2";
+  support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));
+  struct Want {
+    std::string host;
+    std::vector<std::string> without, with;
+  };
+  const std::vector<Want> wants = {
+      {"win-wmi", {"ICMP Ping"}, {"ICMP Ping", "Windows by Zabbix agent"}},
+      {"lnx-agent", {"ICMP Ping"}, {"ICMP Ping", "Linux by Zabbix agent"}},
+      {"unknown-agent", {"ICMP Ping"}, {"ICMP Ping"}},
+  };
+  for (const bool agents : {false, true}) {
+    SCOPED_TRACE(agents ? "--zabbix-agents" : "default");
+    support::resetZabbix(server_);
+    support::TempDir dir;
+    std::vector<std::string> extra;
+    if (agents) extra.push_back("--zabbix-agents");
+    auto d = draft(dir, dir_.file("estate.json"), version(), extra);
+    ZabbixApi api(server_);
+    importTwiceAndCheck(api, d, agents ? "agents" : "agentless");
+    auto hosts = importedHosts(api);
+    for (const auto& w : wants) {
+      ASSERT_TRUE(hosts.count(w.host)) << w.host;
+      EXPECT_EQ(sorted(hosts[w.host].templates), agents ? w.with : w.without) << w.host;
+    }
+    ASSERT_TRUE(hosts.count("esx-a"));
+    EXPECT_EQ(support::tagValues(hosts["esx-a"], "orion.vmware"), std::vector<std::string>{"esxi"});
+  }
+}
+
 // A text as Zabbix may store it from an estate: no '{' (no macro can open),
 // no control character but tab, LF and CR.
 void expectInert(const std::string& what, const std::string& text) {
@@ -413,10 +465,12 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
     for (const auto& [k, v] : h.inventory) expectInert("inventory " + k, v);
     expectInert("description", h.description);
     if (name != "lab __SNMP_COMMUNITY_") expectInert("visible name", lineFeeds(h.name));
-    // Tarnwick's own tags, once each.
-    for (const char* own :
-         {"orion.node_id", "orion.poll_method", "orion.vendor", "orion.unmanaged"})
+    // Tarnwick's own tags, once each (orion.unmanaged only on an unmanaged
+    // node, and then "true").
+    for (const char* own : {"orion.node_id", "orion.poll_method", "orion.vendor"})
       EXPECT_EQ(support::tagValues(h, own).size(), 1u) << own;
+    const auto unmanaged = support::tagValues(h, "orion.unmanaged");
+    EXPECT_TRUE(unmanaged.empty() || unmanaged == std::vector<std::string>{"true"});
   }
   // The community macro the custom property's value named is text now.
   const ZabbixHost& first = hosts.at("macro-1");
@@ -438,7 +492,7 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
   // Properties named as tarnwick's own tags: renamed, or nothing when the same.
   const ZabbixHost& own = hosts.at("own-tags");
   EXPECT_EQ(support::tagValues(own, "orion.node_id"), std::vector<std::string>{"17"});
-  EXPECT_EQ(support::tagValues(own, "orion.unmanaged"), std::vector<std::string>{"false"});
+  EXPECT_TRUE(support::tagValues(own, "orion.unmanaged").empty());  // a managed node
   EXPECT_EQ(support::tagValues(own, "orion.vendor"), std::vector<std::string>{"net-snmp"});
   EXPECT_EQ(support::tagValues(own, "custom.orion.node_id"), std::vector<std::string>{"999"});
   EXPECT_EQ(support::tagValues(own, "custom.orion.unmanaged"), std::vector<std::string>{"true"});
@@ -506,6 +560,52 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
           << row.why;
     }
   }
+}
+
+// Inventory is automatic, so that the templates' items fill their fields,
+// and the fields the import writes are kept: right after the import Zabbix
+// holds each as the file says, on a host whose template links fields of its own.
+TEST_P(ZabbixImport, InventoryIsAutomaticAndKeepsTheWrittenFields) {
+  auto n = zabbix_test::node(1, "inv-sw");
+  n.SysObjectID = "1.3.6.1.4.1.9.1.2494";
+  n.Vendor = "Cisco";
+  n.MachineType = "Catalyst 9300-48P";
+  n.Location = "Leeds DC1, Hall B";
+  auto e = zabbix_test::estateOf({n});
+  e.Source.Product = "Orion";
+  e.Source.Version = "2023.4.2";
+  estate::Inventory ncm;
+  ncm.NodeID = 1;
+  ncm.Model = "C9300-48P";
+  ncm.Serial = "FOC2233X0AB";
+  ncm.OSVersion = "17.9.4a";
+  e.DeviceInventory = std::vector<estate::Inventory>{ncm};
+  support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));
+  auto d = draft(dir_, dir_.file("estate.json"), version());
+  ASSERT_EQ(d.files.size(), 1u);
+  EXPECT_NE(support::readFile(d.files[0]).find("\"inventory_mode\":\"AUTOMATIC\""),
+            std::string::npos);
+  ZabbixApi api(server_);
+  importTwiceAndCheck(api, d, "inventory");
+  const std::string r =
+      api.call("host.get",
+               R"({"output":["host","inventory_mode"],"filter":{"host":["inv-sw"]},)"
+               R"("selectInventory":["vendor","hardware","location","model","serialno_a","os"]})");
+  simdjson::dom::parser p;
+  simdjson::dom::element h;
+  ASSERT_EQ(p.parse(r).at(0).get(h), simdjson::SUCCESS) << r;
+  EXPECT_EQ(std::string_view(h["inventory_mode"].get_string()), "1") << r;  // automatic
+  const std::map<std::string, std::string> want = {
+      {"vendor", "Cisco"},    {"hardware", "Catalyst 9300-48P"}, {"location", "Leeds DC1, Hall B"},
+      {"model", "C9300-48P"}, {"serialno_a", "FOC2233X0AB"},     {"os", "17.9.4a"}};
+  for (const auto& [field, value] : want) {
+    std::string_view got;
+    EXPECT_EQ(h["inventory"][field].get_string().get(got), simdjson::SUCCESS) << field;
+    EXPECT_EQ(got, value) << field;
+  }
+  std::string t = api.call("host.get", R"({"output":["host"],"filter":{"host":["inv-sw"]},)"
+                                       R"("selectParentTemplates":["host"]})");
+  EXPECT_NE(t.find("Cisco IOS by SNMP"), std::string::npos) << t;
 }
 
 // 20,000 nodes: 20 files, each imported on its own terms (the last one first,

@@ -6,6 +6,7 @@
 
 #include "base/text.hpp"
 #include "plan_fixture.hpp"
+#include "zabbix/document.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/plan.hpp"
 #include "zabbix/uuid.hpp"
@@ -275,7 +276,7 @@ TEST(ZabbixPlan, EstateTextsBecomeNoMacroAndKeepEveryCharacter) {
       {"orion.poll_method", "SNMP"},  {"orion.vendor", kBrace + "$SNMP_COMMUNITY}"},
       {"Lines", "one\ntwo\tthree"},   {"Owner", kBrace + "$SNMP_COMMUNITY}"},
       {"Plain", "no macro } $1"},     {"nul" + kNul + "name", "nul" + kNul + "value"},
-      {kBrace + "?last(/h/k)}", "v"}, {"orion.unmanaged", "false"},
+      {kBrace + "?last(/h/k)}", "v"},
   };
   EXPECT_EQ(tagsOf((*e.Nodes)[0], h.ncm), want);
   HostTexts texts;
@@ -356,7 +357,6 @@ TEST(ZabbixPlan, CustomPropertiesNeverDoubleOrContradictOwnTags) {
     std::vector<std::pair<std::string, std::string>> want = {{"orion.poll_method", "SNMP"},
                                                              {"orion.vendor", "Cisco"}};
     want.insert(want.end(), c.tags.begin(), c.tags.end());
-    want.emplace_back("orion.unmanaged", "false");
     EXPECT_EQ(tagsOf((*e.Nodes)[0]), want);
     const std::string why = whyOf(plan.nodes[0]);
     if (c.why.empty()) {
@@ -364,6 +364,41 @@ TEST(ZabbixPlan, CustomPropertiesNeverDoubleOrContradictOwnTags) {
     } else {
       EXPECT_NE(why.find(c.why), std::string::npos) << why;
     }
+  }
+}
+
+// No tag says nothing: an empty custom property gives none, and
+// "orion.unmanaged" is set only on an unmanaged node.
+TEST(ZabbixPlan, NoTagForAnEmptyPropertyOrAManagedNode) {
+  using Tags = std::vector<std::pair<std::string, std::string>>;
+  struct Case {
+    const char* what;
+    std::map<std::string, std::string> props;
+    int64_t status;
+    Tags want;  // after the own tags orion.poll_method and orion.vendor
+  };
+  const Case cases[] = {
+      {"empty and blank properties",
+       {{"Owner", ""}, {"Site", "  "}, {"Rack", "R1"}},
+       1,
+       Tags{{"Rack", "R1"}}},
+      {"an unmanaged node",
+       {{"Owner", ""}},
+       estate::kNodeStatusUnmanaged,
+       Tags{{"orion.unmanaged", "true"}}},
+      {"a managed node saying so", {{"orion.unmanaged", "false"}}, 1, Tags{}},
+      {"a down node", {}, estate::kNodeStatusDown, Tags{}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto n = node(3, "n");
+    n.Vendor = "Cisco";
+    n.Status = c.status;
+    n.CustomProperties = c.props;
+    auto e = estateOf({n});
+    Tags want = {{"orion.poll_method", "SNMP"}, {"orion.vendor", "Cisco"}};
+    want.insert(want.end(), c.want.begin(), c.want.end());
+    EXPECT_EQ(tagsOf((*e.Nodes)[0]), want);
   }
 }
 
@@ -382,8 +417,8 @@ TEST(ZabbixPlan, ManyCustomPropertiesEachTagOnce) {
   auto plan = planOf(e);
   HostTexts texts;
   hostTexts((*e.Nodes)[0], nullptr, texts);
-  // Own tags (2 + 1), 20,000 "p" tags and one cut name with 100 values.
-  ASSERT_EQ(texts.tags.size(), 3u + 20000u + 100u);
+  // Own tags (2), 20,000 "p" tags and one cut name with 100 values.
+  ASSERT_EQ(texts.tags.size(), 2u + 20000u + 100u);
   std::set<std::pair<std::string_view, std::string_view>> seen;
   for (const auto& t : texts.tags) EXPECT_TRUE(seen.insert({t.name, t.value}).second) << t.name;
   size_t repeats = 0;
@@ -414,12 +449,15 @@ TEST(ZabbixPlan, CustomPollers) {
   auto plan = planOf(e);
   ASSERT_EQ(plan.pollers.size(), 3u);
   const auto& p1 = plan.pollers[0];
-  EXPECT_EQ(p1.templateName, "Orion poller ifInErrorsTotal");
+  ASSERT_EQ(p1.templateName.size(), 37u);
+  const std::string digest = p1.templateName.substr(29);
+  EXPECT_EQ(p1.templateName, "Orion poller ifInErrorsTotal_" + digest);
+  EXPECT_EQ(p1.visibleName, "Orion poller ifInErrorsTotal (" + digest + ")");
   EXPECT_EQ(p1.oid, "1.3.6.1.4.1.9.2.1");
   EXPECT_EQ(p1.valueType, "FLOAT");
   EXPECT_TRUE(p1.perSecond);
   EXPECT_EQ(p1.units, "errors");
-  EXPECT_EQ(p1.key, "orion.poller[\"ifInErrorsTotal\"]");
+  EXPECT_EQ(p1.key, "orion.poller[\"ifInErrorsTotal_" + digest + "\"]");
   EXPECT_EQ(p1.hosts, 1u);  // the WMI node has no SNMP interface; node 3 is left out
   EXPECT_TRUE(uuidShaped(p1.templateUuid));
   EXPECT_TRUE(uuidShaped(p1.itemUuid));
@@ -437,10 +475,183 @@ TEST(ZabbixPlan, CustomPollers) {
   EXPECT_EQ(plan.pollersListed[1].subject, "poller:p4");
   EXPECT_EQ(plan.pollersListed[2].subject, "poller:p5");
   // A host may not take a generated template's name.
-  auto clash = node(9, "Orion poller temp");
+  auto clash = node(9, plan.pollers[1].templateName);
   e.Nodes->push_back(clash);
   auto again = planOf(e);
-  EXPECT_EQ(again.nodes.back().host, "Orion poller temp_9");
+  EXPECT_EQ(again.nodes.back().host, plan.pollers[1].templateName + "_9");
+}
+
+// Two estates (two Orion sites) with a poller of one name: the templates
+// share a name and a uuid only when their items poll the same thing, so the
+// second import cannot point the first site's hosts at another OID.
+TEST(ZabbixPlan, PollerTemplatesAreNamedByWhatTheyPoll) {
+  struct Case {
+    const char* what;
+    const char *oid, *type, *unit;
+    bool same;
+  };
+  const Case cases[] = {
+      {"the same poller under another ID", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "%", true},
+      {"a leading dot of the OID", ".1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "%", true},
+      {"another OID", "1.3.6.1.4.1.2636.3.1.13.1.8.9.1.0.0", "Gauge", "%", false},
+      {"another value type", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Raw Value", "%", false},
+      {"a counter (change per second)", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Counter", "%", false},
+      {"another unit", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "percent", false},
+  };
+  auto planned = [](const char* id, const char* oid, const char* type, const char* unit) {
+    auto e = estateOf({node(1, "sw")});
+    e.CustomPollers = std::vector<estate::CustomPoller>{
+        zabbix_test::poller(id, "cpu", oid, "N", type, unit, std::vector<int64_t>{1})};
+    auto p = makePlan(e, {});
+    EXPECT_TRUE(p);
+    EXPECT_EQ(p->pollers.size(), 1u);
+    return p->pollers.empty() ? PollerPlan{} : p->pollers[0];
+  };
+  const PollerPlan first = planned("site-a-1", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "%");
+  EXPECT_TRUE(first.templateName.starts_with("Orion poller cpu_")) << first.templateName;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const PollerPlan other = planned("site-b-7", c.oid, c.type, c.unit);
+    EXPECT_EQ(other.templateName == first.templateName, c.same) << other.templateName;
+    EXPECT_EQ(other.visibleName == first.visibleName, c.same) << other.visibleName;
+    EXPECT_EQ(other.templateUuid == first.templateUuid, c.same);
+    EXPECT_EQ(other.itemUuid == first.itemUuid, c.same);
+    EXPECT_EQ(other.key == first.key, c.same);
+  }
+  // In one estate, two pollers of one name that poll the same thing still
+  // get two templates (the second with its ID's digest), and so do their
+  // visible names and keys.
+  auto e = estateOf({node(1, "sw")});
+  e.CustomPollers = std::vector<estate::CustomPoller>{
+      zabbix_test::poller("a", "cpu", "1.3.6.1.4.1.9.9.1.0", "N", "Gauge", "", {{1}}),
+      zabbix_test::poller("b", "CPU", "1.3.6.1.4.1.9.9.1.0", "N", "Gauge", "", {{1}})};
+  auto plan = planOf(e);
+  ASSERT_EQ(plan.pollers.size(), 2u);
+  const auto &a = plan.pollers[0], &b = plan.pollers[1];
+  EXPECT_EQ(b.templateName, "Orion poller CPU" + a.templateName.substr(16) + "_" +
+                                b.templateName.substr(b.templateName.size() - 8));
+  EXPECT_NE(clashKey(a.visibleName), clashKey(b.visibleName));
+  EXPECT_NE(a.key, b.key);
+  EXPECT_EQ(plan.nodes[0].pollers.size(), 2u);
+  // A long name is cut before the digest: names stay within 128 characters.
+  auto longName = estateOf({node(1, "sw")});
+  longName.CustomPollers = std::vector<estate::CustomPoller>{zabbix_test::poller(
+      "l", std::string(200, 'x'), "1.3.6.1.4.1.9.9.1.0", "N", "Gauge", "", {{1}})};
+  auto cut = planOf(longName);
+  ASSERT_EQ(cut.pollers.size(), 1u);
+  EXPECT_EQ(cut.pollers[0].templateName.size(), 128u);
+  EXPECT_EQ(cut.pollers[0].visibleName.size(), 128u);
+  EXPECT_EQ(cut.pollers[0].templateName.substr(119, 1), "_");
+  EXPECT_TRUE(cut.pollers[0].visibleName.ends_with(")"));
+}
+
+// WMI and agent nodes were polled without a Zabbix agent: by default they get
+// ICMP Ping alone and their rows say which agent template to link once the
+// agent runs; with --zabbix-agents they get it. Other nodes are the same
+// either way.
+TEST(ZabbixPlan, AgentlessNodesWaitForTheirAgent) {
+  struct Case {
+    const char *poll, *machine;
+    std::vector<std::string> without, with;
+    const char* then;  // the template the row names; "" for none
+  };
+  using V = std::vector<std::string>;
+  const Case cases[] = {
+      {"WMI", "Windows 2019 Server", V{"ICMP Ping"}, V{"Windows by Zabbix agent", "ICMP Ping"},
+       "then link Windows by Zabbix agent (or run analyze with --zabbix-agents)"},
+      {"Agent", "Red Hat Enterprise Linux 9", V{"ICMP Ping"},
+       V{"Linux by Zabbix agent", "ICMP Ping"},
+       "then link Linux by Zabbix agent (or run analyze with --zabbix-agents)"},
+      {"Agent", "", V{"ICMP Ping"}, V{"ICMP Ping"},
+       "then link Windows by Zabbix agent or Linux by Zabbix agent"},
+      {"SNMP", "Windows 2019 Server", V{"Windows by SNMP"}, V{"Windows by SNMP"}, ""},
+      {"ICMP", "Windows 2019 Server", V{"ICMP Ping"}, V{"ICMP Ping"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.poll) + " " + c.machine);
+    auto n = node(1, "n");
+    n.ObjectSubType = c.poll;
+    n.MachineType = c.machine;
+    const auto e = estateOf({n});
+    for (const bool agents : {false, true}) {
+      auto plan = makePlan(e, {Version::V70, {}, agents});
+      ASSERT_TRUE(plan);
+      const HostPlan& h = plan->nodes.at(0);
+      EXPECT_EQ(zabbix_test::texts(h.templates), agents ? c.with : c.without) << agents;
+      std::string why;
+      for (auto w : h.why) why += std::string(w) + "; ";
+      const bool waits = !agents && std::string(c.then) != "";
+      EXPECT_EQ(h.awaitsAgent, waits) << why;
+      EXPECT_EQ(why.find("ICMP Ping only until a Zabbix agent is deployed on it; " +
+                         std::string(c.then)) != std::string::npos,
+                waits)
+          << why;
+    }
+  }
+}
+
+// An ESXi host is discovered again by its vCenter's VMware template: left out
+// when the estate holds a vCenter (told by its sysObjectID or machine type),
+// else a host tagged orion.vmware=esxi; either way listed.
+TEST(ZabbixPlan, EsxiHostsBesideTheirVCenter) {
+  auto esxi = [](int64_t id, const char* oid, const char* machine) {
+    auto n = node(id, "esx-" + std::to_string(id));
+    n.Vendor = "VMware Inc.";
+    n.SysObjectID = oid;
+    n.MachineType = machine;
+    return n;
+  };
+  const std::vector<estate::Node> hosts = {
+      esxi(1, "1.3.6.1.4.1.6876.4.1", "VMware ESXi 8.0.1"),
+      esxi(2, "", "VMware ESX Server 4.1"),
+      esxi(3, "1.3.6.1.4.1.6876.4.1", ""),
+  };
+  struct Case {
+    const char* what;
+    std::vector<estate::Node> extra;
+    bool leftOut;
+  };
+  auto vc = [](const char* oid, const char* machine) {
+    auto n = node(9, "vc-01");
+    n.SysObjectID = oid;
+    n.MachineType = machine;
+    n.ObjectSubType = "ICMP";
+    return n;
+  };
+  const Case cases[] = {
+      {"no vCenter", {}, false},
+      {"a VMware node that is neither", {esxi(9, "1.3.6.1.4.1.6876.60", "VMware NSX")}, false},
+      {"a vCenter by sysObjectID", {vc("1.3.6.1.4.1.6876.4.3", "")}, true},
+      {"a vCenter by machine type", {vc("", "VMware vCenter Server Appliance")}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto nodes = hosts;
+    nodes.insert(nodes.end(), c.extra.begin(), c.extra.end());
+    const auto e = estateOf(nodes);
+    auto plan = planOf(e);
+    for (size_t i = 0; i < hosts.size(); ++i) {
+      const HostPlan& h = plan.nodes[i];
+      EXPECT_TRUE(h.esxi) << i;
+      EXPECT_EQ(h.status == HostStatus::LeftOut, c.leftOut) << i;
+      ASSERT_FALSE(h.why.empty());
+      if (c.leftOut) {
+        EXPECT_EQ(h.why.front(),
+                  "ESXi host: left out, the VMware template on the estate's vCenter (\"vc-01\", "
+                  "node 9) discovers it");
+        EXPECT_TRUE(h.host.empty());
+      } else {
+        EXPECT_TRUE(h.why.front().starts_with("ESXi host, and the estate holds no vCenter"));
+      }
+    }
+    for (size_t i = hosts.size(); i < nodes.size(); ++i) EXPECT_FALSE(plan.nodes[i].esxi);
+    // The tag is in the import file, on the ESXi hosts only.
+    const std::string file = plan.hosts.empty() ? "" : importFile(e, plan, 1);
+    const std::string tag = R"({"tag":"orion.vmware","value":"esxi"})";
+    size_t tags = 0;
+    for (size_t at = file.find(tag); at != std::string::npos; at = file.find(tag, at + 1)) ++tags;
+    EXPECT_EQ(tags, c.leftOut ? 0u : hosts.size());
+  }
 }
 
 TEST(ZabbixPlan, RedactedEstateIsRefused) {
@@ -477,7 +688,8 @@ TEST(ZabbixPlan, MacrosToSet) {
   EXPECT_EQ(macros, (std::vector<std::pair<std::string, size_t>>{
                         {"{$SNMP_COMMUNITY}", 2},
                         {"{$VMWARE.URL}, {$VMWARE.USERNAME}, {$VMWARE.PASSWORD}", 1},
-                        {"(no macro)", 1}}));
+                        {"(no macro)", 1},
+                        {"(no macro)", 1}}));  // WMI: an agent, and its template then
 }
 
 }  // namespace

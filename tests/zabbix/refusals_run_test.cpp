@@ -22,6 +22,7 @@
 #include "support/zabbix_api.hpp"
 #include "support/zabbix_mapping.hpp"
 #include "zabbix/naming.hpp"
+#include "zabbix/plan.hpp"
 #include "zabbix/server_case.hpp"
 #include "zabbix/uuid.hpp"
 
@@ -89,12 +90,27 @@ const AddressCase kAddresses[] = {
      "snmp [1:2:3::5:6:7:8]:161", ""},
 };
 
-// The site's rules: a line naming a generated template (and "ICMP Ping"
-// beside a stock template that pings itself), and the machine type it is for.
-constexpr const char* kRules = "machine\tRuleBox\tsnmp\tOrion poller A\tLinux by SNMP\tICMP Ping\n";
+// The names the generated templates of a poller named A and of two named B
+// that poll one OID get first; the second B's name with its ID's digest.
+std::string nameA() {
+  return "Orion poller A_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.4", "FLOAT", "", false);
+}
+std::string nameB() {
+  return "Orion poller B_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.2", "FLOAT", "", false);
+}
+std::string nameB2() {
+  return nameB() + "_" + hex8("c3");
+}
 
-// The custom pollers' IDs. "c3" comes after "c1", whose name is the name
-// "c3" gets once "c2" has taken "B".
+// The site's rules: a line naming the templates the pollers A and B ("c3")
+// would be given (and "ICMP Ping" beside a stock template that pings itself),
+// and the machine type it is for.
+std::string rules() {
+  return "machine\tRuleBox\tsnmp\t" + nameA() + "\tLinux by SNMP\t" + nameB2() + "\tICMP Ping\n";
+}
+
+// The custom pollers' IDs. "c2" and "c3" poll one OID under one name; the
+// name "c3" gets then is a site template's.
 std::string longOid() {
   std::string oid = "1.3.6.1.4.1.9";
   while (oid.size() <= 600) oid += ".1";
@@ -120,9 +136,9 @@ estate::Estate refusedEstate() {
   using zabbix_test::poller;
   using Ids = std::vector<int64_t>;
   e.CustomPollers = std::vector<estate::CustomPoller>{
-      poller("c1", "B_" + hex8("c3"), "1.3.6.1.4.1.9.9.1", "Node", "Gauge", "", Ids{id}),
+      poller("c1", "B", "1.3.6.1.4.1.9.9.1", "Node", "Gauge", "", Ids{id}),
       poller("c2", "B", "1.3.6.1.4.1.9.9.2", "Node", "Gauge", "", Ids{id}),
-      poller("c3", "B", "1.3.6.1.4.1.9.9.3", "Node", "Gauge", "", Ids{id}),
+      poller("c3", "B", "1.3.6.1.4.1.9.9.2", "Node", "Gauge", "", Ids{id}),
       poller("a1", "A", "1.3.6.1.4.1.9.9.4", "Node", "Gauge", "", Ids{id}),
       poller("long", "long OID", longOid(), "Node", "Gauge", "", Ids{id}),
   };
@@ -131,12 +147,14 @@ estate::Estate refusedEstate() {
 
 // The templates the rule box links, in each version.
 std::vector<std::string> boxTemplates(const std::string& version) {
-  std::vector<std::string> t{"Orion poller A",
-                             "Linux by SNMP",
-                             "Orion poller B_" + hex8("c3"),
-                             "Orion poller B",
-                             "Orion poller B_" + hex8("c3") + "_2",
-                             "Orion poller A_" + hex8("a1")};
+  std::vector<std::string> t{
+      nameA(),
+      "Linux by SNMP",
+      nameB2(),
+      "Orion poller B_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.1", "FLOAT", "", false),
+      nameB(),
+      nameB2() + "_2",
+      nameA() + "_" + hex8("a1")};
   if (version == "6.0") t.insert(t.begin() + 2, "ICMP Ping");
   std::sort(t.begin(), t.end());
   return t;
@@ -150,7 +168,7 @@ struct Drafted {
 
 Drafted draft(const support::TempDir& dir, const std::string& version) {
   support::writeFile(dir.file("estate.json"), estate::encodeEstate(refusedEstate()));
-  support::writeFile(dir.file("rules.tsv"), kRules);
+  support::writeFile(dir.file("rules.tsv"), rules());
   auto r = support::tarnwick({"analyze", "--in", dir.file("estate.json"), "--out", dir.file("out"),
                               "--zabbix", "--zabbix-version", version, "--zabbix-templates",
                               dir.file("rules.tsv"), "--html"});
@@ -219,7 +237,8 @@ void checkMapping(const Drafted& d, const std::string& version) {
   std::set<std::string> folded;
   for (const auto& name : generated) {
     EXPECT_TRUE(folded.insert(zabbix::clashKey(name)).second) << name;
-    EXPECT_NE(name, "Orion poller A");
+    EXPECT_NE(name, nameA());
+    EXPECT_NE(name, nameB2());
   }
   EXPECT_EQ(generated.size(), 4u);
   // The poller whose OID no item holds is listed, not written.
@@ -247,8 +266,11 @@ std::string siteTemplate(const std::string& version) {
   const std::string groups = version == "6.0" ? "groups" : "template_groups";
   return R"({"zabbix_export":{"version":")" + version + R"(",")" + groups +
          R"(":[{"uuid":"5b4c1a2e3d6f4a7b8c9d0e1f2a3b4c5d","name":"Templates/Site"}],)"
-         R"("templates":[{"uuid":"6c5d2b3f4e7a4b8c9d0e1f2a3b4c5d6e","template":"Orion poller A",)"
-         R"("name":"Orion poller A","groups":[{"name":"Templates/Site"}]}]}})";
+         R"("templates":[{"uuid":"6c5d2b3f4e7a4b8c9d0e1f2a3b4c5d6e","template":")" +
+         nameA() + R"(","name":")" + nameA() +
+         R"(","groups":[{"name":"Templates/Site"}]},)"
+         R"({"uuid":"7d6e3c4f5a8b4c9d8e1f2a3b4c5d6e7f","template":")" +
+         nameB2() + R"(","name":")" + nameB2() + R"(","groups":[{"name":"Templates/Site"}]}]}})";
 }
 
 TEST_P(ZabbixRefusalsImport, EveryFileImportsAsTheMappingSays) {

@@ -115,9 +115,11 @@ TEST(ZabbixRuleFile, RulesComeBeforeTheTable) {
   EXPECT_FALSE(plan->nodes[0].fallback);
   EXPECT_EQ(zabbix_test::texts(plan->nodes[1].templates),
             (T{"Cisco Catalyst 9300 by SNMP", "ICMP Ping"}));
-  // The WMI node has an agent interface: the SNMP rule is not for it.
-  EXPECT_EQ(zabbix_test::texts(plan->nodes[2].templates),
-            (T{"Windows by Zabbix agent", "ICMP Ping"}));
+  // The WMI node has an agent interface: the SNMP rule is not for it (it
+  // waits for its agent, and its agent template, on ICMP Ping).
+  EXPECT_EQ(zabbix_test::texts(plan->nodes[2].templates), T{"ICMP Ping"});
+  EXPECT_TRUE(plan->nodes[2].awaitsAgent);
+  EXPECT_EQ(plan->nodes[2].agentTemplate, "Windows by Zabbix agent");
   EXPECT_EQ(plan->nodes[3].host, "Site Firewall_4");
   EXPECT_EQ(plan->nodes[3].visible, "Site Firewall (4)");
 }
