@@ -11,6 +11,7 @@
 
 #include "support/run.hpp"
 #include "support/zabbix_mapping.hpp"
+#include "zabbix/plan.hpp"
 
 namespace {
 
@@ -42,7 +43,7 @@ const Caption kCaptions[] = {
     {15, "sw_01", true},
     {16, "left", false},
     {17, "LEFT", true},
-    {18, "orion poller IFSPEED", true},
+    {18, "orion poller IFSPEED_", true},  // and the digest of what the poller polls
     {19, "Core-SW-01 ", true},
     {20, "site core SWITCH", true},
 };
@@ -53,11 +54,18 @@ constexpr const char* kRules = "machine\tNoSuchBox\tagent\tSite Core Switch\n";
 // The nodes the plan renames for a clash, by ID.
 const std::set<int64_t> kRenamed = {2, 3, 6, 9, 10, 11, 13, 15, 18, 19, 20};
 
+// Node 18's caption is the name of the custom poller's template in other
+// letters: the poller's name and the digest of what it polls (a gauge, a float).
+std::string captionJson(const Caption& c) {
+  if (c.id != 18) return c.json;
+  return c.json + zabbix::pollerDigest("1.3.6.1.2.1.2.2.1.5", "FLOAT", "", false);
+}
+
 std::string estateJson() {
   std::string nodes;
   for (const auto& c : kCaptions) {
     nodes += std::string(nodes.empty() ? "" : ", ") + "{\"id\": " + std::to_string(c.id) +
-             ", \"caption\": \"" + c.json + "\", \"object_subtype\": \"Agent\"" +
+             ", \"caption\": \"" + captionJson(c) + "\", \"object_subtype\": \"Agent\"" +
              (c.address ? ", \"ip_address\": \"10.0.0." + std::to_string(c.id) + "\"" : "") + "}";
   }
   return "{\"schema_version\": \"1.0\", \"nodes\": [" + nodes +
