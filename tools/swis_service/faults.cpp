@@ -120,6 +120,7 @@ std::string Faults::apply(std::string_view json, bool& clearLog) {
         r.action = *a;
         int64_t page;
         if (el["from_page"].get_int64().get(page) == simdjson::SUCCESS) r.fromPage = page;
+        if (el["to_page"].get_int64().get(page) == simdjson::SUCCESS) r.toPage = page;
         rules.push_back(std::move(r));
       }
     } else {
@@ -167,7 +168,8 @@ Action Faults::next(std::string_view entity, int64_t page) {
     }
   }
   for (const auto& r : rules_) {
-    if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage)
+    if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage &&
+        (r.toPage < 0 || page <= r.toPage))
       return r.action;
   }
   return Action{};

@@ -4,7 +4,7 @@
 // optional:
 //   {"reset": true,                      drop queued actions, rules and delay
 //    "next": [503, "close", 200, ...],   actions for the next query requests
-//    "rules": [{"entity": "Orion.Nodes", "action": 500, "from_page": 2}],
+//    "rules": [{"entity": "Orion.Nodes", "action": 500, "from_page": 2, "to_page": 3}],
 //    "delay_ms": 50,                     pause before every query answer
 //    "clear_log": true,                  empty the request log
 //    "outage": {"action": 503, "retry_after": "2", "after": 3, "requests": 5, "ms": 2000}}
@@ -22,7 +22,9 @@
 // every page full with new rows (the first column numbered from the window's
 // start), as a server that never runs out would. A rule applies to
 // every statement naming its entity (letter case ignored) whose page, counted
-// from WITH ROWS in pages of 500 (1 without it), is at least from_page.
+// from WITH ROWS in pages of 500 (1 without it), is at least from_page and, when
+// to_page is given, at most to_page. Requests are served at once, each on a
+// worker of its own; "next" and "outage" count them in the order they arrive.
 #pragma once
 
 #include <chrono>
@@ -72,6 +74,7 @@ struct Rule {
   std::string entity;
   Action action;
   int64_t fromPage = 1;
+  int64_t toPage = -1;  // -1: every page from fromPage on
 };
 
 class Faults {
