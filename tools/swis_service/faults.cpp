@@ -121,6 +121,9 @@ std::string Faults::apply(std::string_view json, bool& clearLog) {
         int64_t page;
         if (el["from_page"].get_int64().get(page) == simdjson::SUCCESS) r.fromPage = page;
         if (el["to_page"].get_int64().get(page) == simdjson::SUCCESS) r.toPage = page;
+        int64_t pause;
+        if (el["delay_ms"].get_int64().get(pause) == simdjson::SUCCESS)
+          r.action.delayMs += int(pause);
         rules.push_back(std::move(r));
       }
     } else {

@@ -23,8 +23,8 @@
 // start), as a server that never runs out would. A rule applies to
 // every statement naming its entity (letter case ignored) whose page, counted
 // from WITH ROWS in pages of 500 (1 without it), is at least from_page and, when
-// to_page is given, at most to_page. Requests are served at once, each on a
-// worker of its own; "next" and "outage" count them in the order they arrive.
+// to_page is given, at most to_page; its "delay_ms" pauses before its action. Requests are served
+// at once, each on a worker of its own; "next" and "outage" count them in the order they arrive.
 #pragma once
 
 #include <chrono>
@@ -56,7 +56,7 @@ struct Action {
     Delay
   } kind = Ok;
   int status = 200;
-  int delayMs = 0;
+  int delayMs = 0;         // the pause of "delay:MS", or of a rule before its action
   std::string retryAfter;  // a Retry-After header for a status, when not empty
 };
 

@@ -170,7 +170,7 @@ class Service {
       }
     }
     Action a = faults_.next(entity, page);
-    int delay = faults_.delayMs() + (a.kind == Action::Delay ? a.delayMs : 0);
+    int delay = faults_.delayMs() + a.delayMs;
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     switch (a.kind) {
       case Action::Close:
