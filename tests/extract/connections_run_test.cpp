@@ -316,15 +316,14 @@ std::string rules(const std::vector<std::string>& list) {
 // page answers late (delay_ms), the pages after it are sent meanwhile, and
 // exactly as many as the connections allow.
 TEST(PagesInFlight, AsOverOneConnectionApartFromThoseTravelling) {
-  const std::string rejected = "SWIS query rejected (HTTP 400)";
   struct Case {
     std::string name;
     int rows, bad;
     std::string faults;
     int64_t ceiling = extract::kEntityRowCeiling;
-    // With a late page: the pages asked for are exactly one connection's and
-    // the N - 1 after the page that ended the read.
-    bool exact = false;
+    // With a late page, the pages asked for beyond one connection's are
+    // exactly N - 1 - fewer; -1: at most N - 1.
+    int fewer = -1;
   } cases[] = {
       {"short last page", 3200, 0, ""},
       {"full last page, then an empty one", 3000, 0, ""},
@@ -332,11 +331,17 @@ TEST(PagesInFlight, AsOverOneConnectionApartFromThoseTravelling) {
       {"no rows", 0, 0, ""},
       {"a row within a full page does not fit", 4000, 1250, ""},
       {"a row within a late full page does not fit", 6000, 1250, rules({rule("200", 3, 3, 300)}),
-       extract::kEntityRowCeiling, true},
+       extract::kEntityRowCeiling, 0},
       {"a late page is refused after later ones were sent", 6000, 0,
-       rules({rule("400", 3, 3, 300)}), extract::kEntityRowCeiling, true},
+       rules({rule("400", 3, 3, 300)}), extract::kEntityRowCeiling, 0},
       {"a late page fails every attempt", 6000, 0, rules({rule("\"close\"", 3, 3, 300)}),
-       extract::kEntityRowCeiling, true},
+       extract::kEntityRowCeiling, 0},
+      // A page that comes back short or failed before the late one before it
+      // has no page sent after it.
+      {"a short page answered before a late full one", 700, 0, rules({rule("200", 1, 1, 300)}),
+       extract::kEntityRowCeiling, 1},
+      {"a page refused before a late one was answered", 6000, 0,
+       rules({rule("200", 1, 1, 300), rule("400", 2, 2)}), extract::kEntityRowCeiling, 1},
       {"a page refused while an earlier one is late", 6000, 0,
        rules({rule("200", 2, 2, 300), rule("400", 4, 4)})},
       {"an unreadable page", 4000, 0, rules({rule("\"html\"", 3, 3)})},
@@ -378,8 +383,8 @@ TEST(PagesInFlight, AsOverOneConnectionApartFromThoseTravelling) {
       EXPECT_LE(beyond.size(), size_t(n - 1));
       EXPECT_TRUE(std::adjacent_find(beyond.begin(), beyond.end()) == beyond.end());
       for (int64_t s : beyond) EXPECT_LE(s, last + 500 * int64_t(n - 1));
-      if (c.exact) {
-        EXPECT_EQ(beyond.size(), size_t(n - 1));
+      if (c.fewer >= 0) {
+        EXPECT_EQ(beyond.size(), size_t(n - 1 - c.fewer));
       }
       if (c.ceiling != extract::kEntityRowCeiling) {
         EXPECT_TRUE(beyond.empty());
