@@ -69,8 +69,10 @@ std::string headOf(const std::string& journal) {
   return journal.substr(0, extract::kCheckpointMagic.size() + r.size);
 }
 
-// The statements of the pages a journal holds, in its order.
-std::vector<std::string> recordedStatements(const std::string& journal) {
+// The statements of the pages a journal holds, in its order; `whole`: it must
+// not end in a torn record (a journal read while it is written, or after a
+// kill, may).
+std::vector<std::string> recordedStatements(const std::string& journal, bool whole = true) {
   std::vector<std::string> out;
   std::string_view rest(journal);
   rest.remove_prefix(extract::kCheckpointMagic.size());
@@ -80,7 +82,9 @@ std::vector<std::string> recordedStatements(const std::string& journal) {
     if (r.kind == extract::CheckpointKind::Page) out.emplace_back(r.first);
     rest.remove_prefix(r.size);
   }
-  EXPECT_TRUE(rest.empty()) << "a torn record in the journal";
+  if (whole) {
+    EXPECT_TRUE(rest.empty()) << "a torn record in the journal";
+  }
   return out;
 }
 
@@ -173,6 +177,8 @@ struct EstateCase {
   std::string fixture;      // JSON text, or
   std::string fixturePath;  // a file, or
   bool generated = false;   // generatedEstate()
+  // An entity of at least eight full pages: every connection carries one.
+  bool manyPages = true;
 };
 
 std::string generatedEstate();
@@ -181,8 +187,9 @@ class SameDocument : public testing::TestWithParam<EstateCase> {};
 
 // Every number of connections writes the document of one connection, byte for
 // byte (runs started at one recorded instant), and the same without a
-// checkpoint (apart from the instant); the service sees exactly N connections
-// of the client, each kept for all the pages it carries.
+// checkpoint (apart from the instant); the service sees at most N connections
+// of the client, each kept for all the pages it carries (exactly N when an
+// entity has pages enough for all).
 TEST_P(SameDocument, WhateverTheConnections) {
   const auto& c = GetParam();
   support::SwisServiceOptions o;
@@ -202,7 +209,11 @@ TEST_P(SameDocument, WhateverTheConnections) {
     ASSERT_EQ(got.result.status, 0) << got.result.err;
     EXPECT_EQ(got.result.err, "");
     EXPECT_TRUE(got.doc == one.doc) << "the document differs from the one of one connection";
-    EXPECT_EQ(got.connections, size_t(n));
+    if (c.manyPages) {
+      EXPECT_EQ(got.connections, size_t(n));
+    } else {
+      EXPECT_LE(got.connections, size_t(n));
+    }
     // Every statement of one connection, and beyond them only pages past the
     // end of an entity (at most n - 1 of each).
     std::multiset<std::string> mine(got.queries.begin(), got.queries.end());
@@ -237,7 +248,7 @@ std::string generatedEstate() {
 }
 
 INSTANTIATE_TEST_SUITE_P(Connections, SameDocument,
-                         testing::Values(EstateCase{"TheSample", "", kSample},
+                         testing::Values(EstateCase{"TheSample", "", kSample, false, false},
                                          EstateCase{"ManyPages", estate(), ""},
                                          EstateCase{"Generated", "", "", true}),
                          [](const auto& info) { return info.param.name; });
@@ -499,7 +510,7 @@ TEST(ConnectionsRun, AKilledRunResumesWithAnyConnections) {
   bool seen = false;
   for (int i = 0; i < 3000 && !seen; ++i) {
     if (support::exists(cp)) {
-      auto recorded = recordedStatements(support::readFile(cp));
+      auto recorded = recordedStatements(support::readFile(cp), false);
       seen = std::find(recorded.begin(), recorded.end(), third) != recorded.end();
     }
     if (!seen) std::this_thread::sleep_for(10ms);
@@ -514,7 +525,7 @@ TEST(ConnectionsRun, AKilledRunResumesWithAnyConnections) {
   // The interfaces' pages up to the third, in order, and none of those
   // travelling (from the fourth on).
   std::vector<std::string> interfaces;
-  for (const auto& s : recordedStatements(journal))
+  for (const auto& s : recordedStatements(journal, false))
     if (s.find("FROM Orion.NPM.Interfaces") != std::string::npos) interfaces.push_back(s);
   std::vector<std::string> want;
   for (int64_t s : firstPages(3))
