@@ -554,3 +554,24 @@ TEST(ConnectionsRun, AKilledRunResumesWithAnyConnections) {
 }
 
 }  // namespace
+
+namespace {
+
+// A number of connections outside 1 to 8 is refused before anything is sent.
+TEST(ConnectionsRun, ANumberOutsideOneToEightIsRefusedBeforeAnyRequest) {
+  support::SwisService svc(serving(Fixture().json()));
+  for (const char* n : {"0", "9", "-1", "x"}) {
+    SCOPED_TRACE(n);
+    support::TempDir dir;
+    svc.clearLog();
+    auto r = support::tarnwick(
+        {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--connections", n},
+        withEnv(svc.env()));
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err, std::string("--connections: Value ") + n + " not in range 1 to 8\n");
+    EXPECT_TRUE(svc.queries().empty());
+    EXPECT_FALSE(support::exists(dir.file("estate.json")));
+  }
+}
+
+}  // namespace
