@@ -170,7 +170,10 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   // (page_window.hpp) and are decoded here in order as they come back.
   auto readWindowed = [&](int64_t from) -> base::Status {
     auto statement = [&b](int64_t start) { return pageStatement(b, start); };
+    // Without a quick look, a page that came back is taken to go on: the
+    // read still ends at the page that ends it once that page is decoded.
     auto goesOn = [&](std::string_view body) {
+      if (!page.look) return true;
       PageLook look;
       return page.look(body, look) && look.fits && look.rows == size_t(kPageRows) &&
              !seen.contains(look.digest);
@@ -185,8 +188,7 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   };
 
   for (int64_t start = 1;; start += kPageRows) {
-    if (c.connections() > 1 && page.look && !recorded &&
-        (journal == nullptr || !journal->replaying()))
+    if (c.connections() > 1 && !recorded && (journal == nullptr || !journal->replaying()))
       return readWindowed(start);
     if (overlaps && !recorded && (journal == nullptr || !journal->replaying()))
       return readAhead(start);

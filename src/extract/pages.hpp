@@ -53,7 +53,8 @@ struct PageRows {
   // A quick look at the body of an answer before it is decoded; false when it
   // tells nothing (a body that is not well formed). Only with it is the next
   // page asked for while this one is decoded. Empty: pages are asked for one
-  // after another.
+  // after another (over several connections: no page that came back is
+  // looked at before its turn).
   base::FunctionRef<bool(std::string_view body, PageLook& out)> look;
 };
 
@@ -85,8 +86,9 @@ void appendIdentity(std::string& out, const Capture& c);
 // the same point on, up to one page per connection travelling at once
 // (readWindow, page_window.hpp): sent in statement order, decoded here in
 // that order as each comes back, none sent whose first row lies past the
-// ceiling or once a page that came back failed or ends the entity; so at most
-// connections - 1 requests travel after the page that ends the read.
+// ceiling or once a page that came back failed or (by the quick look) ends
+// the entity; so at most connections - 1 requests travel after the page that
+// ends the read.
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
                        const Progress& progress, const PageRows& page,
                        const std::function<base::Status()>& afterPage);
