@@ -155,7 +155,7 @@ std::shared_ptr<CLI::App> extractCommand(Outcome outcome, const std::string& ver
                 "keep a checkpoint beside the output and go on from it after an interruption");
   cmd->add_option("--connections", opts->connections,
                   "read up to N pages of an entity at once, each on a connection of its own (1 "
-                  "to 8; each asks the Orion server for a session and a query at a time)")
+                  "to 8: N connections and N queries at once on the Orion server)")
       ->capture_default_str()
       ->check(CLI::Range(1, swis::kMostConnections));
   cmd->callback([outcome, opts] { *outcome = runExtract(*opts); });
