@@ -28,6 +28,9 @@ using namespace std::chrono_literals;
 const std::string kSample = SOURCE_DIR "/tools/fixtures/swis-fixture.json";
 const std::string kFixtureGen = BUILD_DIR "/tools/fixture_gen/fixture_gen";
 constexpr int kConnections[] = {1, 2, 4, 8};
+// The pause of a page made late, in milliseconds: far longer than any other
+// page takes to come back, even on a loaded machine.
+constexpr int kLate = 1000;
 
 // Entities of many pages: some end on a short page, some on a full one (and
 // then an empty page), some have one page or none.
@@ -341,20 +344,19 @@ TEST(PagesInFlight, AsOverOneConnectionApartFromThoseTravelling) {
       {"one short page", 499, 0, ""},
       {"no rows", 0, 0, ""},
       {"a row within a full page does not fit", 4000, 1250, ""},
-      {"a row within a late full page does not fit", 6000, 1250, rules({rule("200", 3, 3, 300)}),
+      {"a row within a late full page does not fit", 6000, 1250, rules({rule("200", 3, 3, kLate)}),
        extract::kEntityRowCeiling, 0},
       {"a late page is refused after later ones were sent", 6000, 0,
-       rules({rule("400", 3, 3, 300)}), extract::kEntityRowCeiling, 0},
-      {"a late page fails every attempt", 6000, 0, rules({rule("\"close\"", 3, 3, 300)}),
-       extract::kEntityRowCeiling, 0},
+       rules({rule("400", 3, 3, kLate)}), extract::kEntityRowCeiling, 0},
+      {"a late page fails every attempt", 6000, 0, rules({rule("\"close\"", 3, 3, 300)})},
       // A page that comes back short or failed before the late one before it
       // has no page sent after it.
-      {"a short page answered before a late full one", 700, 0, rules({rule("200", 1, 1, 300)}),
+      {"a short page answered before a late full one", 700, 0, rules({rule("200", 1, 1, kLate)}),
        extract::kEntityRowCeiling, 1},
       {"a page refused before a late one was answered", 6000, 0,
-       rules({rule("200", 1, 1, 300), rule("400", 2, 2)}), extract::kEntityRowCeiling, 1},
+       rules({rule("200", 1, 1, kLate), rule("400", 2, 2)}), extract::kEntityRowCeiling, 1},
       {"a page refused while an earlier one is late", 6000, 0,
-       rules({rule("200", 2, 2, 300), rule("400", 4, 4)})},
+       rules({rule("200", 2, 2, kLate), rule("400", 4, 4)})},
       {"an unreadable page", 4000, 0, rules({rule("\"html\"", 3, 3)})},
       {"the same rows again", 4000, 0, rules({rule("\"ignore_rows\"", 2)})},
       {"more rows than asked", 4000, 0, rules({rule("\"double_rows\"", 2)})},
@@ -426,7 +428,7 @@ TEST(ConnectionsRun, APageThatFailsEndsTheRunAsOverOneConnection) {
     for (int n : kConnections) {
       SCOPED_TRACE("--connections " + std::to_string(n));
       svc.control(R"({"reset":true,"rules":[{"entity":"Orion.Nodes","action":)" + c.action +
-                  R"(,"from_page":3,"to_page":3,"delay_ms":300}]})");
+                  R"(,"from_page":3,"to_page":3,"delay_ms":)" + std::to_string(kLate) + "}]}");
       support::TempDir dir;
       const std::string out = dir.file("estate.json");
       svc.clearLog();
