@@ -16,6 +16,14 @@
 # server that takes its time over each page; the floor waits the same pauses):
 # then decoding can hide behind the wire, and extract should come within 1.02x
 # of the floor.
+#
+# Then the slow-server case: behind a service that pauses SLOW_DELAYS
+# milliseconds before every answer (default "30 100", one case each; empty:
+# none), on an estate of SLOW_NODES nodes (default 20000), extract with one
+# connection against the fetch-only floor (target <= 1.02) and with
+# --connections 4 against one connection (target <= 0.30); SLOW_RUNS triples
+# (default 3) of floor, one connection and four, medians of the pairs' ratios.
+# SLOW_ONLY=1 runs that case alone.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
@@ -29,11 +37,59 @@ cmake --build "$build" -j"$(nproc)" --target tarnwick swis_service fixture_gen f
 cp "$build/bench/fetch_floor" "$work/fetch_floor"
 
 . "$root/bench/service.sh"
+. "$root/bench/median.sh"
+user=bench password=bench-password
+now() { date +%s.%N; }
+calc() { awk "BEGIN { print $1 }"; }
+
+# The slow-server case (above): one service per pause, on its own port.
+slow_case() {
+  local delay="$1" slow_fixture slow_work="$work/slow-$1" runs="${SLOW_RUNS:-3}"
+  mkdir -p "$slow_work"
+  bench_fixture "$build" "${SLOW_NODES:-20000}"
+  slow_fixture="$fixture"
+  rm -f "$slow_work/requests.log"
+  SERVICE_FAULTS="{\"delay_ms\":$delay}" start_service "$build" "$slow_fixture" "$slow_work" "$slow_work/requests.log"
+  local slow_svc=$svc slow_url="$host/SolarWinds/InformationService/v3/Json/Query"
+  slow_extract() {
+    ORION_USER=$user ORION_PASSWORD=$password "$build/tarnwick" extract --host "$host" \
+      --out "$slow_work/estate.json" "$@" 2>>"$slow_work/extract.err"
+  }
+  echo "== slow server: a pause of $delay ms before every answer, ${SLOW_NODES:-20000} nodes"
+  slow_extract
+  sed -n 's/.*"query":"\([^"]*\)".*/\1/p' "$slow_work/requests.log" >"$slow_work/statements.txt"
+  echo "statements: $(wc -l <"$slow_work/statements.txt")"
+  : >"$slow_work/floors.txt"; : >"$slow_work/ones.txt"; : >"$slow_work/fours.txt"
+  : >"$slow_work/one_ratios.txt"; : >"$slow_work/four_ratios.txt"
+  local t0 t1 f x1 x4
+  for _ in $(seq 1 "$runs"); do
+    t0=$(now); "$work/fetch_floor" "$slow_url" $user $password "$slow_work/statements.txt" 2>/dev/null; t1=$(now)
+    f=$(calc "$t1 - $t0")
+    t0=$(now); slow_extract --connections 1; t1=$(now)
+    x1=$(calc "$t1 - $t0")
+    t0=$(now); slow_extract --connections 4; t1=$(now)
+    x4=$(calc "$t1 - $t0")
+    echo "$f" >>"$slow_work/floors.txt"; echo "$x1" >>"$slow_work/ones.txt"; echo "$x4" >>"$slow_work/fours.txt"
+    calc "$x1 / $f" >>"$slow_work/one_ratios.txt"; calc "$x4 / $x1" >>"$slow_work/four_ratios.txt"
+  done
+  kill "$slow_svc" 2>/dev/null || true
+  list() { tr '\n' ' ' <"$1" | xargs printf '%.2f '; }
+  printf 'fetch-only floor:   %.2f s (median of %d; runs: %s)\n' "$(median <"$slow_work/floors.txt")" "$runs" "$(list "$slow_work/floors.txt")"
+  printf 'one connection:     %.2f s (median of %d; runs: %s)\n' "$(median <"$slow_work/ones.txt")" "$runs" "$(list "$slow_work/ones.txt")"
+  printf 'four connections:   %.2f s (median of %d; runs: %s)\n' "$(median <"$slow_work/fours.txt")" "$runs" "$(list "$slow_work/fours.txt")"
+  printf 'one / floor:        %.3f (median of the pairs; target <= 1.02; pairs: %s)\n' "$(median <"$slow_work/one_ratios.txt")" "$(list "$slow_work/one_ratios.txt")"
+  printf 'four / one:         %.3f (median of the pairs; target <= 0.30; pairs: %s)\n' "$(median <"$slow_work/four_ratios.txt")" "$(list "$slow_work/four_ratios.txt")"
+}
+
+if [ "${SLOW_ONLY:-}" = 1 ]; then
+  for d in ${SLOW_DELAYS-30 100}; do slow_case "$d"; done
+  exit 0
+fi
+
 [ -z "${DELAY_MS:-}" ] || export SERVICE_FAULTS="{\"delay_ms\":$DELAY_MS}"
 bench_fixture "$build" "$nodes"
 echo "fixture: $(du -h "$fixture" | cut -f1)"
 
-user=bench password=bench-password
 rm -f "$work/requests.log"
 start_service "$build" "$fixture" "$work" "$work/requests.log"
 trap 'kill $svc 2>/dev/null || true' EXIT
@@ -41,8 +97,6 @@ port="${host##*:}"
 url="$host/SolarWinds/InformationService/v3/Json/Query"
 echo "service on port $port"
 
-now() { date +%s.%N; }
-calc() { awk "BEGIN { print $1 }"; }
 run_extract() {
   ORION_USER=$user ORION_PASSWORD=$password /usr/bin/time -v -o "$work/time.txt" \
     "$build/tarnwick" extract --host "$host" --out "$work/estate.json" "$@" 2>>"$work/extract.err"
@@ -68,7 +122,6 @@ echo "statements: $(wc -l <"$work/statements.txt")"
 # Floor and extraction run in turn, RUNS times each; the figures are medians
 # (one slow or lucky run must not decide), the time ratio the median of the
 # ratios of each pair, so that a drift in the machine's speed cancels out.
-. "$root/bench/median.sh"
 runs="${RUNS:-5}"
 : >"$work/floors.txt"; : >"$work/extracts.txt"; : >"$work/ratios.txt"; : >"$work/rss.txt"
 for _ in $(seq 1 "$runs"); do
@@ -122,3 +175,7 @@ printf 'python / extract:   %.1f (target >= 8)\n' "$(calc "$python / $extract")"
 printf 'peak RSS:           %.1f MiB (largest of the runs)\n' "$(calc "$rss_kb / 1024")"
 printf 'document size:      %.1f MiB\n' "$(calc "$doc_bytes / 1048576")"
 printf 'RSS / document:     %.2f (target <= 1.30)\n' "$(calc "$rss_kb * 1024 / $doc_bytes")"
+
+unset SERVICE_FAULTS
+kill $svc 2>/dev/null || true
+for d in ${SLOW_DELAYS-30 100}; do slow_case "$d"; done

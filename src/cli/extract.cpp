@@ -28,6 +28,7 @@ struct ExtractOptions {
   std::string out = "estate.json";
   std::string retryFor;  // empty: the three attempts of a query
   bool resume = false;
+  int connections = 1;  // pages of an entity in flight at once
   std::string version;  // of this program, recorded in a checkpoint
 };
 
@@ -48,6 +49,7 @@ int64_t rowCeiling() {
 base::Result<swis::Config> clientConfig(const ExtractOptions& o, ProgressLine& line) {
   auto cfg = connectionConfig(o.conn);
   if (!cfg) return base::fail("set ORION_USER and ORION_PASSWORD in the environment");
+  cfg->Connections = o.connections;
   if (o.retryFor.empty()) return *cfg;
   auto budget = parseDuration(o.retryFor);
   if (!budget) {
@@ -151,6 +153,11 @@ std::shared_ptr<CLI::App> extractCommand(Outcome outcome, const std::string& ver
                   "keep trying through an outage for up to DURATION (90s, 30m, 2h)");
   cmd->add_flag("--resume", opts->resume,
                 "keep a checkpoint beside the output and go on from it after an interruption");
+  cmd->add_option("--connections", opts->connections,
+                  "read up to N pages of an entity at once, each on a connection of its own (1 "
+                  "to 8: N connections and N queries at once on the Orion server)")
+      ->capture_default_str()
+      ->check(CLI::Range(1, swis::kMostConnections));
   cmd->callback([outcome, opts] { *outcome = runExtract(*opts); });
   return cmd;
 }

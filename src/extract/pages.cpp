@@ -10,6 +10,7 @@
 #include "base/digest.hpp"
 #include "base/limits.hpp"
 #include "extract/checkpoint.hpp"
+#include "extract/page_window.hpp"
 
 namespace extract {
 
@@ -171,7 +172,30 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
     }
   };
 
+  // With more than one connection, the pages travel on all of them at once
+  // (page_window.hpp) and are decoded here in order as they come back.
+  auto readWindowed = [&](int64_t from) -> base::Status {
+    auto statement = [&b](int64_t start) { return pageStatement(b, start); };
+    // Without a quick look, a page that came back is taken to go on: the
+    // read still ends at the page that ends it once that page is decoded.
+    auto goesOn = [&](std::string_view body) {
+      if (!page.look) return true;
+      PageLook look;
+      return page.look(body, look) && look.fits && look.rows == size_t(kPageRows) &&
+             !seen.contains(look.digest);
+    };
+    auto take = [&](int64_t start, swis::Attempt& attempt, bool& more) -> base::Status {
+      if (auto st = c.QueryResults(ctx, pageStatement(b, start), nullptr, &page.results, &attempt);
+          !st)
+        return st;
+      return taken(start, more);
+    };
+    return readWindow(ctx, c, statement, from, kPageRows, progress.rowCeiling, goesOn, take);
+  };
+
   for (int64_t start = 1;; start += kPageRows) {
+    if (c.connections() > 1 && !recorded && (journal == nullptr || !journal->replaying()))
+      return readWindowed(start);
     if (overlaps && !recorded && (journal == nullptr || !journal->replaying()))
       return readAhead(start);
     std::string statement = pageStatement(b, start);

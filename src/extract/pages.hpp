@@ -53,7 +53,8 @@ struct PageRows {
   // A quick look at the body of an answer before it is decoded; false when it
   // tells nothing (a body that is not well formed). Only with it is the next
   // page asked for while this one is decoded. Empty: pages are asked for one
-  // after another.
+  // after another (over several connections: no page that came back is
+  // looked at before its turn).
   base::FunctionRef<bool(std::string_view body, PageLook& out)> look;
 };
 
@@ -80,6 +81,14 @@ void appendIdentity(std::string& out, const Capture& c);
 // one request on the wire at a time, in the same order, and none after a
 // short page. A page that then fails to decode has had at most that one
 // request sent after it; its error is the one returned.
+//
+// A client of more than one connection (swis::Config::Connections) has, from
+// the same point on, up to one page per connection travelling at once
+// (readWindow, page_window.hpp): sent in statement order, decoded here in
+// that order as each comes back, none sent whose first row lies past the
+// ceiling or once a page that came back failed or (by the quick look) ends
+// the entity; so at most connections - 1 requests travel after the page that
+// ends the read.
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
                        const Progress& progress, const PageRows& page,
                        const std::function<base::Status()>& afterPage);

@@ -66,7 +66,13 @@ struct Config {
   RetryPolicy Retry;
   ResponseSource Replay;  // empty: every statement goes to the server
   Recorder Record;        // empty: responses are not kept
+  // The connections the pages of an entity may travel on at once (1 to
+  // kMostConnections): the client's own and Connections - 1 more, each its
+  // own libcurl handle, connection and TLS session.
+  int Connections = 1;
 };
+
+inline constexpr int kMostConnections = 8;
 
 struct Capabilities {
   std::string Version;
@@ -124,11 +130,17 @@ class Client {
 
   // Makes one attempt at `query` (no parameters) into `ahead`, without trying
   // again, decoding or recording it, so that a page can travel while the one
-  // before it is decoded. It uses the connection and `ahead` alone; another
-  // thread may meanwhile be in QueryResults with another attempt that came
-  // back (answerOf), which then only decodes. Nothing else may use the client
-  // meanwhile.
-  void SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead) const;
+  // before it is decoded. It uses connection `connection` (0: the client's
+  // own, below connections()) and `ahead` alone; another thread may meanwhile
+  // be in QueryResults with another attempt that came back (answerOf), which
+  // then only decodes, and other threads may send on the other connections.
+  // A failed attempt is tried again by QueryResults on the connection it was
+  // made on. Nothing else may use the client meanwhile.
+  void SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead,
+                 size_t connection = 0) const;
+
+  // The connections of Config::Connections.
+  size_t connections() const { return 1 + more_.size(); }
 
   // Posts one statement and decodes "results" into `rows`; null leaves it empty.
   template <json::Record T>
@@ -165,7 +177,8 @@ class Client {
   Recorder record_;
   bool insecure_ = false;
   std::unique_ptr<Transport> http_;
-  std::unique_ptr<json::Parser> parser_;  // reused by every response
+  std::vector<std::unique_ptr<Transport>> more_;  // the connections after the first
+  std::unique_ptr<json::Parser> parser_;          // reused by every response
 };
 
 // Checks and normalises the host and builds the client. Sends nothing.

@@ -1,4 +1,5 @@
 // Host rules: the user's host text becomes the one endpoint URL of a run.
+#include <algorithm>
 #include <charconv>
 #include <cstring>
 
@@ -173,8 +174,17 @@ base::Result<std::unique_ptr<Client>> New(const Config& cfg) {
   c->random_ = cfg.Retry.Random ? cfg.Retry.Random : systemRandom();
   c->replay_ = cfg.Replay;
   c->record_ = cfg.Record;
-  c->http_ = newTransport({c->url_, c->user_, c->password_, c->insecure_, c->timeout_,
-                           std::move(trust->caPEM), std::move(trust->pins)});
+  const TransportSettings settings{c->url_,
+                                   c->user_,
+                                   c->password_,
+                                   c->insecure_,
+                                   c->timeout_,
+                                   std::move(trust->caPEM),
+                                   std::move(trust->pins)};
+  c->http_ = newTransport(settings);
+  // Each its own handle: nothing is shared between the connections.
+  const int connections = std::clamp(cfg.Connections, 1, kMostConnections);
+  for (int i = 1; i < connections; ++i) c->more_.push_back(newTransport(settings));
   c->parser_ = std::make_unique<json::Parser>();
   return c;
 }

@@ -94,6 +94,7 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
 // from one use to the next.
 struct Attempt {
   std::string query;
+  Transport* via = nullptr;  // the connection it was made on; retries go there too
   std::optional<std::expected<Response, SendError>> sent;
   std::exception_ptr thrown;  // raised again where the attempt is taken up
   std::chrono::steady_clock::duration took{0};

@@ -60,9 +60,12 @@ std::optional<std::string_view> answerOf(Attempt& a) {
   return std::string_view(body);
 }
 
-void Client::SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead) const {
+void Client::SendAhead(const base::Context& ctx, std::string_view query, Attempt& ahead,
+                       size_t connection) const {
   ahead.sent.reset();
   ahead.thrown = nullptr;
+  ahead.via =
+      connection == 0 || connection > more_.size() ? http_.get() : more_[connection - 1].get();
   try {
     ahead.query.assign(query);
     auto body = encodeBody(query, nullptr);
@@ -70,7 +73,7 @@ void Client::SendAhead(const base::Context& ctx, std::string_view query, Attempt
     if (!body) {
       ahead.sent = std::unexpected(SendError{std::move(body.error()), false, ""});
     } else {
-      ahead.sent = send(*http_, ctx, *body, ahead.buffer);
+      ahead.sent = send(*ahead.via, ctx, *body, ahead.buffer);
     }
     ahead.took = std::chrono::steady_clock::now() - began;
   } catch (...) {
@@ -92,6 +95,8 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
     return decodeEnvelope(http_->buffer, *parser_, results);
   }
   Retries retries(retry_, backoff_, random_);
+  // An attempt made ahead is tried again on its own connection.
+  Transport& via = ahead != nullptr && ahead->via != nullptr ? *ahead->via : *http_;
   for (;;) {
     auto began = std::chrono::steady_clock::now();
     std::expected<Response, SendError> sent;
@@ -101,7 +106,7 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
       sent = std::move(*ahead->sent);
       ahead->sent.reset();
     } else {
-      sent = send(*http_, ctx, body, http_->buffer);
+      sent = send(via, ctx, body, via.buffer);
     }
     std::optional<base::Error> transport;
     AttemptFailure failure;

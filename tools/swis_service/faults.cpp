@@ -122,6 +122,10 @@ std::string Faults::apply(std::string_view json, bool& clearLog) {
         r.action = *a;
         int64_t page;
         if (el["from_page"].get_int64().get(page) == simdjson::SUCCESS) r.fromPage = page;
+        if (el["to_page"].get_int64().get(page) == simdjson::SUCCESS) r.toPage = page;
+        int64_t pause;
+        if (el["delay_ms"].get_int64().get(pause) == simdjson::SUCCESS)
+          r.action.delayMs += int(pause);
         rules.push_back(std::move(r));
       }
     } else {
@@ -169,7 +173,8 @@ Action Faults::next(std::string_view entity, int64_t page) {
     }
   }
   for (const auto& r : rules_) {
-    if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage)
+    if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage &&
+        (r.toPage < 0 || page <= r.toPage))
       return r.action;
   }
   return Action{};

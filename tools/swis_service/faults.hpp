@@ -4,7 +4,7 @@
 // optional:
 //   {"reset": true,                      drop queued actions, rules and delay
 //    "next": [503, "close", 200, ...],   actions for the next query requests
-//    "rules": [{"entity": "Orion.Nodes", "action": 500, "from_page": 2}],
+//    "rules": [{"entity": "Orion.Nodes", "action": 500, "from_page": 2, "to_page": 3}],
 //    "delay_ms": 50,                     pause before every query answer
 //    "clear_log": true,                  empty the request log
 //    "outage": {"action": 503, "retry_after": "2", "after": 3, "requests": 5, "ms": 2000}}
@@ -24,7 +24,9 @@
 // but with the first column of the last row the text "unfit", a row that fits
 // no record whose first column is a number. A rule applies to
 // every statement naming its entity (letter case ignored) whose page, counted
-// from WITH ROWS in pages of 500 (1 without it), is at least from_page.
+// from WITH ROWS in pages of 500 (1 without it), is at least from_page and, when
+// to_page is given, at most to_page; its "delay_ms" pauses before its action. Requests are served
+// at once, each on a worker of its own; "next" and "outage" count them in the order they arrive.
 #pragma once
 
 #include <chrono>
@@ -57,7 +59,7 @@ struct Action {
     Delay
   } kind = Ok;
   int status = 200;
-  int delayMs = 0;
+  int delayMs = 0;         // the pause of "delay:MS", or of a rule before its action
   std::string retryAfter;  // a Retry-After header for a status, when not empty
 };
 
@@ -75,6 +77,7 @@ struct Rule {
   std::string entity;
   Action action;
   int64_t fromPage = 1;
+  int64_t toPage = -1;  // -1: every page from fromPage on
 };
 
 class Faults {

@@ -42,6 +42,7 @@ namespace swis_service {
 namespace {
 
 constexpr const char* kQueryPath = "/SolarWinds/InformationService/v3/Json/Query";
+constexpr size_t kWorkers = 32;
 
 struct Options {
   std::string fixture, bind = "127.0.0.1", user, password, cert, key, logPath, faults;
@@ -169,7 +170,7 @@ class Service {
       }
     }
     Action a = faults_.next(entity, page);
-    int delay = faults_.delayMs() + (a.kind == Action::Delay ? a.delayMs : 0);
+    int delay = faults_.delayMs() + a.delayMs;
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     switch (a.kind) {
       case Action::Close:
@@ -354,6 +355,10 @@ int run(int argc, char** argv) {
   // Without this every response waits for the client's delayed acknowledgement
   // (tens of milliseconds on loopback), which would swamp what is measured.
   server->set_tcp_nodelay(true);
+  // A kept-alive connection holds a worker for as long as it stays open: enough
+  // of them for the client's eight connections at once, the control and log
+  // requests of a test beside them, and a few connections left by earlier runs.
+  server->new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
   server->set_keep_alive_max_count(1000000);
   server->set_keep_alive_timeout(60);
   server->set_payload_max_length(size_t(16) << 20);
