@@ -78,6 +78,11 @@ std::string headOf(const std::string& journal) {
 std::vector<std::string> recordedStatements(const std::string& journal, bool whole = true) {
   std::vector<std::string> out;
   std::string_view rest(journal);
+  // A journal read just as it is made may not hold its first line yet.
+  if (!rest.starts_with(extract::kCheckpointMagic)) {
+    if (whole) ADD_FAILURE() << "no checkpoint's first line";
+    return out;
+  }
   rest.remove_prefix(extract::kCheckpointMagic.size());
   for (;;) {
     auto r = extract::parseCheckpointRecord(rest, rest.size());
