@@ -189,13 +189,17 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
 
   if (appendCountHeading(page, "Custom pollers as templates", p.pollers.size())) {
     const Table pollers{.id = "zabbix-pollers",
-                        .heads = {"Template", "OID", "Value type", "Hosts"},
+                        .heads = {"Template", "OID", "Form", "Value type", "As told by", "Hosts"},
                         .rest = kRestInDocument};
     appendTable(page, pollers, p.pollers, [&](const zabbix::PollerPlan& t) {
       page += "<tr>";
       td(page, t.templateName);
       td(page, t.oid);
-      td(page, std::string(t.valueType) + (t.perSecond ? ", change per second" : ""));
+      td(page, t.table ? "discovery rule of the column's rows" : "item (GET)");
+      td(page, std::string(t.valueType) + (t.perSecond ? ", change per second" : "") +
+                   (t.multiplier.empty() ? "" : ", multiplied by " + std::string(t.multiplier)) +
+                   (t.units.empty() ? "" : ", units " + t.units));
+      td(page, t.told);
       page += "<td class=\"num\">" + num(t.hosts) + "</td></tr>\n";
     });
     page += "\n";

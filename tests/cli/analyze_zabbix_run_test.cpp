@@ -37,7 +37,7 @@ TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
   EXPECT_TRUE(csv.starts_with(
       "node_id,caption,host_name,visible_name,templates,groups,interface,status,why\r\n"
       "1,core-sw-01,core-sw-01,core-sw-01,\"Cisco IOS by SNMP\nOrion poller "
-      "ciscoEnvMonTemperatureStatusValue_ee56d2b5\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
+      "ciscoEnvMonTemperatureStatusValue_bc956899\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
       "10.10.0.1:161,enabled,\r\n"))
       << csv;
   // Twelve nodes, twelve rows after the header.
@@ -255,6 +255,11 @@ TEST(AnalyzeZabbix, HostileTextsAreWrittenSoZabbixReadsNoMacro) {
     const std::string visible = "\"name\":\"lab {$SNMP_COMMUNITY}\"";
     ASSERT_NE(file.find(visible), std::string::npos);
     file.erase(file.find(visible), visible.size());
+    // The table pollers' discovery rules name their own low-level discovery
+    // macros (the estate's '{' are all written as another character).
+    for (const std::string own : {"{#SNMPINDEX}", "{#SNMPVALUE}"}) {
+      for (size_t at; (at = file.find(own)) != std::string::npos;) file.erase(at, own.size());
+    }
     bool inText = false;
     for (size_t i = 0; i < file.size(); ++i) {
       if (file[i] == '\\') {
