@@ -90,10 +90,13 @@ TEST(AnalyzeZabbix, PageGivesImportRulesThatCreateOnly) {
     const std::string howTo = page.substr(at, page.find("</ol>", at) - at);
     EXPECT_EQ(howTo.find("updateExisting"), std::string::npos) << howTo;
     EXPECT_EQ(howTo.find("<em>Create new</em> and <em>Update existing</em>"), std::string::npos);
-    EXPECT_NE(howTo.find("<code>templates</code> and <code>items</code> <code>createMissing</code> "
-                         "only"),
+    // The sample's pollers are table columns: their discovery rules need a
+    // rule of their own, or Zabbix imports the templates without them.
+    EXPECT_NE(howTo.find("<code>templates</code>, <code>items</code> and "
+                         "<code>discoveryRules</code> <code>createMissing</code> only"),
               std::string::npos)
         << howTo;
+    EXPECT_NE(howTo.find("templates, items and discovery rules"), std::string::npos) << howTo;
     EXPECT_NE(howTo.find("<em>Update existing</em> overwrites every host of the file that already "
                          "exists"),
               std::string::npos);
