@@ -290,6 +290,31 @@ TEST(AnalyzeZabbix, HostileTextsAreWrittenSoZabbixReadsNoMacro) {
   }
 }
 
+// The page's poller table says per poller what form it got and how that was
+// told: the document holds neither the get type nor the interval.
+TEST(AnalyzeZabbix, PageSaysHowEachPollerWasTold) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out"), "--html", "--zabbix"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = support::readFile(tmp.file("out/estate-report.html"));
+  const size_t at = page.find("id=\"zabbix-pollers\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string table = page.substr(at, page.find("</table>", at) - at);
+  for (const char* poller : {"ciscoEnvMonTemperatureStatusValue", "jnxOperatingCPU"}) {
+    SCOPED_TRACE(poller);
+    const size_t row = table.find(std::string("Orion poller ") + poller);
+    ASSERT_NE(row, std::string::npos) << table;
+    const std::string cells = table.substr(row, table.find("</tr>", row) - row);
+    EXPECT_NE(cells.find("discovery rule of the column&#39;s rows"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("a table column, its rows discovered (told from the OID: the document "
+                         "does not hold the poller&#39;s get type); a Raw Value with a unit: a "
+                         "number; every 5m (the document holds no poll interval)"),
+              std::string::npos)
+        << cells;
+    EXPECT_NE(cells.find("FLOAT, units "), std::string::npos) << cells;
+  }
+}
+
 // A later run with fewer hosts leaves no import file of the earlier one.
 TEST(AnalyzeZabbix, FewerHostsLeaveNoOldFiles) {
   TempDir tmp;
