@@ -83,7 +83,7 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   member(w, "name", t.visibleName);
   member(w, "description",
          safeText("Made by tarnwick from the Orion custom poller \"" + poller.Name + "\" (" +
-                      poller.ID + ").",
+                      poller.ID + "): " + t.told + ".",
                   Field::Macros));
   nameList(w, "groups", {kTemplateGroup});
   if (!t.table) {

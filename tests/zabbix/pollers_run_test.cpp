@@ -61,7 +61,8 @@ struct Got {
   std::vector<std::string> steps;
 };
 
-std::map<std::string, Got> byKey(const std::string& json) {
+// The objects of a get call's answer by their member `by`.
+std::map<std::string, Got> byKey(const std::string& json, const std::string& by = "key_") {
   std::map<std::string, Got> out;
   simdjson::dom::parser p;
   simdjson::dom::array list;
@@ -81,7 +82,7 @@ std::map<std::string, Got> byKey(const std::string& json) {
         g.steps.push_back(std::string(std::string_view(st["type"].get_string())) + ":" + params);
       }
     }
-    out[g.member["key_"]] = g;
+    out[g.member[by]] = g;
   }
   return out;
 }
@@ -186,6 +187,18 @@ TEST_P(ZabbixPollers, EveryPollerFormImportsAsThePlanSays) {
   EXPECT_EQ(planned("t-enum").valueType, "UNSIGNED");
   EXPECT_TRUE(planned("t-counter").perSecond);
   // The host has the templates: on a real device each rule finds the rows.
+  // Each template says in Zabbix what its poller became and how that was told.
+  auto templates = byKey(
+      api.call(
+          "template.get",
+          R"({"output":["host","description"],"search":{"host":"Orion poller "},"startSearch":true})"),
+      "host");
+  for (const PollerPlan& t : plan->pollers) {
+    SCOPED_TRACE(t.templateName);
+    ASSERT_EQ(templates.count(t.templateName), 1u);
+    EXPECT_TRUE(templates[t.templateName].member.at("description").ends_with("): " + t.told + "."))
+        << t.told;
+  }
   size_t linked = 0;
   for (const auto& h : api.hosts()) {
     if (h.host == "pollers-sw") linked = h.templates.size();
