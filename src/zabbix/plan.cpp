@@ -226,14 +226,14 @@ struct Planner {
       t.valueType = value->valueType;
       t.perSecond = value->perSecond;
       t.multiplier = value->multiplier;
-      t.table = !scalarOid(t.oid);
+      t.table = columnOid(t.oid);
       // Units only on numbers: Zabbix keeps none on text.
       if (value->keepUnit)
         t.units = safeText(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax), Field::Macros);
       else
         t.units = std::string(value->units);
       t.told = std::string(t.table ? "a table column, its rows discovered"
-                                   : "a scalar, polled as it is") +
+                                   : "an instance, polled as it is") +
                " (told from the OID: the document does not hold the poller's get type); " +
                std::string(value->told) + "; every " + std::string(kPollerDelay) +
                " (the document holds no poll interval)";

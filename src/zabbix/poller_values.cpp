@@ -71,8 +71,13 @@ std::string_view knownPollerValueTypes() {
   return "Counter, Rate, Gauge, Raw Value, Enum, Enumeration, TimeTicks, Text";
 }
 
-bool scalarOid(std::string_view oid) {
-  return oid.ends_with(".0");
+bool columnOid(std::string_view oid) {
+  if (oid.ends_with(".0")) return false;
+  const size_t last = oid.rfind('.');
+  if (last == std::string_view::npos) return false;
+  const std::string_view rest = oid.substr(0, last);
+  const size_t before = rest.rfind('.');
+  return rest.substr(before == std::string_view::npos ? 0 : before + 1) == "1";
 }
 
 }  // namespace zabbix

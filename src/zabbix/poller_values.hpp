@@ -34,9 +34,13 @@ const PollerValue* pollerValue(std::string_view valueType, std::string_view unit
 // The value types the table knows, for the note of a poller it does not.
 std::string_view knownPollerValueTypes();
 
-// An OID that ends in the instance ".0" names a scalar and is polled as it
-// is; any other names a table column, whose rows are discovered. (The
-// document does not hold Orion's get type, so the OID tells.)
-bool scalarOid(std::string_view oid);
+// True when `oid` names a table column, whose rows are discovered: its last
+// arc but one is the entry's 1 (TABLE.1.COLUMN, as every conceptual table's
+// entry is numbered) and it does not end in the instance ".0". Any other OID
+// names an instance, a scalar's ".0" or a row's index, and is polled as it is.
+// (The document does not hold Orion's get type, so the OID's shape tells; a
+// row of column 1 indexed by one number reads as a column, the one case it
+// cannot tell.)
+bool columnOid(std::string_view oid);
 
 }  // namespace zabbix

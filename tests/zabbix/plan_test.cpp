@@ -437,7 +437,7 @@ TEST(ZabbixPlan, CustomPollers) {
   using zabbix_test::poller;
   using Ids = std::vector<int64_t>;
   e.CustomPollers = std::vector<estate::CustomPoller>{
-      poller("p1", "ifInErrorsTotal", ".1.3.6.1.4.1.9.2.1", "N", "Counter", "errors",
+      poller("p1", "ifInErrorsTotal", ".1.3.6.1.2.1.2.2.1.14", "N", "Counter", "errors",
              Ids{1, 1, 2, 3}),
       poller("p2", "temp", "1.3.6.1.4.1.9.9.13.1.3.1.3.1", "Node", "Gauge", "celsius", Ids{1}),
       poller("p3", "ifHC", "1.3.6.1.2.1.31.1.1.1.9", "I", "Counter", "", Ids{1}),
@@ -453,11 +453,11 @@ TEST(ZabbixPlan, CustomPollers) {
   const std::string digest = p1.templateName.substr(29);
   EXPECT_EQ(p1.templateName, "Orion poller ifInErrorsTotal_" + digest);
   EXPECT_EQ(p1.visibleName, "Orion poller ifInErrorsTotal (" + digest + ")");
-  EXPECT_EQ(p1.oid, "1.3.6.1.4.1.9.2.1");
+  EXPECT_EQ(p1.oid, "1.3.6.1.2.1.2.2.1.14");
   EXPECT_EQ(p1.valueType, "FLOAT");
   EXPECT_TRUE(p1.perSecond);
   EXPECT_EQ(p1.units, "errors");
-  // No instance ".0": a table column, its rows discovered.
+  // An entry's column (TABLE.1.COLUMN): its rows discovered.
   EXPECT_TRUE(p1.table);
   EXPECT_EQ(p1.key, "orion.poller[\"ifInErrorsTotal_" + digest + "\",{#SNMPINDEX}]");
   EXPECT_EQ(p1.discoveryKey, "orion.poller.discovery[\"ifInErrorsTotal_" + digest + "\"]");
@@ -621,7 +621,8 @@ TEST(ZabbixPlan, PollerFormsAndValueTypes) {
         EXPECT_EQ(t.key, "orion.poller[\"" + tail + "\"]");
         EXPECT_TRUE(t.discoveryKey.empty());
         EXPECT_TRUE(t.walkKey.empty());
-        EXPECT_TRUE(t.told.starts_with("a scalar, polled as it is (told from the OID")) << t.told;
+        EXPECT_TRUE(t.told.starts_with("an instance, polled as it is (told from the OID"))
+            << t.told;
       }
       EXPECT_TRUE(t.told.ends_with("; every 5m (the document holds no poll interval)")) << t.told;
       EXPECT_EQ(t.templateName,

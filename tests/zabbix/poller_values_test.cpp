@@ -67,21 +67,28 @@ TEST(ZabbixPollerValues, EveryValueTypeOrionWrites) {
   }
 }
 
-TEST(ZabbixPollerValues, TheOidTellsAScalarFromAColumn) {
+TEST(ZabbixPollerValues, TheOidTellsAColumnFromAnInstance) {
   struct Case {
     const char* oid;
-    bool scalar;
+    bool column;
   };
   const Case cases[] = {
-      {"1.3.6.1.4.1.318.1.1.1.2.2.3.0", true},
-      {"1.3.6.1.2.1.1.3.0", true},
-      {"1.3.6.1.4.1.9.9.13.1.3.1.3", false},
-      {"1.3.6.1.4.1.2636.3.1.13.1.8", false},
-      {"1.3.6.1.2.1.2.2.1.10", false},
-      {"1.3.6.1.2.1.1.3.10", false},  // ends in 0, not in the instance .0
-      {"1.3.6.1.2.1.2.2.1.10.1", false},
+      {"1.3.6.1.4.1.318.1.1.1.2.2.3.0", false},  // a scalar
+      {"1.3.6.1.2.1.1.3.0", false},
+      {"1.3.6.1.4.1.9.9.13.1.3.1.3", true},   // ciscoEnvMonTemperatureStatusValue
+      {"1.3.6.1.4.1.2636.3.1.13.1.8", true},  // jnxOperatingCPU
+      {"1.3.6.1.2.1.2.2.1.10", true},         // ifInOctets
+      {".1.3.6.1.2.1.2.2.1.10", true},
+      {"1.3.6.1.2.1.2.2.1.10.1", false},           // ifInOctets of row 1
+      {"1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", false},  // cpmCPUTotal5minRev.1
+      {"1.3.6.1.4.1.9.9.13.1.3.1.3.1004", false},  // a row of the temperatures
+      {"1.3.6.1.2.1.4.20.1.2.10.0.0.1", false},    // a row indexed by an address
+      {"1.3.6.1.2.1.1.3.10", false},               // ends in 0, not in the instance .0
+      {"1.3.6.1.2.1.1.0.1", false},
+      {"1", false},
+      {"1.1", true},
   };
-  for (const auto& c : cases) EXPECT_EQ(zabbix::scalarOid(c.oid), c.scalar) << c.oid;
+  for (const auto& c : cases) EXPECT_EQ(zabbix::columnOid(c.oid), c.column) << c.oid;
 }
 
 }  // namespace
