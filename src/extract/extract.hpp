@@ -12,9 +12,11 @@
 #include "estate/document.hpp"
 #include "swis/client.hpp"
 
-namespace extract {
-
+namespace checkpoint {
 class Checkpoint;
+}
+
+namespace extract {
 
 // The most rows read of one entity: 10 million, ten times the monitored
 // elements (nodes, interfaces and volumes together) of the largest Orion
@@ -40,7 +42,7 @@ struct Progress {
   std::function<void(std::string_view entity, int64_t rows, int64_t pages)> page;
   // The run's checkpoint, set by Extract: where its pages of an entity end,
   // the last of them is asked again and compared (readPages). Null without.
-  Checkpoint* checkpoint = nullptr;
+  checkpoint::Checkpoint* checkpoint = nullptr;
   // The most rows read of one entity; lower only in tests.
   int64_t rowCeiling = kEntityRowCeiling;
   // Answers slower than this have the next page sent while one is decoded;
@@ -76,6 +78,6 @@ using LeadingWork = std::function<void(estate::Estate leading)>;
 // runs it recorded are removed, whatever the outcome.
 base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                                      const Progress& progress = {}, const LeadingWork& leading = {},
-                                     Checkpoint* checkpoint = nullptr);
+                                     checkpoint::Checkpoint* checkpoint = nullptr);
 
 }  // namespace extract

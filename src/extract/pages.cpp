@@ -9,7 +9,7 @@
 
 #include "base/digest.hpp"
 #include "base/limits.hpp"
-#include "extract/checkpoint.hpp"
+#include "checkpoint/checkpoint.hpp"
 #include "extract/page_window.hpp"
 
 namespace extract {
@@ -63,7 +63,7 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   // would never end. Pages are told apart by what they decode to, so that white
   // space or the order of members makes no difference.
   std::unordered_map<uint64_t, int64_t> seen;  // full pages read: digest to first row
-  Checkpoint* const journal = progress.checkpoint;
+  checkpoint::Checkpoint* const journal = progress.checkpoint;
   // The last page came whole from the journal, and what it decoded to at its end.
   bool recorded = false;
   uint64_t recordedSeam = 0;
