@@ -3,9 +3,11 @@
 // every page's response body as received, so that a later run replays them
 // through the same decoding and goes on from the first statement not recorded.
 // Its bytes are described in checkpoint_format.hpp; what follows a torn record
-// is dropped and asked again. The extraction driver (extract::Extract) runs its life:
-// it takes the recorded origin or begins with a new one, and has what was
-// recorded sent to the disk after every step.
+// is dropped and asked again; its records are read back by CheckpointReader
+// (checkpoint_reader.hpp) and appended by CheckpointWriter. The extraction
+// driver (extract::Extract) runs its life: it takes the recorded origin or
+// begins with a new one, and has what was recorded sent to the disk after
+// every step.
 //
 // The journal is trusted as the user's own: it is used only when nobody else
 // can have written or read it (base::openJournal).
@@ -17,6 +19,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
