@@ -12,8 +12,8 @@
 #include <string>
 
 #include "base/time.hpp"
-#include "extract/checkpoint.hpp"
-#include "extract/checkpoint_format.hpp"
+#include "checkpoint/checkpoint.hpp"
+#include "checkpoint/checkpoint_format.hpp"
 
 namespace {
 
@@ -57,7 +57,7 @@ std::string withDigests(std::string text) {
     if (a > text.size() || b > text.size() || eol + 1 + a + b > text.size()) break;
     const std::string first = text.substr(eol + 1, a), second = text.substr(eol + 1 + a, b);
     const std::string fixed =
-        extract::checkpointLine(extract::CheckpointKind(line[0]), first, second);
+        checkpoint::checkpointLine(checkpoint::CheckpointKind(line[0]), first, second);
     text.replace(at, eol + 1 - at, fixed);
     pos = at + fixed.size() + a + b;
   }
@@ -77,9 +77,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   ::close(fd);
 
   static const base::Time now = *base::parseRFC3339("2030-01-01T00:00:00Z");
-  const extract::RunIdentity id{"h", 1, "u", "v"};
+  const checkpoint::RunIdentity id{"h", 1, "u", "v"};
   {
-    auto cp = extract::Checkpoint::open(path, id, now);
+    auto cp = checkpoint::Checkpoint::open(path, id, now);
     if (cp) {
       std::string body;
       int replayed = 0;

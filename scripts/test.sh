@@ -36,11 +36,11 @@ ASAN_OPTIONS=halt_on_error=1:detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_
 echo "== ThreadSanitizer build of the threaded code and its tests"
 # The program's threads (the writing thread of extract, the checkpoint's) run in
 # the program, which the extraction tests drive, and in the extraction library's
-# own tests: only those are built, and only their tests run (the discovered
+# own tests and the checkpoint's: only those are built, and only their tests run (the discovered
 # cases of test binaries left unbuilt stand as *_NOT_BUILT).
 cmake -S . -B build-tsan -DTARNWICK_SANITIZE_THREAD=ON -DCMAKE_BUILD_TYPE=Debug \
   "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -g" >/dev/null
-cmake --build build-tsan --target tarnwick swis_service test_extract -j"$jobs"
+cmake --build build-tsan --target tarnwick swis_service test_extract test_checkpoint -j"$jobs"
 # The retry cases drive one query in the test process, with no thread of the
 # program's, against the service shutting connections down at a rate a
 # ThreadSanitizer-slowed service does not always keep up with: they run in the

@@ -9,13 +9,13 @@
 
 #include "base/console.hpp"
 #include "base/files.hpp"
+#include "checkpoint/checkpoint.hpp"
 #include "cli/cli.hpp"
 #include "cli/duration.hpp"
 #include "cli/estate_file.hpp"
 #include "cli/memory.hpp"
 #include "cli/options.hpp"
 #include "cli/progress_line.hpp"
-#include "extract/checkpoint.hpp"
 #include "extract/extract.hpp"
 #include "swis/client.hpp"
 
@@ -71,7 +71,8 @@ base::Result<swis::Config> clientConfig(const ExtractOptions& o, ProgressLine& l
 // Has the client answer the statements the checkpoint holds from it and
 // record the others in it, once it is open (until then, and without one, the
 // server answers and nothing is recorded).
-void throughCheckpoint(swis::Config& cfg, const std::unique_ptr<extract::Checkpoint>& checkpoint) {
+void throughCheckpoint(swis::Config& cfg,
+                       const std::unique_ptr<checkpoint::Checkpoint>& checkpoint) {
   cfg.Replay = [&checkpoint](std::string_view statement, std::string& body) {
     return checkpoint && checkpoint->replay(statement, body);
   };
@@ -82,16 +83,16 @@ void throughCheckpoint(swis::Config& cfg, const std::unique_ptr<extract::Checkpo
 }
 
 // The checkpoint beside the output, read and checked before the first request.
-base::Result<std::unique_ptr<extract::Checkpoint>> openCheckpoint(const ExtractOptions& o,
-                                                                  const swis::Client& c,
-                                                                  const swis::Config& cfg,
-                                                                  const base::OutputFile& out) {
+base::Result<std::unique_ptr<checkpoint::Checkpoint>> openCheckpoint(const ExtractOptions& o,
+                                                                     const swis::Client& c,
+                                                                     const swis::Config& cfg,
+                                                                     const base::OutputFile& out) {
   if (!out.staged()) {
     return base::fail("--resume needs an output file, not " + o.out +
                       ": a checkpoint is kept beside it");
   }
-  const extract::RunIdentity id{c.host(), c.port(), cfg.User, o.version};
-  auto cp = extract::Checkpoint::open(extract::checkpointPath(o.out), id, base::nowUTC());
+  const checkpoint::RunIdentity id{c.host(), c.port(), cfg.User, o.version};
+  auto cp = checkpoint::Checkpoint::open(checkpoint::checkpointPath(o.out), id, base::nowUTC());
   if (cp) (*cp)->setTemporary(out.temporary());
   return cp;
 }
@@ -100,7 +101,7 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   ProgressLine line;
   auto cfg = clientConfig(o, line);
   if (!cfg) return cfg.error();
-  std::unique_ptr<extract::Checkpoint> checkpoint;
+  std::unique_ptr<checkpoint::Checkpoint> checkpoint;
   if (o.resume) throughCheckpoint(*cfg, checkpoint);
   auto client = swis::New(*cfg);
   if (!client) return client.error();

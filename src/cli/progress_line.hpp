@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "extract/extract.hpp"
+#include "extract/progress.hpp"
 #include "swis/client.hpp"
 
 namespace cli {

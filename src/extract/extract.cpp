@@ -8,8 +8,8 @@
 #include <thread>
 
 #include "base/text.hpp"
+#include "checkpoint/checkpoint.hpp"
 #include "estate/document_write.hpp"
-#include "extract/checkpoint.hpp"
 #include "extract/extract_steps.hpp"
 #include "redact/redact.hpp"
 
@@ -85,7 +85,8 @@ void announce(const Progress& progress, int step, std::string_view name) {
 // checkpoint recorded goes to the disk after every step (on the checkpoint's
 // thread where it has one: the next step does not wait for the disk).
 base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
-                     const LeadingWork& leading, Checkpoint* checkpoint, std::jthread& writing) {
+                     const LeadingWork& leading, checkpoint::Checkpoint* checkpoint,
+                     std::jthread& writing) {
   for (size_t i = 0; i < std::size(kSteps); ++i) {
     const Step& s = kSteps[i];
     if (!s.module.empty() && !load(r.e, modules, s.module)) continue;
@@ -104,12 +105,12 @@ base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redac
 
 // The probe's answers and the instant the run counts from: recorded by the
 // run this one resumes, or read now and the checkpoint begun with them.
-base::Result<Origin> origin(const base::Context& ctx, const swis::Client& c, bool redact,
-                            Checkpoint* checkpoint) {
+base::Result<checkpoint::Origin> origin(const base::Context& ctx, const swis::Client& c,
+                                        bool redact, checkpoint::Checkpoint* checkpoint) {
   if (checkpoint && checkpoint->recorded()) return *checkpoint->recorded();
   auto cap = c.Probe(ctx);
   if (!cap) return std::unexpected(cap.error());
-  Origin o;
+  checkpoint::Origin o;
   o.extractedAt = base::nowUTC();
   o.version = std::move(cap->Version);
   o.modules = cap->Modules ? std::move(*cap->Modules) : std::vector<std::string>{};
@@ -123,7 +124,8 @@ base::Result<Origin> origin(const base::Context& ctx, const swis::Client& c, boo
 // The probe (or the recorded origin), the document's provenance, then every step.
 base::Result<estate::Estate> extractAll(const base::Context& ctx, const swis::Client& c,
                                         bool redact, const Progress& progress,
-                                        const LeadingWork& leading, Checkpoint* checkpoint) {
+                                        const LeadingWork& leading,
+                                        checkpoint::Checkpoint* checkpoint) {
   // The clock is read once, right after the probe, and is also where the alert
   // history window is counted from.
   announce(progress, 1, "probe");
@@ -150,7 +152,7 @@ base::Result<estate::Estate> extractAll(const base::Context& ctx, const swis::Cl
 
 base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                                      const Progress& progress, const LeadingWork& leading,
-                                     Checkpoint* checkpoint) {
+                                     checkpoint::Checkpoint* checkpoint) {
   Progress told = progress;
   told.checkpoint = checkpoint;
   auto e = extractAll(ctx, c, redact, told, leading, checkpoint);

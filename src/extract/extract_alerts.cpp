@@ -1,5 +1,5 @@
 // Alert definitions, and their fire counts and last firing from the history.
-#include "extract/checkpoint.hpp"
+#include "checkpoint/checkpoint.hpp"
 #include "extract/extract_steps.hpp"
 #include "extract/id_map.hpp"
 #include "extract/rows.hpp"

@@ -1,8 +1,8 @@
 // Nodes and their custom properties.
 #include <unordered_map>
 
+#include "checkpoint/checkpoint.hpp"
 #include "extract/bindings.hpp"
-#include "extract/checkpoint.hpp"
 #include "extract/extract_steps.hpp"
 #include "extract/property_text.hpp"
 #include "extract/rows.hpp"

@@ -1,16 +1,11 @@
 #include "extract/pages.hpp"
 
-#include <array>
-#include <chrono>
-#include <exception>
-#include <system_error>
-#include <thread>
-#include <unordered_map>
-
 #include "base/digest.hpp"
 #include "base/limits.hpp"
-#include "extract/checkpoint.hpp"
+#include "checkpoint/checkpoint.hpp"
+#include "extract/page_guards.hpp"
 #include "extract/page_window.hpp"
+#include "extract/read_ahead.hpp"
 
 namespace extract {
 
@@ -20,11 +15,7 @@ std::string pageStatement(const Binding& b, int64_t start) {
             (b.where ? b.where->size() : 0));
   s.append("SELECT ").append(b.columns).append(" FROM ").append(b.entity);
   if (b.where) s.append(" WHERE ").append(*b.where);
-  s.append(" ORDER BY ").append(b.id);
-  s.append(" WITH ROWS ")
-      .append(std::to_string(start))
-      .append(" TO ")
-      .append(std::to_string(start + kPageRows - 1));
+  s.append(" ORDER BY ").append(b.id).append(" ").append(rowWindow(start));
   return s;
 }
 
@@ -41,29 +32,14 @@ void appendIdentity(std::string& out, const Capture& c) {
   }
 }
 
-namespace {
-
-std::string window(int64_t from) {
-  return "WITH ROWS " + std::to_string(from) + " TO " + std::to_string(from + kPageRows - 1);
-}
-
-base::Error ignoredWindow(const Binding& b, int64_t start, std::string_view what) {
-  return base::Error::failed("SWIS server ignored the row window for " + std::string(b.entity) +
-                             ": " + window(start) + " returned " + std::string(what));
-}
-
-}  // namespace
-
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
                        const Progress& progress, const PageRows& page,
                        const std::function<base::Status()>& afterPage) {
-  int64_t rows = 0, pageCount = 0;
   // A server that ignores the row window answers every page with the same rows
   // (or with a few pages in turn, or with more rows than asked): reading on
-  // would never end. Pages are told apart by what they decode to, so that white
-  // space or the order of members makes no difference.
-  std::unordered_map<uint64_t, int64_t> seen;  // full pages read: digest to first row
-  Checkpoint* const journal = progress.checkpoint;
+  // would never end.
+  PageGuards guards(b.entity, progress.rowCeiling);
+  checkpoint::Checkpoint* const journal = progress.checkpoint;
   // The last page came whole from the journal, and what it decoded to at its end.
   bool recorded = false;
   uint64_t recordedSeam = 0;
@@ -74,103 +50,30 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   auto taken = [&](int64_t start, bool& more) -> base::Status {
     if (auto e = page.rowError())
       return base::failWrap("decode " + std::string(b.entity) + " row", std::move(*e));
-    size_t n = page.rows();
-    if (n > size_t(kPageRows))
-      return std::unexpected(ignoredWindow(b, start, std::to_string(n) + " rows"));
-    if (n == size_t(kPageRows)) {
-      auto [at, fresh] = seen.emplace(page.digest(), start);
-      if (!fresh)
-        return std::unexpected(ignoredWindow(b, start, "the rows of " + window(at->second)));
-      if (journal && journal->replayedLast()) {
-        recorded = true;
-        recordedSeam = seamOf();
-      }
-    }
-    if (rows + int64_t(n) > progress.rowCeiling) {
-      return std::unexpected(base::Error{
-          base::Error::kRowCeiling,
-          "SWIS server sent more than " + std::to_string(progress.rowCeiling) + " rows of " +
-              std::string(b.entity) + ", more than any Orion estate holds: stopped reading",
-          nullptr});
+    const size_t n = page.rows();
+    if (auto st = guards.check(start, n, page.digest); !st) return st;
+    if (n == size_t(kPageRows) && journal && journal->replayedLast()) {
+      recorded = true;
+      recordedSeam = seamOf();
     }
     if (auto st = afterPage(); !st) return st;
     // Decoded and checked: only now is the page written to the checkpoint.
     if (journal) {
       if (auto st = journal->keep(); !st) return st;
     }
-    rows += int64_t(n);
-    ++pageCount;
-    if (progress.page) progress.page(b.entity, rows, pageCount);
+    guards.taken(n);
+    if (progress.page) progress.page(b.entity, guards.rows(), guards.pages());
     more = n == size_t(kPageRows);
     return {};
   };
 
-  // Sending the next page while this one is decoded, from `from` on. Not while
-  // the journal may still answer a statement: it answers them one after
+  // Sending the next page while this one is decoded (read_ahead.hpp). Not
+  // while the journal may still answer a statement: it answers them one after
   // another on this thread, and an entity whose recorded pages end is checked
   // first (below); the pages that follow are recorded from the decoding thread,
   // which hands them to the journal's writer. Not under an address-space
   // limit, where a thread's stack and arena would decide whether the run fits.
   const bool overlaps = page.look && !base::addressSpaceLimited();
-  auto readAhead = [&](int64_t from) -> base::Status {
-    // Two attempts in turn, each keeping its body's buffer from page to page:
-    // the answer being decoded and the next one travelling.
-    std::array<swis::AttemptPtr, 2> attempts{swis::newAttempt(), swis::newAttempt()};
-    size_t current = 0;
-    // How long the last answer took to come back: only a slow one is worth
-    // the second thread.
-    std::chrono::nanoseconds answered{0};
-    auto send = [&](int64_t first, swis::Attempt& a) {
-      const auto sent = std::chrono::steady_clock::now();
-      c.SendAhead(ctx, pageStatement(b, first), a);
-      answered = std::chrono::steady_clock::now() - sent;
-    };
-    send(from, *attempts[current]);
-    for (int64_t start = from;; start += kPageRows) {
-      const std::string statement = pageStatement(b, start);
-      swis::Attempt& mine = *attempts[current];
-      swis::Attempt& next = *attempts[1 - current];
-      // The next page is sent while this one is decoded only when the server
-      // was slow to answer, this page came back and, as far as a quick look
-      // tells, is full, new, fits and keeps the entity within the ceiling:
-      // the reading will go on.
-      PageLook look;
-      auto body = swis::answerOf(mine);
-      const bool goesOn = answered >= progress.slowAnswer && body && page.look(*body, look) &&
-                          look.fits && look.rows == size_t(kPageRows) &&
-                          !seen.contains(look.digest) && rows + kPageRows <= progress.rowCeiling;
-      // The decoding thread decodes the answer in hand (no request: it came
-      // back) while this one sends the next statement; it touches the page's
-      // records and the client's parser, this one the connection.
-      base::Status decoded;
-      std::exception_ptr thrown;
-      auto decode = [&] {
-        try {
-          decoded = c.QueryResults(ctx, statement, nullptr, &page.results, &mine);
-        } catch (...) {
-          thrown = std::current_exception();
-        }
-      };
-      bool overlapped = false;
-      if (goesOn) {
-        try {
-          std::jthread decoder(decode);
-          overlapped = true;
-          send(start + kPageRows, next);
-        } catch (const std::system_error&) {
-          // No thread to be had: decoded below, the next page sent after it.
-        }
-      }
-      if (!overlapped) decode();
-      if (thrown) std::rethrow_exception(thrown);
-      if (!decoded) return decoded;
-      bool more = false;
-      if (auto st = taken(start, more); !st) return st;
-      if (!more) return {};
-      if (!overlapped) send(start + kPageRows, next);
-      current = 1 - current;
-    }
-  };
 
   // With more than one connection, the pages travel on all of them at once
   // (page_window.hpp) and are decoded here in order as they come back.
@@ -182,7 +85,7 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       if (!page.look) return true;
       PageLook look;
       return page.look(body, look) && look.fits && look.rows == size_t(kPageRows) &&
-             !seen.contains(look.digest);
+             !guards.seen(look.digest);
     };
     auto take = [&](int64_t start, swis::Attempt& attempt, bool& more) -> base::Status {
       if (auto st = c.QueryResults(ctx, pageStatement(b, start), nullptr, &page.results, &attempt);
@@ -197,7 +100,7 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
     if (c.connections() > 1 && !recorded && (journal == nullptr || !journal->replaying()))
       return readWindowed(start);
     if (overlaps && !recorded && (journal == nullptr || !journal->replaying()))
-      return readAhead(start);
+      return readAhead(ctx, c, b, page, guards, progress.slowAnswer, start, taken);
     std::string statement = pageStatement(b, start);
     if (recorded && !journal->holds(statement)) {
       // The journal's pages of this entity end here. Were rows added or

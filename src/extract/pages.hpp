@@ -15,14 +15,13 @@
 #include "base/error.hpp"
 #include "base/function_ref.hpp"
 #include "extract/binding.hpp"
-#include "extract/extract.hpp"
+#include "extract/page_guards.hpp"
+#include "extract/progress.hpp"
 #include "extract/row_decoder.hpp"
 #include "json/mapping.hpp"
 #include "swis/client.hpp"
 
 namespace extract {
-
-inline constexpr int64_t kPageRows = 500;
 
 // The statement of the page that starts at row `start` (counted from 1).
 std::string pageStatement(const Binding& b, int64_t start);

@@ -18,7 +18,7 @@
 #include <string_view>
 #include <vector>
 
-#include "extract/checkpoint_format.hpp"
+#include "checkpoint/checkpoint_format.hpp"
 #include "extract_support.hpp"
 
 namespace {
@@ -98,8 +98,8 @@ std::string header(int port, const std::string& at) {
 }
 
 std::string recordOf(char kind, const std::string& first, const std::string& second) {
-  return extract::checkpointLine(extract::CheckpointKind(kind), first, second) + first + second +
-         "\n";
+  return checkpoint::checkpointLine(checkpoint::CheckpointKind(kind), first, second) + first +
+         second + "\n";
 }
 
 std::string nowText(int offsetSeconds = 0) {
@@ -504,11 +504,11 @@ TEST(ExtractCeiling, EndlessNewPagesEndTheRun) {
 std::vector<std::string> recordedStatements(const std::string& journal) {
   std::vector<std::string> out;
   std::string_view rest(journal);
-  rest.remove_prefix(extract::kCheckpointMagic.size());
+  rest.remove_prefix(checkpoint::kCheckpointMagic.size());
   for (;;) {
-    auto r = extract::parseCheckpointRecord(rest, rest.size());
-    if (r.found != extract::CheckpointRecord::Found::Whole) break;
-    if (r.kind == extract::CheckpointKind::Page) out.emplace_back(r.first);
+    auto r = checkpoint::parseCheckpointRecord(rest, rest.size());
+    if (r.found != checkpoint::CheckpointRecord::Found::Whole) break;
+    if (r.kind == checkpoint::CheckpointKind::Page) out.emplace_back(r.first);
     rest.remove_prefix(r.size);
   }
   EXPECT_TRUE(rest.empty()) << "a torn record in the journal";
@@ -706,7 +706,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // `journal` with its header made for `port`.
 std::string forPort(const std::string& journal, int port) {
-  const std::string magic(extract::kCheckpointMagic);
+  const std::string magic(checkpoint::kCheckpointMagic);
   size_t line = journal.find('\n', magic.size()) + 1;
   size_t len = std::stoul(journal.substr(magic.size() + 4));
   std::string h = journal.substr(line, len);

@@ -14,9 +14,9 @@
 #include <set>
 #include <thread>
 
+#include "checkpoint/checkpoint_format.hpp"
 #include "estate/fields.hpp"
 #include "extract/bindings.hpp"
-#include "extract/checkpoint_format.hpp"
 #include "extract/pages.hpp"
 #include "extract_support.hpp"
 
@@ -65,11 +65,11 @@ std::vector<std::string> extractArgs(const support::SwisService& svc, const std:
 // documents of two runs compare byte for byte.
 std::string headOf(const std::string& journal) {
   std::string_view rest(journal);
-  rest.remove_prefix(extract::kCheckpointMagic.size());
-  auto r = extract::parseCheckpointRecord(rest, rest.size());
-  EXPECT_EQ(r.found, extract::CheckpointRecord::Found::Whole);
-  EXPECT_EQ(r.kind, extract::CheckpointKind::Header);
-  return journal.substr(0, extract::kCheckpointMagic.size() + r.size);
+  rest.remove_prefix(checkpoint::kCheckpointMagic.size());
+  auto r = checkpoint::parseCheckpointRecord(rest, rest.size());
+  EXPECT_EQ(r.found, checkpoint::CheckpointRecord::Found::Whole);
+  EXPECT_EQ(r.kind, checkpoint::CheckpointKind::Header);
+  return journal.substr(0, checkpoint::kCheckpointMagic.size() + r.size);
 }
 
 // The statements of the pages a journal holds, in its order; `whole`: it must
@@ -79,15 +79,15 @@ std::vector<std::string> recordedStatements(const std::string& journal, bool who
   std::vector<std::string> out;
   std::string_view rest(journal);
   // A journal read just as it is made may not hold its first line yet.
-  if (!rest.starts_with(extract::kCheckpointMagic)) {
+  if (!rest.starts_with(checkpoint::kCheckpointMagic)) {
     if (whole) ADD_FAILURE() << "no checkpoint's first line";
     return out;
   }
-  rest.remove_prefix(extract::kCheckpointMagic.size());
+  rest.remove_prefix(checkpoint::kCheckpointMagic.size());
   for (;;) {
-    auto r = extract::parseCheckpointRecord(rest, rest.size());
-    if (r.found != extract::CheckpointRecord::Found::Whole) break;
-    if (r.kind == extract::CheckpointKind::Page) out.emplace_back(r.first);
+    auto r = checkpoint::parseCheckpointRecord(rest, rest.size());
+    if (r.found != checkpoint::CheckpointRecord::Found::Whole) break;
+    if (r.kind == checkpoint::CheckpointKind::Page) out.emplace_back(r.first);
     rest.remove_prefix(r.size);
   }
   if (whole) {

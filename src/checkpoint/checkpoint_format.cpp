@@ -1,4 +1,4 @@
-#include "extract/checkpoint_format.hpp"
+#include "checkpoint/checkpoint_format.hpp"
 
 #include <charconv>
 
@@ -6,16 +6,17 @@
 #include "json/mapping.hpp"
 #include "json/writer.hpp"
 
-JSON_LOCAL_FIELD_TABLE(extract::CheckpointHeader, field<&extract::CheckpointHeader::host>("host"),
-                       field<&extract::CheckpointHeader::port>("port"),
-                       field<&extract::CheckpointHeader::user>("user"),
-                       field<&extract::CheckpointHeader::programVersion>("program_version"),
-                       field<&extract::CheckpointHeader::orionVersion>("orion_version"),
-                       field<&extract::CheckpointHeader::modules>("modules"),
-                       field<&extract::CheckpointHeader::extractedAt>("extracted_at"),
-                       field<&extract::CheckpointHeader::redact>("redact"))
+JSON_LOCAL_FIELD_TABLE(checkpoint::CheckpointHeader,
+                       field<&checkpoint::CheckpointHeader::host>("host"),
+                       field<&checkpoint::CheckpointHeader::port>("port"),
+                       field<&checkpoint::CheckpointHeader::user>("user"),
+                       field<&checkpoint::CheckpointHeader::programVersion>("program_version"),
+                       field<&checkpoint::CheckpointHeader::orionVersion>("orion_version"),
+                       field<&checkpoint::CheckpointHeader::modules>("modules"),
+                       field<&checkpoint::CheckpointHeader::extractedAt>("extracted_at"),
+                       field<&checkpoint::CheckpointHeader::redact>("redact"))
 
-namespace extract {
+namespace checkpoint {
 namespace {
 
 // A length as checkpointLine writes it: decimal digits, no leading zero.
@@ -119,4 +120,4 @@ base::Result<CheckpointHeader> decodeCheckpointHeader(std::string_view text) {
   return json::decodeText<CheckpointHeader>(parser, padded, json::Strictness::Document);
 }
 
-}  // namespace extract
+}  // namespace checkpoint

@@ -15,14 +15,15 @@
 
 #include "base/digest.hpp"
 #include "base/time.hpp"
-#include "extract/checkpoint.hpp"
-#include "extract/checkpoint_format.hpp"
+#include "checkpoint/checkpoint.hpp"
+#include "checkpoint/checkpoint_format.hpp"
 #include "support/run.hpp"
 
 namespace {
 
 TEST(CheckpointLine, GivesKindLengthsAndDigest) {
-  const std::string line = extract::checkpointLine(extract::CheckpointKind::Page, "SELECT 1", "{}");
+  const std::string line =
+      checkpoint::checkpointLine(checkpoint::CheckpointKind::Page, "SELECT 1", "{}");
   char hex[17];
   std::snprintf(hex, sizeof hex, "%016llx",
                 static_cast<unsigned long long>(base::digest64("SELECT 1", "{}")));
@@ -59,10 +60,10 @@ TEST(CheckpointLine, OnlyTheFormWrittenIsRead) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    auto l = extract::parseCheckpointLine(c.line);
+    auto l = checkpoint::parseCheckpointLine(c.line);
     EXPECT_EQ(l.has_value(), c.read);
     if (l && c.line == "P 8 2 " + digest) {
-      EXPECT_EQ(l->kind, extract::CheckpointKind::Page);
+      EXPECT_EQ(l->kind, checkpoint::CheckpointKind::Page);
       EXPECT_EQ(l->firstSize, 8u);
       EXPECT_EQ(l->secondSize, 2u);
       EXPECT_EQ(l->digest, 0x0123456789abcdefull);
@@ -70,30 +71,30 @@ TEST(CheckpointLine, OnlyTheFormWrittenIsRead) {
   }
 }
 
-std::string recordText(extract::CheckpointKind kind, std::string_view first,
+std::string recordText(checkpoint::CheckpointKind kind, std::string_view first,
                        std::string_view second) {
-  return extract::checkpointLine(kind, first, second) + std::string(first) + std::string(second) +
-         "\n";
+  return checkpoint::checkpointLine(kind, first, second) + std::string(first) +
+         std::string(second) + "\n";
 }
 
-using Found = extract::CheckpointRecord::Found;
+using Found = checkpoint::CheckpointRecord::Found;
 
 TEST(CheckpointRecord, AWholeRecordIsReadAndWhatFollowsLeftAlone) {
   const std::string rec =
-      recordText(extract::CheckpointKind::Page, "SELECT 1", R"({"results":[]})");
-  const std::string next = recordText(extract::CheckpointKind::Temporary, "", ".tw-abc123.tmp");
+      recordText(checkpoint::CheckpointKind::Page, "SELECT 1", R"({"results":[]})");
+  const std::string next = recordText(checkpoint::CheckpointKind::Temporary, "", ".tw-abc123.tmp");
   const std::string text = rec + next;
-  auto r = extract::parseCheckpointRecord(text, text.size());
+  auto r = checkpoint::parseCheckpointRecord(text, text.size());
   ASSERT_EQ(r.found, Found::Whole);
-  EXPECT_EQ(r.kind, extract::CheckpointKind::Page);
+  EXPECT_EQ(r.kind, checkpoint::CheckpointKind::Page);
   EXPECT_EQ(r.first, "SELECT 1");
   EXPECT_EQ(r.second, R"({"results":[]})");
   EXPECT_EQ(r.size, rec.size());
   // Texts that may hold line feeds and every byte value.
   std::string binary;
   for (int b = 0; b < 256; ++b) binary.push_back(char(b));
-  const std::string odd = recordText(extract::CheckpointKind::Page, "\n\n", binary);
-  auto o = extract::parseCheckpointRecord(odd, odd.size());
+  const std::string odd = recordText(checkpoint::CheckpointKind::Page, "\n\n", binary);
+  auto o = checkpoint::parseCheckpointRecord(odd, odd.size());
   ASSERT_EQ(o.found, Found::Whole);
   EXPECT_EQ(o.first, "\n\n");
   EXPECT_EQ(o.second, binary);
@@ -103,20 +104,20 @@ TEST(CheckpointRecord, AWholeRecordIsReadAndWhatFollowsLeftAlone) {
 // (never more than the record); where the file ends, the record is torn.
 TEST(CheckpointRecord, ACutRecordAsksForMoreOrIsTorn) {
   const std::string rec =
-      recordText(extract::CheckpointKind::Page, "SELECT NodeID FROM Orion.Nodes", R"({"a":1})");
+      recordText(checkpoint::CheckpointKind::Page, "SELECT NodeID FROM Orion.Nodes", R"({"a":1})");
   for (size_t cut = 0; cut < rec.size(); ++cut) {
     SCOPED_TRACE("cut at " + std::to_string(cut));
     const std::string_view text = std::string_view(rec).substr(0, cut);
-    auto more = extract::parseCheckpointRecord(text, rec.size());
+    auto more = checkpoint::parseCheckpointRecord(text, rec.size());
     ASSERT_EQ(more.found, Found::NeedMore);
     EXPECT_GT(more.size, cut);
     EXPECT_LE(more.size, rec.size());
-    EXPECT_EQ(extract::parseCheckpointRecord(text, cut).found, Found::Torn);
+    EXPECT_EQ(checkpoint::parseCheckpointRecord(text, cut).found, Found::Torn);
   }
   // A line with no line feed within the longest line is torn, however long
   // the file.
-  const std::string noLine(extract::kCheckpointLineMax + 1, '7');
-  EXPECT_EQ(extract::parseCheckpointRecord(noLine, 1u << 30).found, Found::Torn);
+  const std::string noLine(checkpoint::kCheckpointLineMax + 1, '7');
+  EXPECT_EQ(checkpoint::parseCheckpointRecord(noLine, 1u << 30).found, Found::Torn);
 }
 
 // Every bit of a record flipped: it is never read as the record it was. The
@@ -124,16 +125,16 @@ TEST(CheckpointRecord, ACutRecordAsksForMoreOrIsTorn) {
 // kind, which no reader takes for the page.
 TEST(CheckpointRecord, AFlippedBitIsNeverReadAsTheRecord) {
   const std::string rec =
-      recordText(extract::CheckpointKind::Page, "SELECT NodeID FROM Orion.Nodes",
+      recordText(checkpoint::CheckpointKind::Page, "SELECT NodeID FROM Orion.Nodes",
                  R"({"results":[{"NodeID":1}]})");
   for (size_t i = 0; i < rec.size(); ++i) {
     for (int bit = 0; bit < 8; ++bit) {
       SCOPED_TRACE("byte " + std::to_string(i) + ", bit " + std::to_string(bit));
       std::string text = rec;
       text[i] = char(text[i] ^ (1 << bit));
-      auto r = extract::parseCheckpointRecord(text, text.size());
+      auto r = checkpoint::parseCheckpointRecord(text, text.size());
       if (i == 0 && r.found == Found::Whole) {
-        EXPECT_NE(r.kind, extract::CheckpointKind::Page);
+        EXPECT_NE(r.kind, checkpoint::CheckpointKind::Page);
       } else {
         EXPECT_EQ(r.found, Found::Torn);
       }
@@ -155,7 +156,7 @@ TEST(CheckpointRecord, ALengthBeyondTheFileIsTornWithoutAskingForIt) {
   for (const auto& l : lengths) {
     SCOPED_TRACE(std::string(l.first) + " " + l.second);
     const std::string line = std::string("P ") + l.first + " " + l.second + " 0123456789abcdef\n";
-    EXPECT_EQ(extract::parseCheckpointRecord(line, line.size() + 38).found, Found::Torn);
+    EXPECT_EQ(checkpoint::parseCheckpointRecord(line, line.size() + 38).found, Found::Torn);
   }
 }
 
@@ -169,19 +170,19 @@ struct SmallJournal {
   size_t headerEnd = 0;
 };
 
-std::string record(SmallJournal& j, extract::CheckpointKind kind, const std::string& first,
+std::string record(SmallJournal& j, checkpoint::CheckpointKind kind, const std::string& first,
                    const std::string& second) {
   j.lines.push_back(j.text.size());
   j.text += recordText(kind, first, second);
   return first;
 }
 
-const extract::RunIdentity kIdentity{"orion.example.com", 17778, "reader", "pilot"};
+const checkpoint::RunIdentity kIdentity{"orion.example.com", 17778, "reader", "pilot"};
 
 SmallJournal smallJournal(const base::Time& at) {
   SmallJournal j;
   j.text = "tarnwick checkpoint 1\n";
-  record(j, extract::CheckpointKind::Header, "",
+  record(j, checkpoint::CheckpointKind::Header, "",
          R"({"host":"orion.example.com","port":17778,"user":"reader","program_version":"pilot",)"
          R"("orion_version":"2024.2","modules":["NPM"],"extracted_at":")" +
              base::formatRFC3339(at) + R"(","redact":false})");
@@ -190,10 +191,10 @@ SmallJournal smallJournal(const base::Time& at) {
     std::string statement = "SELECT NodeID FROM Orion.Nodes ORDER BY NodeID WITH ROWS " +
                             std::to_string(i * 500 - 499) + " TO " + std::to_string(i * 500);
     j.statements.push_back(statement);
-    record(j, extract::CheckpointKind::Page, statement,
+    record(j, checkpoint::CheckpointKind::Page, statement,
            R"({"results":[{"NodeID":)" + std::to_string(i) + "}]}");
     j.ends.push_back(j.text.size());
-    if (i == 1) record(j, extract::CheckpointKind::Temporary, "", ".tw-abc123.tmp");
+    if (i == 1) record(j, checkpoint::CheckpointKind::Temporary, "", ".tw-abc123.tmp");
   }
   return j;
 }
@@ -214,7 +215,7 @@ Replayed replayAll(const std::string& text, const SmallJournal& j, const base::T
       path, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
   Replayed r;
   {
-    auto cp = extract::Checkpoint::open(path, kIdentity, now);
+    auto cp = checkpoint::Checkpoint::open(path, kIdentity, now);
     if (!cp) return r;
     r.opened = true;
     r.resumed = (*cp)->recorded().has_value();
@@ -319,7 +320,7 @@ TEST(CheckpointJournal, ANewOneHoldsTheHeaderThenWhatIsRecordedAfterIt) {
   support::TempDir dir;
   const std::string path = dir.file("estate.json.checkpoint");
   {
-    auto cp = extract::Checkpoint::open(path, kIdentity, now);
+    auto cp = checkpoint::Checkpoint::open(path, kIdentity, now);
     ASSERT_TRUE(cp);
     EXPECT_FALSE((*cp)->recorded());
     (*cp)->setTemporary(dir.file(".tw-new000.tmp"));
@@ -338,8 +339,8 @@ TEST(CheckpointJournal, ANewOneHoldsTheHeaderThenWhatIsRecordedAfterIt) {
   }
   EXPECT_EQ(support::readFile(path),
             j.text.substr(0, j.headerEnd) +
-                recordText(extract::CheckpointKind::Temporary, "", ".tw-new000.tmp") +
-                recordText(extract::CheckpointKind::Page, "SELECT 1", R"({"results":[]})"));
+                recordText(checkpoint::CheckpointKind::Temporary, "", ".tw-new000.tmp") +
+                recordText(checkpoint::CheckpointKind::Page, "SELECT 1", R"({"results":[]})"));
 }
 
 TEST(CheckpointJournal, AStatementNotRecordedNextEndsReplayAndAppendsAfterTheLastUsed) {
@@ -348,7 +349,7 @@ TEST(CheckpointJournal, AStatementNotRecordedNextEndsReplayAndAppendsAfterTheLas
   support::TempDir dir;
   const std::string path = journalFile(dir, j.text);
   {
-    auto cp = extract::Checkpoint::open(path, kIdentity, now);
+    auto cp = checkpoint::Checkpoint::open(path, kIdentity, now);
     ASSERT_TRUE(cp);
     ASSERT_TRUE((*cp)->recorded());
     (*cp)->setTemporary(dir.file(".tw-new000.tmp"));
@@ -370,8 +371,8 @@ TEST(CheckpointJournal, AStatementNotRecordedNextEndsReplayAndAppendsAfterTheLas
   // after them are dropped.
   EXPECT_EQ(support::readFile(path),
             j.text.substr(0, j.lines[3]) +
-                recordText(extract::CheckpointKind::Temporary, "", ".tw-new000.tmp") +
-                recordText(extract::CheckpointKind::Page, "SELECT other", R"({"results":[]})"));
+                recordText(checkpoint::CheckpointKind::Temporary, "", ".tw-new000.tmp") +
+                recordText(checkpoint::CheckpointKind::Page, "SELECT other", R"({"results":[]})"));
 }
 
 TEST(CheckpointReader, AFutureStartIsRefusedBeyondFiveMinutes) {

@@ -23,7 +23,7 @@
 
 #include "base/error.hpp"
 
-namespace extract {
+namespace checkpoint {
 
 inline constexpr std::string_view kCheckpointMagic = "tarnwick checkpoint 1\n";
 
@@ -83,4 +83,4 @@ struct CheckpointHeader {
 std::string encodeCheckpointHeader(const CheckpointHeader& h);
 base::Result<CheckpointHeader> decodeCheckpointHeader(std::string_view text);
 
-}  // namespace extract
+}  // namespace checkpoint

@@ -10,15 +10,15 @@
 #include <string>
 
 #include "base/journal_file.hpp"
-#include "extract/checkpoint_format.hpp"
-#include "extract/checkpoint_writer.hpp"
+#include "checkpoint/checkpoint_format.hpp"
+#include "checkpoint/checkpoint_writer.hpp"
 #include "support/run.hpp"
 
 namespace {
 
-using extract::CheckpointKind;
-using extract::CheckpointWriter;
-using extract::Writing;
+using checkpoint::CheckpointKind;
+using checkpoint::CheckpointWriter;
+using checkpoint::Writing;
 
 // Lowers the process's file size limit while it lives; a write past it fails
 // with EFBIG (the signal it would also raise is ignored meanwhile).
@@ -49,7 +49,7 @@ class FileSizeLimit {
 
 std::string recordBytes(CheckpointKind kind, const std::string& statement,
                         const std::string& body) {
-  return extract::checkpointLine(kind, statement, body) + statement + body + "\n";
+  return checkpoint::checkpointLine(kind, statement, body) + statement + body + "\n";
 }
 
 class CheckpointWriterError : public ::testing::TestWithParam<Writing> {};

@@ -26,9 +26,9 @@
 #include "base/error.hpp"
 #include "base/first_error.hpp"
 #include "base/journal_file.hpp"
-#include "extract/checkpoint_format.hpp"
+#include "checkpoint/checkpoint_format.hpp"
 
-namespace extract {
+namespace checkpoint {
 
 // Who writes the records: a thread of the writer's, or the caller of push().
 enum class Writing { OwnThread, Caller };
@@ -95,4 +95,4 @@ class CheckpointWriter {
   std::chrono::steady_clock::time_point synced_ = std::chrono::steady_clock::now();
 };
 
-}  // namespace extract
+}  // namespace checkpoint

@@ -1,9 +1,9 @@
-#include "extract/checkpoint_writer.hpp"
+#include "checkpoint/checkpoint_writer.hpp"
 
 #include <algorithm>
 #include <system_error>
 
-namespace extract {
+namespace checkpoint {
 namespace {
 
 constexpr auto kSyncEvery = std::chrono::seconds(2);
@@ -158,4 +158,4 @@ void CheckpointWriter::run() {
   }
 }
 
-}  // namespace extract
+}  // namespace checkpoint

@@ -3,9 +3,11 @@
 // every page's response body as received, so that a later run replays them
 // through the same decoding and goes on from the first statement not recorded.
 // Its bytes are described in checkpoint_format.hpp; what follows a torn record
-// is dropped and asked again. The extraction driver (Extract) runs its life:
-// it takes the recorded origin or begins with a new one, and has what was
-// recorded sent to the disk after every step.
+// is dropped and asked again; its records are read back by CheckpointReader
+// (checkpoint_reader.hpp) and appended by CheckpointWriter. The extraction
+// driver (extract::Extract) runs its life: it takes the recorded origin or
+// begins with a new one, and has what was recorded sent to the disk after
+// every step.
 //
 // The journal is trusted as the user's own: it is used only when nobody else
 // can have written or read it (base::openJournal).
@@ -17,15 +19,17 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/error.hpp"
 #include "base/journal_file.hpp"
 #include "base/time.hpp"
-#include "extract/checkpoint_format.hpp"
-#include "extract/checkpoint_writer.hpp"
+#include "checkpoint/checkpoint_format.hpp"
+#include "checkpoint/checkpoint_reader.hpp"
+#include "checkpoint/checkpoint_writer.hpp"
 
-namespace extract {
+namespace checkpoint {
 
 // Who a run is for; a checkpoint made for another is not used.
 struct RunIdentity {
@@ -151,7 +155,8 @@ class Checkpoint {
   const std::string& path() const { return file_.path(); }
 
  private:
-  Checkpoint() = default;
+  Checkpoint(base::JournalFile file, const RunIdentity& id, uint64_t size)
+      : file_(std::move(file)), id_(id), reader_(file_, size) {}
   // Where the journal stands.
   enum class Phase {
     Empty,      // no header yet: nothing to replay, nothing recorded before begin()
@@ -163,27 +168,18 @@ class Checkpoint {
   // The next record of the journal: false at its end or at a torn record.
   // Records of kind T are taken on the way.
   bool nextRecord(CheckpointKind& kind, std::string& first, std::string& second);
-  // The record at pos_, whole and checked, as views into buf_ (valid until
-  // the next read). Nothing is taken; false at the end or at a torn record.
-  bool peekRecord(CheckpointRecord& r);
-  // Takes the records of kind T at pos_.
+  // Takes the records of kind T at the reader's position.
   void skipTemporaries();
-  bool fill(size_t need);
   // Records this run's temporary file before the first record it appends.
   base::Status markTemporary();
   base::Status startAppending();
 
   base::JournalFile file_;
   RunIdentity id_;
+  // Reads file_ (declared after it) up to the first record not replayed.
+  CheckpointReader reader_;
   std::optional<Origin> recorded_;
   Phase phase_ = Phase::Empty;
-  uint64_t good_ = 0;  // the end of the last whole record read
-  uint64_t size_ = 0;  // of the file when it was opened
-  uint64_t read_ = 0;  // bytes of it read into buf_ so far
-  std::string buf_;    // read ahead of the records
-  size_t pos_ = 0;
-  bool eof_ = false;
-  std::string statement_;
   int64_t replayed_ = 0;
   bool replayedLast_ = false;
   bool live_ = false;
@@ -199,4 +195,4 @@ class Checkpoint {
   std::unique_ptr<CheckpointWriter> writer_;
 };
 
-}  // namespace extract
+}  // namespace checkpoint

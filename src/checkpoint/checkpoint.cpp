@@ -1,15 +1,13 @@
-#include "extract/checkpoint.hpp"
+#include "checkpoint/checkpoint.hpp"
 
 #include <algorithm>
 
 #include "base/digest.hpp"
+#include "base/files.hpp"
 #include "base/limits.hpp"
-#include "json/reader.hpp"
 
-namespace extract {
+namespace checkpoint {
 namespace {
-
-constexpr size_t kReadChunk = size_t(1) << 20;
 
 base::Error refused(const std::string& path, const std::string& why, const std::string& todo) {
   return base::Error::failed("checkpoint " + path + " " + why + ": " + todo);
@@ -46,71 +44,26 @@ bool temporaryName(std::string_view name) {
                      [](char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); });
 }
 
-bool Checkpoint::fill(size_t need) {
-  while (buf_.size() - pos_ < need && !eof_) {
-    if (pos_ > 0) {
-      buf_.erase(0, pos_);
-      pos_ = 0;
-    }
-    // A chunk at a time, but no more than the file holds: a small journal
-    // gets a small buffer.
-    const size_t have = buf_.size();
-    const uint64_t unread = size_ > read_ ? size_ - read_ : 0;
-    const size_t want = std::max(need - have, size_t(std::min<uint64_t>(kReadChunk, unread)));
-    buf_.resize(have + want);
-    auto got = file_.read(buf_.data() + have, want);
-    if (!got || *got == 0) {
-      buf_.resize(have);
-      eof_ = true;
-      break;
-    }
-    read_ += *got;
-    buf_.resize(have + *got);
-  }
-  return buf_.size() - pos_ >= need;
-}
-
-bool Checkpoint::peekRecord(CheckpointRecord& r) {
-  for (;;) {
-    // What the file holds from pos_ on.
-    const uint64_t left = size_ > good_ ? size_ - good_ : 0;
-    r = parseCheckpointRecord(std::string_view(buf_).substr(pos_), left);
-    if (r.found != CheckpointRecord::Found::NeedMore) break;
-    if (!fill(r.size)) return false;
-  }
-  return r.found == CheckpointRecord::Found::Whole;
-}
-
 void Checkpoint::skipTemporaries() {
   CheckpointRecord r;
-  while (peekRecord(r) && r.kind == CheckpointKind::Temporary) {
+  while (reader_.peek(r) && r.kind == CheckpointKind::Temporary) {
     if (temporaryName(r.second) && r.second != temporary_ &&
         std::find(temporaries_.begin(), temporaries_.end(), r.second) == temporaries_.end())
       temporaries_.emplace_back(r.second);
-    pos_ += r.size;
-    good_ += r.size;
+    reader_.take(r);
   }
 }
 
 bool Checkpoint::nextRecord(CheckpointKind& kind, std::string& first, std::string& second) {
   skipTemporaries();
-  CheckpointRecord r;
-  if (!peekRecord(r)) return false;
-  kind = r.kind;
-  first.assign(r.first);
-  // The body is decoded in place, by a parser that reads a little past its end.
-  second.reserve(r.second.size() + json::kPadding);
-  second.assign(r.second);
-  pos_ += r.size;
-  good_ += r.size;
-  return true;
+  return reader_.next(kind, first, second);
 }
 
 bool Checkpoint::holds(std::string_view statement) {
   if (phase_ != Phase::Replaying) return false;
   skipTemporaries();
   CheckpointRecord r;
-  return peekRecord(r) && r.kind == CheckpointKind::Page && r.first == statement;
+  return reader_.peek(r) && r.kind == CheckpointKind::Page && r.first == statement;
 }
 
 void Checkpoint::removeLeftTemporaries() const {
@@ -138,26 +91,22 @@ base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& pa
   if (!unfit.empty()) {
     return std::unexpected(refused(path, unfit, "remove it, or choose another --out"));
   }
-  std::unique_ptr<Checkpoint> cp(new Checkpoint());
-  cp->file_ = std::move(*f);
-  cp->id_ = id;
-  auto size = cp->file_.size();
+  auto size = f->size();
   if (!size) return std::unexpected(base::wrap("open checkpoint", size.error()));
-  cp->size_ = *size;
+  std::unique_ptr<Checkpoint> cp(new Checkpoint(std::move(*f), id, *size));
 
   // Nothing yet, or not even a whole header (the first write was cut): a new
   // checkpoint.
-  if (!cp->fill(kCheckpointMagic.size())) return cp;
-  if (std::string_view(cp->buf_.data(), kCheckpointMagic.size()) != kCheckpointMagic) {
+  if (!cp->reader_.fill(kCheckpointMagic.size())) return cp;
+  if (!cp->reader_.buffered().starts_with(kCheckpointMagic)) {
     return std::unexpected(
         refused(path, "is not a tarnwick checkpoint", "remove it, or choose another --out"));
   }
-  cp->pos_ = kCheckpointMagic.size();
-  cp->good_ = kCheckpointMagic.size();
+  cp->reader_.skip(kCheckpointMagic.size());
   CheckpointKind kind{};
   std::string text, none;
   if (!cp->nextRecord(kind, none, text)) {
-    cp->good_ = 0;
+    cp->reader_.restart();
     return cp;
   }
   auto decoded = kind == CheckpointKind::Header
@@ -210,12 +159,10 @@ base::Result<std::unique_ptr<Checkpoint>> Checkpoint::open(const std::string& pa
 base::Status Checkpoint::startAppending() {
   if (phase_ == Phase::Appending) return {};
   phase_ = Phase::Appending;
-  buf_.clear();
-  buf_.shrink_to_fit();
-  pos_ = 0;
+  reader_.release();
   // Whatever follows the last whole record read (a torn record, or records
   // after a statement that differs) is dropped.
-  if (auto st = file_.truncate(good_); !st) return st;
+  if (auto st = file_.truncate(reader_.good()); !st) return st;
   // Under an address space limit the records are written by the caller: a
   // run then needs the same memory whatever the limit, so that one that fits
   // under a limit fits under every larger one.
@@ -228,7 +175,7 @@ base::Status Checkpoint::begin(const Origin& origin, bool redact) {
   std::string header =
       encodeCheckpointHeader({id_.host, id_.port, id_.user, id_.programVersion, origin.version,
                               origin.modules, base::formatRFC3339(origin.extractedAt), redact});
-  good_ = 0;
+  reader_.restart();
   if (auto st = startAppending(); !st) return st;
   if (auto st = file_.append(kCheckpointMagic); !st) return st;
   if (auto st = writer_->push(CheckpointKind::Header, "", header); !st) return st;
@@ -240,18 +187,16 @@ base::Status Checkpoint::begin(const Origin& origin, bool redact) {
 bool Checkpoint::replay(std::string_view statement, std::string& body) {
   replayedLast_ = false;
   if (phase_ != Phase::Replaying || live_) return false;
-  CheckpointKind kind{};
   skipTemporaries();
-  const uint64_t good = good_;
-  if (nextRecord(kind, statement_, body) && kind == CheckpointKind::Page &&
-      statement_ == statement) {
+  CheckpointRecord r;
+  if (reader_.peek(r) && r.kind == CheckpointKind::Page && r.first == statement) {
+    reader_.take(r, body);
     ++replayed_;
     replayedLast_ = true;
     return true;
   }
   // Not the statement recorded next: from here on the server answers, and the
   // journal goes on after the last record used.
-  good_ = good;
   phase_ = Phase::Replayed;
   return false;
 }
@@ -305,4 +250,4 @@ base::Status Checkpoint::remove() {
   return base::removeFile(path);
 }
 
-}  // namespace extract
+}  // namespace checkpoint

@@ -2,7 +2,7 @@
 // without: the records land in the order given, whole; flush() returns only
 // once everything pushed before it is in the file; the destructor writes what
 // waits; a body handed over leaves an empty buffer behind.
-#include "extract/checkpoint_writer.hpp"
+#include "checkpoint/checkpoint_writer.hpp"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "base/journal_file.hpp"
-#include "extract/checkpoint_format.hpp"
+#include "checkpoint/checkpoint_format.hpp"
 #include "support/run.hpp"
 
 namespace {
 
-using extract::CheckpointKind;
-using extract::CheckpointWriter;
-using extract::Writing;
+using checkpoint::CheckpointKind;
+using checkpoint::CheckpointWriter;
+using checkpoint::Writing;
 
 struct Journal {
   support::TempDir dir;
@@ -41,7 +41,7 @@ struct Record {
 };
 
 std::string bytesOf(const Record& r) {
-  return extract::checkpointLine(r.kind, r.statement, r.body) + r.statement + r.body + "\n";
+  return checkpoint::checkpointLine(r.kind, r.statement, r.body) + r.statement + r.body + "\n";
 }
 
 // Records of many sizes, more than the writer queues at a time (so that push
