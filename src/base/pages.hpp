@@ -51,7 +51,7 @@ void useLargePages(char** argv);
 // costs a comparison when the heap has not grown.
 class HeapAhead {
  public:
-  static constexpr size_t kHeapAheadFrom = size_t(32) << 20;
+  static constexpr size_t kHeapAheadFrom = size_t(8) << 20;
   static constexpr size_t kHeapAheadMost = size_t(32) << 20;
 
   HeapAhead();
