@@ -17,7 +17,7 @@
 #endif
 
 int main(int argc, char** argv) {
-  base::useLargePages(argv);
+  if (cli::heapTakesLargePages(argc, argv)) base::useLargePages(argv);
   base::useBinaryStandardStreams();
   // Double-clicked on the desktop: the console window would close before
   // anyone could read a thing, so no command runs; a notice shows instead.

@@ -38,6 +38,35 @@ void releasePages(const char* from, const char* to);
 // on as it is.
 void useLargePages(char** argv);
 
+// While it lives, has the C library's heap grow ahead of what is asked of it
+// and makes the pages it grows by ready in one call each time (Linux with
+// glibc: madvise MADV_POPULATE_WRITE), instead of one page fault for each
+// small page as it is first written: decoding an estate's records allocates
+// hundreds of MB of small blocks in a row, and those faults took a fifth of
+// the time. It starts once the heap has grown by kHeapAheadFrom, and grows it
+// by a sixteenth of what it has grown (at most kHeapAheadMost) each time: the
+// memory it readies and is not used is at most that. A choice the user made
+// for the allocator's padding (glibc.malloc.top_pad) is left alone; on other
+// systems it does nothing. Call keepUp() now and then while allocating; it
+// costs a comparison when the heap has not grown.
+class HeapAhead {
+ public:
+  static constexpr size_t kHeapAheadFrom = size_t(8) << 20;
+  static constexpr size_t kHeapAheadMost = size_t(32) << 20;
+
+  HeapAhead();
+  ~HeapAhead();
+  HeapAhead(const HeapAhead&) = delete;
+  HeapAhead& operator=(const HeapAhead&) = delete;
+
+  void keepUp();
+
+ private:
+  char* start_ = nullptr;  // the heap's end when made; null: nothing to do
+  char* ready_ = nullptr;  // the end up to which pages are ready
+  size_t pad_ = 0;         // the padding asked of the allocator; 0: none yet
+};
+
 // Keeps `value` to the end of the process and never destroys it, for a value
 // that holds only memory, just before the program ends: its memory then goes
 // back to the system with the process, at once, instead of block by block

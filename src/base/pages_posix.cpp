@@ -1,6 +1,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include "base/pages.hpp"
 
 #if defined(__linux__) && defined(__GLIBC__)
+#include <malloc.h>
 #include <sys/auxv.h>
 #include <sys/prctl.h>
 #endif
@@ -127,9 +129,48 @@ void useLargePages(char** argv) {
   }
 }
 
+// glibc's padding when nobody chose one (mallopt(3)).
+constexpr size_t kDefaultTopPad = size_t(128) << 10;
+
+HeapAhead::HeapAhead() {
+  const char* set = std::getenv(kTunables);
+  if (set != nullptr && names(set, "glibc.malloc.top_pad")) return;
+  void* end = ::sbrk(0);
+  if (end == reinterpret_cast<void*>(-1)) return;
+  start_ = ready_ = static_cast<char*>(end);
+}
+
+HeapAhead::~HeapAhead() {
+  if (pad_ != 0) (void)::mallopt(M_TOP_PAD, int(kDefaultTopPad));
+}
+
+void HeapAhead::keepUp() {
+  if (start_ == nullptr) return;
+  char* end = static_cast<char*>(::sbrk(0));
+  if (end <= ready_) {
+    ready_ = std::min(ready_, end);  // the heap was given back
+    return;
+  }
+  const size_t grown = size_t(end - start_);
+  if (grown < kHeapAheadFrom) {
+    ready_ = end;  // written a page at a time, as usual
+    return;
+  }
+  const size_t pad = std::min(kHeapAheadMost, grown / 16);
+  if (pad > pad_ && ::mallopt(M_TOP_PAD, int(pad)) == 1) pad_ = pad;
+  // A kernel that cannot (before Linux 5.14) leaves the pages to be faulted in
+  // as they are written.
+  (void)::madvise(ready_, size_t(end - ready_), MADV_POPULATE_WRITE);
+  ready_ = end;
+}
+
 #else
 
 void useLargePages(char**) {}
+
+HeapAhead::HeapAhead() {}
+HeapAhead::~HeapAhead() {}
+void HeapAhead::keepUp() {}
 
 #endif
 

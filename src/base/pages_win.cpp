@@ -32,4 +32,9 @@ void releasePages(const char* from, const char* to) {
 // Large pages on Windows need a privilege that users do not have.
 void useLargePages(char**) {}
 
+// The Windows heap takes its memory in its own way.
+HeapAhead::HeapAhead() {}
+HeapAhead::~HeapAhead() {}
+void HeapAhead::keepUp() {}
+
 }  // namespace base

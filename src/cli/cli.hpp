@@ -38,6 +38,17 @@ inline constexpr const char* kDesktopNotice =
 // completion output goes to standard output.
 std::optional<base::Error> Execute(Program& p, const std::vector<std::string>& args);
 
+// Whether the command named by main's arguments (`argc`, `argv`) runs with its
+// heap on large pages (base::useLargePages, called before anything else).
+// extract does: its records take new memory for minutes, and faulting it in a
+// small page at a time cost a quarter of its time. analyze does not: it takes
+// its new memory within a second, where a system that makes each fresh large
+// page ready slowly (a virtual machine that hands free memory back to its
+// host) made it up to twice as slow from one run to the next, and small pages
+// are steady. The other commands allocate little. The command is the first
+// argument that is not a flag (the program's own flags take no value).
+bool heapTakesLargePages(int argc, char** argv);
+
 // Builders of the subcommands; each binds its flags and run action.
 std::shared_ptr<CLI::App> doctorCommand(Outcome outcome);
 std::shared_ptr<CLI::App> extractCommand(Outcome outcome, const std::string& version);

@@ -1,5 +1,6 @@
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <string_view>
 
 #include "cli/cli.hpp"
 #include "cli/completion.hpp"
@@ -57,7 +58,22 @@ std::shared_ptr<CLI::App> completionCommand(CLI::App* root, Outcome outcome) {
   return cmd;
 }
 
+// The commands whose heap takes large pages.
+constexpr std::string_view kLargePageCommands[] = {"extract"};
+
 }  // namespace
+
+bool heapTakesLargePages(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view a = argv[i];
+    if (a.starts_with('-')) continue;
+    for (const auto command : kLargePageCommands) {
+      if (a == command) return true;
+    }
+    return false;
+  }
+  return false;
+}
 
 base::Error unavailableError() {
   return base::Error::notSupported("not available yet (pilot phase)");

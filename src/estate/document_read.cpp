@@ -7,6 +7,7 @@
 
 #include "base/files.hpp"
 #include "base/input_file.hpp"
+#include "base/pages.hpp"
 #include "estate/document_json.hpp"
 #include "estate/fields.hpp"
 #include "json/reader.hpp"
@@ -44,7 +45,7 @@ base::Status decodePiece(json::Parser& p, std::string_view piece, T& out) {
 // The elements of the list at the scanner, each decoded into a record of its
 // own; the list replaces the member's earlier value once all are read.
 template <auto M>
-base::Status records(Estate& e, PieceScanner& s, json::Parser& p) {
+base::Status records(Estate& e, PieceScanner& s, json::Parser& p, base::HeapAhead& heap) {
   using List = typename std::remove_reference_t<decltype(e.*M)>::value_type;
   List list;
   std::string_view piece;
@@ -54,13 +55,14 @@ base::Status records(Estate& e, PieceScanner& s, json::Parser& p) {
     if (!more) return std::unexpected(more.error());
     if (!*more) break;
     if (auto st = decodePiece(p, piece, list.emplace_back()); !st) return st;
+    heap.keepUp();
   }
   e.*M = std::move(list);
   return {};
 }
 
 // The elements of a list no field takes: each is checked, and dropped.
-base::Status checked(Estate&, PieceScanner& s, json::Parser& p) {
+base::Status checked(Estate&, PieceScanner& s, json::Parser& p, base::HeapAhead&) {
   std::string_view piece;
   if (auto st = s.beginList(); !st) return st;
   for (;;) {
@@ -71,7 +73,7 @@ base::Status checked(Estate&, PieceScanner& s, json::Parser& p) {
   }
 }
 
-using Elements = base::Status (*)(Estate&, PieceScanner&, json::Parser&);
+using Elements = base::Status (*)(Estate&, PieceScanner&, json::Parser&, base::HeapAhead&);
 
 // The members read element by element, by their keys in the field table.
 struct ByElement {
@@ -133,6 +135,8 @@ base::Result<std::string> readWhole(base::InputFile& file, const std::string& pa
 
 base::Result<Estate> decodeInPieces(const PieceScanner::ReadFn& read, size_t chunk) {
   PieceScanner s(read, chunk);
+  // The records take fresh memory, hundreds of MB of it for a large estate.
+  base::HeapAhead heap;
   json::Parser parser;
   Estate e;
   std::string name, piece;
@@ -156,7 +160,7 @@ base::Result<Estate> decodeInPieces(const PieceScanner::ReadFn& read, size_t chu
     }
     if (auto st = decodePiece(parser, padded(piece), e); !st) return std::unexpected(st.error());
     if (elements != nullptr) {
-      if (auto st = elements(e, s, parser); !st) return std::unexpected(st.error());
+      if (auto st = elements(e, s, parser, heap); !st) return std::unexpected(st.error());
     }
   }
   return e;

@@ -1,6 +1,10 @@
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,9 +33,19 @@ TEST(Commands, VersionFlagPrintsVersionLine) {
   }
 }
 
-// The program may start itself again with an allocator setting added; whatever
-// the user set there already, it runs once and to the end.
+// extract may start itself again with an allocator setting added (the other
+// commands never do); whatever the user set there already, each command runs
+// once and to the end.
 TEST(Commands, RunsOnceWhateverTheAllocatorSettings) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string out;  // standard output; the error, when status is 1, is one line
+  } commands[] = {
+      {{"--version"}, 0, "tarnwick version pilot\n"},
+      {{"extract", "extra"}, 1, ""},  // started again, then refused
+      {{"analyze", "extra"}, 1, ""},
+  };
   for (const char* tunables :
        {"", "glibc.malloc.arena_max=2", "glibc.malloc.hugetlb=0", "glibc.malloc.hugetlb=1",
         "not.a.tunable=3:glibc.malloc.top_pad=0"}) {
@@ -41,11 +55,67 @@ TEST(Commands, RunsOnceWhateverTheAllocatorSettings) {
     } else {
       opts.unset.push_back("GLIBC_TUNABLES");
     }
-    auto r = tarnwick({"--version"}, opts);
-    EXPECT_EQ(r.status, 0) << tunables;
-    EXPECT_EQ(r.out, "tarnwick version pilot\n") << tunables;
-    EXPECT_EQ(r.err, "") << tunables;
+    for (const auto& c : commands) {
+      const std::string label = std::string(tunables) + " " + c.args[0];
+      auto r = tarnwick(c.args, opts);
+      EXPECT_EQ(r.status, c.status) << label;
+      EXPECT_EQ(r.out, c.out) << label;
+      if (c.status == 0) {
+        EXPECT_EQ(r.err, "") << label;
+      } else {
+        ASSERT_FALSE(r.err.empty()) << label;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << label << ": " << r.err;
+      }
+    }
   }
+}
+
+// A server on 127.0.0.1 that takes connections and never answers: a program
+// that connects to it has got past its start (and any second start).
+class SilentServer {
+ public:
+  SilentServer() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t len = sizeof a;
+    if (fd_ < 0 || ::bind(fd_, reinterpret_cast<sockaddr*>(&a), len) != 0 ||
+        ::listen(fd_, 8) != 0 || ::getsockname(fd_, reinterpret_cast<sockaddr*>(&a), &len) != 0)
+      return;
+    port_ = ntohs(a.sin_port);
+  }
+  ~SilentServer() {
+    if (peer_ >= 0) ::close(peer_);
+    if (fd_ >= 0) ::close(fd_);
+  }
+  SilentServer(const SilentServer&) = delete;
+  SilentServer& operator=(const SilentServer&) = delete;
+
+  bool listening() const { return port_ != 0; }
+  std::string host() const { return "http://127.0.0.1:" + std::to_string(port_); }
+
+  // Waits up to 20 s for `p` to connect, while it runs; true when it did.
+  bool connected(support::Started& p) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (peer_ < 0 && p.running() && std::chrono::steady_clock::now() < deadline) {
+      pollfd pfd{fd_, POLLIN, 0};
+      if (::poll(&pfd, 1, 5) == 1) peer_ = ::accept4(fd_, nullptr, nullptr, SOCK_CLOEXEC);
+    }
+    return peer_ >= 0;
+  }
+
+ private:
+  int fd_ = -1, peer_ = -1;
+  int port_ = 0;
+};
+
+// The arguments and environment of an extraction from `server` that writes
+// nowhere: it waits for the server's first answer.
+std::vector<std::string> extractFrom(const SilentServer& server, support::RunOptions& opts) {
+  opts.env["ORION_USER"] = "reader";
+  opts.env["ORION_PASSWORD"] = "Pw-0f-the-reader";
+  return {"extract", "--host", server.host(), "--out", "/dev/null"};
 }
 
 // True when a mapping of the heap in /proc/<pid>/smaps asks for large pages.
@@ -67,11 +137,12 @@ bool heapAsksForLargePages(const std::string& smaps) {
   return false;
 }
 
-// The program starts itself again with large pages for its heap where the
-// system gives them on request, whatever else the user set for the allocator,
-// and leaves the heap alone where the user chose for it. Seen in /proc while
-// the program waits for its input on a FIFO, which it opens only once it has
-// started again.
+// extract starts itself again with large pages for its heap where the system
+// gives them on request, whatever else the user set for the allocator, and
+// leaves the heap alone where the user chose for it; analyze leaves it alone
+// always. Seen in /proc while extract waits for a server that never answers,
+// and while analyze waits for its input on a FIFO, which each reaches only once
+// it has started again.
 TEST(Commands, HeapTakesLargePagesUnlessTheUserChose) {
   if (support::windowsTarget()) GTEST_SKIP() << "glibc's allocator settings are Linux's";
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
@@ -82,39 +153,56 @@ TEST(Commands, HeapTakesLargePagesUnlessTheUserChose) {
   std::getline(thp, modes);
   const bool onRequest = modes.find("[madvise]") != std::string::npos;
   struct Case {
+    std::string command;
     std::string set;  // by the user; empty: not in the environment
     bool large;       // where the system gives large pages on request
   } cases[] = {
-      {"", true},
-      {"glibc.malloc.top_pad=65536", true},
-      {"glibc.malloc.arena_max=4", true},
-      {"glibc.malloc.hugetlb_x=1", true},
-      {"glibc.malloc.hugetlb=0", false},
-      {"glibc.malloc.arena_max=4:glibc.malloc.hugetlb=0", false},
+      {"extract", "", true},
+      {"extract", "glibc.malloc.top_pad=65536", true},
+      {"extract", "glibc.malloc.arena_max=4", true},
+      {"extract", "glibc.malloc.hugetlb_x=1", true},
+      {"extract", "glibc.malloc.hugetlb=0", false},
+      {"extract", "glibc.malloc.arena_max=4:glibc.malloc.hugetlb=0", false},
+      {"analyze", "", false},
+      {"analyze", "glibc.malloc.arena_max=4", false},
+      {"analyze", "glibc.malloc.hugetlb=0", false},
   };
   for (const auto& c : cases) {
+    const std::string label = c.command + " " + c.set;
     support::TempDir tmp;
-    const std::string fifo = tmp.file("estate.json");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     support::RunOptions opts;
     if (c.set.empty()) {
       opts.unset.push_back("GLIBC_TUNABLES");
     } else {
       opts.env["GLIBC_TUNABLES"] = c.set;
     }
-    auto p = support::startTarnwick({"analyze", "--in", fifo, "--out", tmp.file("out")}, opts);
-    int fd = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fd < 0 && p->running() && std::chrono::steady_clock::now() < deadline) {
-      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until it reads
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    std::string smaps;
+    if (c.command == "extract") {
+      SilentServer server;
+      ASSERT_TRUE(server.listening());
+      auto p = support::startTarnwick(extractFrom(server, opts), opts);
+      const bool connected = server.connected(*p);
+      if (connected) smaps = support::readFile("/proc/" + std::to_string(p->pid()) + "/smaps");
+      ::kill(p->pid(), SIGKILL);
+      auto r = p->wait();
+      ASSERT_TRUE(connected) << label << ": the program never connected: " << r.err;
+    } else {
+      const std::string fifo = tmp.file("estate.json");
+      ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+      auto p = support::startTarnwick({"analyze", "--in", fifo, "--out", tmp.file("out")}, opts);
+      int fd = -1;
+      const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+      while (fd < 0 && p->running() && std::chrono::steady_clock::now() < deadline) {
+        fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until it reads
+        if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+      }
+      ASSERT_GE(fd, 0) << label << ": the program never opened its input";
+      smaps = support::readFile("/proc/" + std::to_string(p->pid()) + "/smaps");
+      ::close(fd);
+      auto r = p->wait();
+      EXPECT_EQ(r.status, 1) << r.err;  // an empty document
     }
-    ASSERT_GE(fd, 0) << c.set << ": the program never opened its input";
-    const std::string smaps = support::readFile("/proc/" + std::to_string(p->pid()) + "/smaps");
-    ::close(fd);
-    auto r = p->wait();
-    EXPECT_EQ(r.status, 1) << r.err;  // an empty document
-    EXPECT_EQ(heapAsksForLargePages(smaps), onRequest && c.large) << "set: " << c.set;
+    EXPECT_EQ(heapAsksForLargePages(smaps), onRequest && c.large) << label;
   }
 }
 
@@ -181,14 +269,23 @@ TEST(Commands, PrivilegedCopyStartsOnce) {
     support::TempDir dir;
     const std::string copy = privilegedCopy(dir, "tarnwick", c.privilege);
     ASSERT_FALSE(copy.empty()) << c.privilege;
-    for (const char* flag : {"--version", "--help"}) {
+    // extract is the command that would start again elsewhere.
+    for (const char* flag : {"--version", "--help", "extract"}) {
       std::vector<std::string> args = kAsAnotherUser;
       args.push_back(copy);
       args.push_back(flag);
+      if (std::string_view(flag) == "extract") args.push_back("extra");
       auto p = support::start("/usr/bin/setpriv", args);
       const bool ended = endsWithin(*p, 20);
       auto r = p->wait();
       EXPECT_TRUE(ended) << c.privilege << " " << flag << ": still running after 20 s";
+      if (std::string_view(flag) == "extract") {
+        EXPECT_EQ(r.status, 1) << c.privilege << " " << flag << ": " << r.err;
+        EXPECT_EQ(r.out, "") << c.privilege;
+        EXPECT_NE(r.err.find("extra"), std::string::npos) << c.privilege << ": " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << c.privilege << ": " << r.err;
+        continue;
+      }
       EXPECT_EQ(r.status, 0) << c.privilege << " " << flag << ": " << r.err;
       EXPECT_EQ(r.err, "") << c.privilege << " " << flag;
       if (std::string_view(flag) == "--version") {
@@ -203,8 +300,8 @@ TEST(Commands, PrivilegedCopyStartsOnce) {
 // Started again or not, privileged or not, the running program keeps the name
 // of the file it was started as (what ps, top, pidof and pkill look for), cut
 // to the system's 15 bytes; a mark in the environment from outside changes
-// nothing. Seen while the program waits for its input on a FIFO, which it
-// opens only once it has started again.
+// nothing. Seen while extract (the command that starts again) waits for a
+// server that never answers, which it reaches only once it has started again.
 TEST(Commands, KeepsItsNameWhenStartedAgain) {
   if (support::windowsTarget()) GTEST_SKIP() << "process names are the system's";
   const std::string privileged = privilegedCopiesUnavailable();
@@ -230,12 +327,11 @@ TEST(Commands, KeepsItsNameWhenStartedAgain) {
     support::TempDir dir;
     const std::string copy = privilegedCopy(dir, c.name, c.privilege);
     ASSERT_FALSE(copy.empty()) << label;
-    const std::string fifo = dir.file("estate.json");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    ASSERT_EQ(::chmod(fifo.c_str(), 0666), 0);  // for the other user
+    SilentServer server;
+    ASSERT_TRUE(server.listening());
     support::RunOptions opts;
     if (!c.mark.empty()) opts.env["TARNWICK_STARTED_AGAIN_AS"] = c.mark;
-    std::vector<std::string> run = {"analyze", "--in", fifo, "--out", dir.file("out")};
+    const std::vector<std::string> run = extractFrom(server, opts);
     std::unique_ptr<support::Started> p;
     if (c.privilege.empty()) {
       p = support::start(copy, run, opts);
@@ -245,20 +341,17 @@ TEST(Commands, KeepsItsNameWhenStartedAgain) {
       args.insert(args.end(), run.begin(), run.end());
       p = support::start("/usr/bin/setpriv", args, opts);
     }
-    int fd = -1;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (fd < 0 && p->running() && std::chrono::steady_clock::now() < deadline) {
-      fd = ::open(fifo.c_str(), O_WRONLY | O_NONBLOCK);  // fails until it reads
-      if (fd < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    if (fd < 0) ::kill(p->pid(), SIGKILL);
-    ASSERT_GE(fd, 0) << label << ": the program never opened its input";
+    const bool connected = server.connected(*p);
     const std::string pid = std::to_string(p->pid());
-    const std::string comm = support::readFile("/proc/" + pid + "/comm");
-    auto ps = support::run("/bin/sh", {"-c", "ps -o comm= -p \"$1\"", "sh", pid});
-    ::close(fd);
+    std::string comm;
+    support::RunResult ps;
+    if (connected) {
+      comm = support::readFile("/proc/" + pid + "/comm");
+      ps = support::run("/bin/sh", {"-c", "ps -o comm= -p \"$1\"", "sh", pid});
+    }
+    ::kill(p->pid(), SIGKILL);
     auto r = p->wait();
-    EXPECT_EQ(r.status, 1) << label << ": " << r.err;  // an empty document
+    ASSERT_TRUE(connected) << label << ": the program never connected: " << r.err;
     EXPECT_EQ(comm, c.expect + "\n") << label;
     EXPECT_EQ(ps.out, c.expect + "\n") << label;
   }
