@@ -158,7 +158,7 @@ start_frontend() {
 \$ZBX_SERVER_NAME = 'tarnwick poller 6.0';
 \$IMAGE_FORMAT_DEFAULT = IMAGE_FORMAT_PNG;
 EOF
-  PHP_CLI_SERVER_WORKERS=2 setsid "$php" -S "127.0.0.1:$web_port" -t "$dir/ui" \
+  PHP_CLI_SERVER_WORKERS=2 detached setsid "$php" -S "127.0.0.1:$web_port" -t "$dir/ui" \
     -d memory_limit=512M -d post_max_size=64M -d max_execution_time=0 -d date.timezone=UTC \
     -d display_errors=0 -d log_errors=1 </dev/null >"$dir/php.log" 2>&1 &
   echo $! >"$dir/php.pid"
@@ -189,6 +189,19 @@ stop_by_pid_file() {
     for k in $list; do kill -KILL "$k" 2>/dev/null || true; done
   fi
   rm -f "$file"
+}
+
+# Runs a program that stays in the background with only standard input, output
+# and error open: descriptors the caller passed on (a test's output pipes) would
+# otherwise stay open in it, and the caller would wait for their end forever.
+# It replaces the shell it runs in: call it in a subshell or in the background.
+detached() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd="${fd##*/}"
+    [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
+  done
+  exec "$@"
 }
 
 # --- the daemon -----------------------------------------------------------------
@@ -247,7 +260,7 @@ Fping6Location=
 EOF
   rm -f "$dir/server.log"
   # The daemon forks into the background and writes its PID file.
-  LD_LIBRARY_PATH="" "$src/usr/sbin/zabbix_server" -c "$dir/zabbix_server.conf" \
+  (detached "$src/usr/sbin/zabbix_server" -c "$dir/zabbix_server.conf") \
     </dev/null >"$dir/server.out" 2>&1 || die "the daemon did not start: see $dir/server.out"
   local deadline=$((SECONDS + 30))
   until daemon_running && grep -q "server #0 started" "$dir/server.log" 2>/dev/null; do
@@ -306,7 +319,7 @@ sysName $name
 EOF
   # Its own configuration only (-C), in the foreground (-f) but backgrounded
   # here, so that the PID recorded is snmpd's own.
-  ip netns exec "$ns" /usr/sbin/snmpd -f -C -c "$h/snmpd.conf" -Lf "$h/snmpd.log" \
+  detached ip netns exec "$ns" /usr/sbin/snmpd -f -C -c "$h/snmpd.conf" -Lf "$h/snmpd.log" \
     -p "$h/snmpd.pid.unused" -I -smux </dev/null >/dev/null 2>&1 &
   echo $! >"$h/snmpd.pid"
   local deadline=$((SECONDS + 10))
