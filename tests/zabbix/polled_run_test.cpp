@@ -120,4 +120,38 @@ TEST(PolledRun, AnImportedSnmpV2cHostIsAvailableAndItsItemsHaveValues) {
   }
 }
 
+// The guard that keeps the daemon on test hosts: a database with a host whose
+// address is outside the test range (here: the script told that the range is
+// another /24, so that the host is still only a namespace of this machine,
+// should the guard fail) is refused, and no daemon runs.
+TEST(PolledRun, TheDaemonRefusesADatabaseWithAHostOutsideTheTestRange) {
+  std::string why = support::pollerSkipReason();
+  if (!why.empty()) GTEST_SKIP() << why;
+  support::resetPoller();
+  support::TestHost test("p2", 1, "tw-polled-2b9d");
+
+  support::TempDir dir;
+  const std::string estate = dir.file("estate.json");
+  support::writeFile(estate, support::snmpHostsEstate({{"polled-p2", test.address()}}));
+  auto r = support::tarnwick(
+      {"analyze", "--in", estate, "--out", dir.file("out"), "--zabbix", "--zabbix-version", "6.0"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto files = support::importFiles(dir.file("out") + "/zabbix");
+  ASSERT_EQ(files.size(), 1u);
+  support::ZabbixApi api(support::pollerServer());
+  ASSERT_EQ(api.importFile(support::readFile(files[0])), "");
+
+  std::string other = test.address().substr(0, test.address().rfind('.'));
+  other = other.substr(0, other.rfind('.') + 1) +
+          std::to_string((std::stoi(other.substr(other.rfind('.') + 1)) + 1) % 256);
+  support::RunOptions opts;
+  opts.env["TARNWICK_ZABBIX_POLLER_NET"] = other;
+  const std::string script = std::string(SOURCE_DIR) + "/scripts/zabbix-poller.sh";
+  auto started = support::run("/bin/bash", {script, "daemon", "start"}, opts);
+  support::run("/bin/bash", {script, "daemon", "stop"});
+  EXPECT_NE(started.status, 0);
+  EXPECT_NE(started.err.find("refusing to poll"), std::string::npos) << started.err;
+  EXPECT_NE(started.err.find(test.address()), std::string::npos) << started.err;
+}
+
 }  // namespace
