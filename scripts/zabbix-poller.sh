@@ -25,8 +25,11 @@
 # (StartDiscoverers=0), and `daemon start` refuses to run when any interface of
 # the database names an address outside 127.0.0.0/8 and the test hosts' /24
 # ($TARNWICK_ZABBIX_POLLER_NET, default 10.250.0: hosts at NET.4k+2, their
-# host side at NET.4k+1, INDEX k from 0 to 63). Nothing is routed off the
-# machine: a test host's veth pair joins the namespace to this machine only.
+# host side at NET.4k+1, INDEX k from 0 to 63), or an address of that range
+# with no test host of this folder up on it (with the namespace gone, the
+# address would be routed off the machine). Nothing is routed off the machine
+# while a test host is up: its veth pair joins the namespace to this machine
+# only. The check is made once, at start: add no hosts while the daemon runs.
 #
 # Files: $TARNWICK_ZABBIX_DIR/poller (configuration, log, PID, socket, the
 # frontend copy, one folder per test host). Ports: the frontend on
@@ -84,6 +87,16 @@ fresh_database() {
     -c "UPDATE drules SET status = 1"
 }
 
+# True when a test host of this folder has the address and its veth is up.
+live_test_host() {
+  local h
+  for h in "$dir"/hosts/*; do
+    [ -f "$h/address" ] && [ "$(cat "$h/address")" = "$1" ] &&
+      ip link show "$(cat "$h/veth")" >/dev/null 2>&1 && return 0
+  done
+  return 1
+}
+
 # Every interface address must be loopback or a test host's: prints the others.
 foreign_addresses() {
   # Those of hosts (plain and discovered; not of templates nor of host prototypes).
@@ -92,7 +105,9 @@ foreign_addresses() {
     while read -r useip ip dns; do
       case "$useip:$ip" in
         1:127.*) ;;
-        1:"$net".*) ;;
+        # A test range address only while its test host is up: with its
+        # namespace gone, the address would be routed off the machine.
+        1:"$net".*) live_test_host "$ip" || echo "$ip (no test host up there)" ;;
         *) echo "${ip:-$dns}" ;;
       esac
     done
@@ -328,6 +343,7 @@ EOF
     [ $SECONDS -lt $deadline ] || die "snmpd of $name does not answer: see $h/snmpd.log"
     sleep 0.2
   done
+  echo "$inside" >"$h/address"
   echo "$inside"
 }
 
