@@ -18,10 +18,18 @@ bash scripts/build.sh build -DCMAKE_BUILD_TYPE=Release
 # Real Zabbix 7.0 and 6.0 servers on loopback for the import cases (tests/zabbix),
 # named to this pass only (the sanitizer and Wine passes skip those cases), and
 # stopped after it, or when this script ends early.
-trap 'bash scripts/zabbix-servers.sh stop || true' EXIT
+# As root, also the polling 6.0 server daemon with its own database and
+# frontend, for the cases whose test hosts (network namespaces) are polled for
+# real (scripts/zabbix-poller.sh); stopped first, with its test hosts.
+trap 'bash scripts/zabbix-poller.sh stop || true; bash scripts/zabbix-servers.sh stop || true' EXIT
 zabbix_out="$(bash scripts/zabbix-servers.sh start)"
 mapfile -t zabbix_env <<<"$zabbix_out"
+if [ "$(id -u)" -eq 0 ]; then
+  poller_out="$(env "${zabbix_env[@]}" bash scripts/zabbix-poller.sh start)"
+  mapfile -t -O "${#zabbix_env[@]}" zabbix_env <<<"$poller_out"
+fi
 env "${zabbix_env[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
+bash scripts/zabbix-poller.sh stop
 bash scripts/zabbix-servers.sh stop
 trap - EXIT
 

@@ -48,6 +48,12 @@ std::unique_ptr<Started> start(const std::string& program, const std::vector<std
     close(outPipe[0]);
     close(errPipe[0]);
     close(inPipe[1]);
+    // The pipes' own descriptors too: a process the program leaves running
+    // (a daemon it starts) would otherwise hold them, and wait() would never
+    // see their end.
+    close(outPipe[1]);
+    close(errPipe[1]);
+    close(inPipe[0]);
     // As from a terminal: whatever this test process ignores or blocks, the
     // program starts with the default signal handling.
     for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGXFSZ}) signal(sig, SIG_DFL);

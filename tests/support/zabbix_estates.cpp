@@ -614,4 +614,22 @@ std::string largeEstate(int nodes) {
   return write(e);
 }
 
+std::string snmpHostsEstate(const std::vector<std::pair<std::string, std::string>>& hosts) {
+  Estate e;
+  e.groups = {{1, "Test hosts", 0}};
+  int64_t id = 0;
+  for (const auto& [caption, address] : hosts) {
+    Node n;
+    n.id = ++id;
+    n.caption = caption;
+    n.ip = address;
+    n.vendor = "net-snmp";
+    n.machine = "Linux";
+    n.oid = "1.3.6.1.4.1.8072.3.2.10";
+    n.groups = {1};
+    e.nodes.push_back(n);
+  }
+  return write(e);
+}
+
 }  // namespace support

@@ -5,6 +5,8 @@
 
 #include <span>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace support {
 
@@ -51,5 +53,9 @@ std::string hostileTextsEstate();
 
 // `nodes` plain nodes of a handful of families in 50 groups, for the volume case.
 std::string largeEstate(int nodes);
+
+// One SNMP node per (caption, address): net-snmp on Linux, as Orion describes
+// a host running snmpd, for the cases polled by a real server.
+std::string snmpHostsEstate(const std::vector<std::pair<std::string, std::string>>& hosts);
 
 }  // namespace support

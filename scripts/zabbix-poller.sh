@@ -1,0 +1,427 @@
+#!/usr/bin/env bash
+# A real Zabbix 6.0 server daemon that polls, for the tests whose hosts must
+# answer: bookworm's zabbix_server (the package scripts/zabbix-servers.sh
+# unpacks) against a database of its own, with a frontend of its own over that
+# database, and test hosts that are network namespaces running net-snmp's snmpd.
+#
+#   scripts/zabbix-poller.sh start      # the poller's frontend on a fresh database; prints its URL
+#   scripts/zabbix-poller.sh reset      # the daemon stopped, the database fresh again
+#   scripts/zabbix-poller.sh daemon start|stop
+#   scripts/zabbix-poller.sh host add NAME INDEX COMMUNITY [PORT]   # prints the host's address
+#   scripts/zabbix-poller.sh host remove NAME
+#   scripts/zabbix-poller.sh cleanup    # the daemon and every test host, by PID and by name
+#   scripts/zabbix-poller.sh stop       # cleanup, then the frontend
+#   scripts/zabbix-poller.sh status
+#
+# It needs the PostgreSQL cluster and the pristine 6.0 database of
+# scripts/zabbix-servers.sh (run its `start` first, with the same variables) and
+# root (network namespaces; the daemon runs as root with AllowRoot, as it
+# reaches the cluster's socket only as root).
+#
+# Safety: the daemon polls every host of its database. Its database,
+# zabbix60_poller, is made from the pristine copy and holds only what a test
+# puts in through the poller's own frontend; the stock "Zabbix server" host and
+# every network discovery rule are disabled in it, network discovery is off
+# (StartDiscoverers=0), and `daemon start` refuses to run when any interface of
+# the database names an address outside 127.0.0.0/8 and the test hosts' /24
+# ($TARNWICK_ZABBIX_POLLER_NET, default 10.250.0: hosts at NET.4k+2, their
+# host side at NET.4k+1, INDEX k from 0 to 63), or an address of that range
+# with no test host of this folder up on it (with the namespace gone, the
+# address would be routed off the machine). Nothing is routed off the machine
+# while a test host is up: its veth pair joins the namespace to this machine
+# only. The check is made once, at start: add no hosts while the daemon runs.
+#
+# Files: $TARNWICK_ZABBIX_DIR/poller (configuration, log, PID, socket, the
+# frontend copy, one folder per test host). Ports: the frontend on
+# 127.0.0.1:$TARNWICK_ZABBIX_POLLER_WEB_PORT (18065), the daemon's trapper on
+# 127.0.0.1:$TARNWICK_ZABBIX_POLLER_PORT (20065). `start` prints on standard
+# output TARNWICK_ZABBIX_POLLER_URL and TARNWICK_ZABBIX_POLLER_NET.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+scratch="${TARNWICK_ZABBIX_DIR:-$root/build/zabbix}"
+pg_port="${TARNWICK_ZABBIX_PG_PORT:-55460}"
+web_port="${TARNWICK_ZABBIX_POLLER_WEB_PORT:-18065}"
+trap_port="${TARNWICK_ZABBIX_POLLER_PORT:-20065}"
+net="${TARNWICK_ZABBIX_POLLER_NET:-10.250.0}"
+pgbin=/usr/lib/postgresql/15/bin
+php=/usr/bin/php8.2
+dir="$scratch/poller"
+src="$scratch/root/6.0"
+db=zabbix60_poller
+pg_sock="$scratch/pg/sock"
+url="http://127.0.0.1:$web_port/api_jsonrpc.php"
+
+say() { echo "zabbix-poller: $*" >&2; }
+die() {
+  say "$*"
+  exit 1
+}
+
+psql_admin() {
+  PGOPTIONS='-c client_min_messages=warning' runuser -u postgres -- "$pgbin/psql" -X -q \
+    -v ON_ERROR_STOP=1 -h "$pg_sock" -p "$pg_port" -d postgres "$@"
+}
+
+need_cluster() {
+  [ "$(id -u)" -eq 0 ] || die "needs root (network namespaces, the cluster's socket)"
+  [ -S "$pg_sock/.s.PGSQL.$pg_port" ] ||
+    die "no PostgreSQL at $pg_sock: run scripts/zabbix-servers.sh start first, with the same variables"
+  [ "$(psql_admin -tAc "SELECT 1 FROM pg_database WHERE datname = 'zabbix60_pristine_done'")" = 1 ] ||
+    die "the pristine 6.0 database is not loaded: run scripts/zabbix-servers.sh start first"
+  [ -x "$src/usr/sbin/zabbix_server" ] || die "no unpacked Zabbix 6.0 server under $src"
+}
+
+install_packages() {
+  # The daemon's libraries the system lacks, fping for ICMP, snmpd for the hosts.
+  bash "$root/scripts/install-packages.sh" libodbc2 libopenipmi0 fping snmpd iproute2 >&2
+}
+
+# --- the database ---------------------------------------------------------------
+
+fresh_database() {
+  psql_admin -c "DROP DATABASE IF EXISTS $db WITH (FORCE)" \
+    -c "CREATE DATABASE $db OWNER zabbix TEMPLATE zabbix60_pristine STRATEGY FILE_COPY"
+  # Nothing of the stock data polls: the "Zabbix server" host (an agent on
+  # 127.0.0.1) and the network discovery rules are disabled.
+  psql_admin -d "$db" -c "UPDATE hosts SET status = 1 WHERE flags = 0 AND status = 0" \
+    -c "UPDATE drules SET status = 1"
+}
+
+# True when a test host of this folder has the address and its veth is up.
+live_test_host() {
+  local h
+  for h in "$dir"/hosts/*; do
+    [ -f "$h/address" ] && [ "$(cat "$h/address")" = "$1" ] &&
+      ip link show "$(cat "$h/veth")" >/dev/null 2>&1 && return 0
+  done
+  return 1
+}
+
+# Every interface address must be loopback or a test host's: prints the others.
+foreign_addresses() {
+  # Those of hosts (plain and discovered; not of templates nor of host prototypes).
+  psql_admin -d "$db" -tA -F ' ' -c "SELECT i.useip, i.ip, i.dns FROM interface i
+    JOIN hosts h ON h.hostid = i.hostid WHERE h.status <> 3 AND h.flags <> 2" |
+    while read -r useip ip dns; do
+      case "$useip:$ip" in
+        1:127.*) ;;
+        # A test range address only while its test host is up: with its
+        # namespace gone, the address would be routed off the machine.
+        1:"$net".*) live_test_host "$ip" || echo "$ip (no test host up there)" ;;
+        *) echo "${ip:-$dns}" ;;
+      esac
+    done
+  psql_admin -d "$db" -tA -c "SELECT 'discovery rule ' || name FROM drules WHERE status = 0"
+  # A host prototype on a host would make hosts of addresses a discovery finds.
+  psql_admin -d "$db" -tA -c "SELECT 'host prototype ' || h.host FROM hosts h
+    JOIN host_discovery d ON d.hostid = h.hostid JOIN items r ON r.itemid = d.parent_itemid
+    JOIN hosts p ON p.hostid = r.hostid WHERE h.flags = 2 AND p.status <> 3"
+}
+
+# --- the frontend ---------------------------------------------------------------
+
+php_running() {
+  local p
+  p="$(cat "$dir/php.pid" 2>/dev/null || true)"
+  [ -n "$p" ] && kill -0 "$p" 2>/dev/null &&
+    tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q -- "-S 127.0.0.1:$web_port "
+}
+
+api_version() {
+  curl -s -m 5 -H 'Content-Type: application/json-rpc' \
+    -d '{"jsonrpc":"2.0","method":"apiinfo.version","params":{},"id":1}' "$url" 2>/dev/null |
+    sed -n 's/.*"result":"\([^"]*\)".*/\1/p' || true
+}
+
+start_frontend() {
+  php_running && [ -n "$(api_version)" ] && return 0
+  stop_by_pid_file "$dir/php.pid" "-S 127.0.0.1:$web_port " children
+  if curl -s -m 2 -o /dev/null "http://127.0.0.1:$web_port/"; then
+    die "port $web_port is taken: choose another with TARNWICK_ZABBIX_POLLER_WEB_PORT"
+  fi
+  if [ ! -f "$dir/ui/.copied" ]; then
+    rm -rf "$dir/ui"
+    cp -a "$src/usr/share/zabbix" "$dir/ui"
+    touch "$dir/ui/.copied"
+  fi
+  local conf="$dir/ui/conf/zabbix.conf.php"
+  sed -i "s|const CONFIG_FILE_PATH = '[^']*';|const CONFIG_FILE_PATH = '$conf';|" \
+    "$dir/ui/include/classes/core/CConfigFile.php"
+  cat >"$conf" <<EOF
+<?php
+// Written by scripts/zabbix-poller.sh: the frontend over the poller's own database.
+\$DB['TYPE'] = 'POSTGRESQL';
+\$DB['SERVER'] = '$pg_sock';
+\$DB['PORT'] = '$pg_port';
+\$DB['DATABASE'] = '$db';
+\$DB['USER'] = 'zabbix';
+\$DB['PASSWORD'] = '';
+\$DB['SCHEMA'] = '';
+\$DB['ENCRYPTION'] = false;
+\$DB['KEY_FILE'] = '';
+\$DB['CERT_FILE'] = '';
+\$DB['CA_FILE'] = '';
+\$DB['VERIFY_HOST'] = false;
+\$DB['CIPHER_LIST'] = '';
+\$DB['VAULT'] = '';
+\$DB['VAULT_URL'] = '';
+\$DB['VAULT_DB_PATH'] = '';
+\$DB['VAULT_TOKEN'] = '';
+\$DB['DOUBLE_IEEE754'] = true;
+\$ZBX_SERVER = '127.0.0.1';
+\$ZBX_SERVER_PORT = '$trap_port';
+\$ZBX_SERVER_NAME = 'tarnwick poller 6.0';
+\$IMAGE_FORMAT_DEFAULT = IMAGE_FORMAT_PNG;
+EOF
+  PHP_CLI_SERVER_WORKERS=2 detached setsid "$php" -S "127.0.0.1:$web_port" -t "$dir/ui" \
+    -d memory_limit=512M -d post_max_size=64M -d max_execution_time=0 -d date.timezone=UTC \
+    -d display_errors=0 -d log_errors=1 </dev/null >"$dir/php.log" 2>&1 &
+  echo $! >"$dir/php.pid"
+  local deadline=$((SECONDS + 60))
+  until [ -n "$(api_version)" ]; do
+    php_running || die "the poller's frontend ended: see $dir/php.log"
+    [ $SECONDS -lt $deadline ] || die "the poller's frontend did not answer: see $dir/php.log"
+    sleep 0.3
+  done
+}
+
+# A process by its recorded PID, if it is still the one (its command line holds
+# `mark`), with its children when asked; TERM, then KILL after five seconds.
+stop_by_pid_file() {
+  local file="$1" mark="$2" kids="${3:-}" p list k
+  p="$(cat "$file" 2>/dev/null || true)"
+  if [ -n "$p" ] && kill -0 "$p" 2>/dev/null &&
+    tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q -- "$mark"; then
+    list="$p"
+    [ -n "$kids" ] && list="$p $(ps -o pid= --ppid "$p" || true)"
+    for k in $list; do kill -TERM "$k" 2>/dev/null || true; done
+    for _ in $(seq 50); do
+      local alive=0
+      for k in $list; do kill -0 "$k" 2>/dev/null && alive=1; done
+      [ $alive = 0 ] && break
+      sleep 0.1
+    done
+    for k in $list; do kill -KILL "$k" 2>/dev/null || true; done
+  fi
+  rm -f "$file"
+}
+
+# Runs a program that stays in the background with only standard input, output
+# and error open: descriptors the caller passed on (a test's output pipes) would
+# otherwise stay open in it, and the caller would wait for their end forever.
+# It replaces the shell it runs in: call it in a subshell or in the background.
+detached() {
+  local fd
+  for fd in /proc/$BASHPID/fd/*; do
+    fd="${fd##*/}"
+    [ "$fd" -gt 2 ] 2>/dev/null && eval "exec $fd>&-"
+  done
+  exec "$@"
+}
+
+# --- the daemon -----------------------------------------------------------------
+
+daemon_pid() { cat "$dir/server.pid" 2>/dev/null || true; }
+daemon_running() {
+  local p
+  p="$(daemon_pid)"
+  [ -n "$p" ] && kill -0 "$p" 2>/dev/null &&
+    tr '\0' ' ' <"/proc/$p/cmdline" 2>/dev/null | grep -q zabbix_server
+}
+
+daemon_start() {
+  need_cluster
+  daemon_running && die "the daemon runs already (PID $(daemon_pid))"
+  local foreign
+  foreign="$(foreign_addresses)"
+  [ -z "$foreign" ] ||
+    die "refusing to poll: the database names what is not a test host: $(echo $foreign)"
+  mkdir -p "$dir/sock" "$dir/alert" "$dir/external"
+  cat >"$dir/zabbix_server.conf" <<EOF
+# Written by scripts/zabbix-poller.sh: polls only the hosts of $db.
+ListenIP=127.0.0.1
+ListenPort=$trap_port
+LogFile=$dir/server.log
+LogFileSize=0
+PidFile=$dir/server.pid
+SocketDir=$dir/sock
+AlertScriptsPath=$dir/alert
+ExternalScripts=$dir/external
+DBHost=$pg_sock
+DBPort=$pg_port
+DBName=$db
+DBUser=zabbix
+AllowRoot=1
+StartPollers=2
+StartPollersUnreachable=1
+StartPreprocessors=2
+StartHistoryPollers=1
+StartTrappers=1
+StartPingers=1
+StartDiscoverers=0
+StartHTTPPollers=0
+StartTimers=1
+StartEscalators=1
+StartAlerters=1
+StartProxyPollers=0
+StartLLDProcessors=1
+StartODBCPollers=0
+StartDBSyncers=1
+CacheUpdateFrequency=5
+HousekeepingFrequency=0
+Timeout=3
+FpingLocation=/usr/bin/fping
+Fping6Location=
+EOF
+  rm -f "$dir/server.log"
+  # The daemon forks into the background and writes its PID file.
+  (detached "$src/usr/sbin/zabbix_server" -c "$dir/zabbix_server.conf") \
+    </dev/null >"$dir/server.out" 2>&1 || die "the daemon did not start: see $dir/server.out"
+  local deadline=$((SECONDS + 30))
+  until daemon_running && grep -q "server #0 started" "$dir/server.log" 2>/dev/null; do
+    [ $SECONDS -lt $deadline ] || die "the daemon did not start: see $dir/server.log"
+    sleep 0.3
+  done
+  say "Zabbix 6.0 server daemon polling $db (PID $(daemon_pid))"
+}
+
+daemon_stop() {
+  local p
+  p="$(daemon_pid)"
+  if daemon_running; then
+    # The main process ends its own children.
+    kill -TERM "$p" 2>/dev/null || true
+    for _ in $(seq 100); do
+      kill -0 "$p" 2>/dev/null || break
+      sleep 0.1
+    done
+    kill -0 "$p" 2>/dev/null && kill -KILL "$p" 2>/dev/null || true
+  fi
+  rm -f "$dir/server.pid"
+}
+
+# --- test hosts -----------------------------------------------------------------
+
+host_add() {
+  local name="$1" index="$2" community="$3" port="${4:-161}" ns h
+  [[ "$name" =~ ^[a-z0-9]{1,8}$ ]] || die "a host's name is 1 to 8 letters or digits: $name"
+  [[ "$index" =~ ^[0-9]+$ ]] && [ "$index" -le 63 ] || die "INDEX is 0 to 63: $index"
+  [[ "$community" =~ ^[A-Za-z0-9._-]+$ ]] || die "a community of letters, digits, . _ -"
+  ns="tw-$name"
+  h="$dir/hosts/$name"
+  [ ! -e "$h" ] || die "test host $name exists: remove it first"
+  ip netns list | grep -qw "$ns" && die "a namespace $ns exists already"
+  local outside="$net.$((index * 4 + 1))" inside="$net.$((index * 4 + 2))"
+  [ -z "$(ip -4 -o addr show to "$net.$((index * 4))/30")" ] ||
+    die "$net.$((index * 4))/30 is in use on this machine: choose another INDEX or TARNWICK_ZABBIX_POLLER_NET"
+  mkdir -p "$h"
+  echo "$ns" >"$h/netns"
+  ip netns add "$ns"
+  ip link add "twh-$name" type veth peer name "twn-$name" netns "$ns"
+  echo "twh-$name" >"$h/veth"
+  ip addr add "$outside/30" dev "twh-$name"
+  ip link set "twh-$name" up
+  ip -n "$ns" addr add "$inside/30" dev "twn-$name"
+  ip -n "$ns" link set "twn-$name" up
+  ip -n "$ns" link set lo up
+  cat >"$h/snmpd.conf" <<EOF
+# Written by scripts/zabbix-poller.sh: test host $name.
+agentAddress udp:$inside:$port
+rocommunity $community $outside/32
+sysLocation tarnwick test host $name
+sysContact nobody
+sysName $name
+EOF
+  # Its own configuration only (-C), in the foreground (-f) but backgrounded
+  # here, so that the PID recorded is snmpd's own.
+  detached ip netns exec "$ns" /usr/sbin/snmpd -f -C -c "$h/snmpd.conf" -Lf "$h/snmpd.log" \
+    -p "$h/snmpd.pid.unused" -I -smux </dev/null >/dev/null 2>&1 &
+  echo $! >"$h/snmpd.pid"
+  local deadline=$((SECONDS + 10))
+  until snmpget -v2c -c "$community" -t 1 -r 0 "$inside:$port" 1.3.6.1.2.1.1.5.0 >/dev/null 2>&1; do
+    kill -0 "$(cat "$h/snmpd.pid")" 2>/dev/null || die "snmpd of $name ended: see $h/snmpd.log"
+    [ $SECONDS -lt $deadline ] || die "snmpd of $name does not answer: see $h/snmpd.log"
+    sleep 0.2
+  done
+  echo "$inside" >"$h/address"
+  echo "$inside"
+}
+
+host_remove() {
+  local name="$1" h="$dir/hosts/$1"
+  [ -d "$h" ] || return 0
+  stop_by_pid_file "$h/snmpd.pid" snmpd
+  if [ -f "$h/veth" ] && ip link show "$(cat "$h/veth")" >/dev/null 2>&1; then
+    ip link del "$(cat "$h/veth")" || true
+  fi
+  if [ -f "$h/netns" ] && ip netns list | grep -qw "$(cat "$h/netns")"; then
+    ip netns del "$(cat "$h/netns")"
+  fi
+  rm -rf "$h"
+}
+
+cleanup() {
+  daemon_stop
+  local h
+  for h in "$dir"/hosts/*; do
+    [ -d "$h" ] && host_remove "$(basename "$h")"
+  done
+  return 0
+}
+
+status() {
+  local rc=0 h
+  if php_running && [ -n "$(api_version)" ]; then say "frontend at $url (PID $(cat "$dir/php.pid"))"; else
+    say "frontend: not running"
+    rc=1
+  fi
+  if daemon_running; then say "daemon (PID $(daemon_pid))"; else say "daemon: not running"; fi
+  for h in "$dir"/hosts/*; do
+    [ -d "$h" ] && say "test host $(basename "$h") in namespace $(cat "$h/netns")"
+  done
+  return $rc
+}
+
+mkdir -p "$dir/hosts"
+case "${1:-}" in
+  start)
+    need_cluster
+    install_packages
+    daemon_stop
+    fresh_database
+    start_frontend
+    say "Zabbix $(api_version) poller frontend at $url"
+    echo "TARNWICK_ZABBIX_POLLER_URL=$url"
+    echo "TARNWICK_ZABBIX_POLLER_NET=$net"
+    ;;
+  reset)
+    need_cluster
+    daemon_stop
+    fresh_database
+    ;;
+  daemon)
+    case "${2:-}" in
+      start) daemon_start ;;
+      stop) daemon_stop ;;
+      *) die "usage: zabbix-poller.sh daemon start|stop" ;;
+    esac
+    ;;
+  host)
+    [ "$(id -u)" -eq 0 ] || die "needs root (network namespaces)"
+    case "${2:-}" in
+      add) [ $# -ge 5 ] || die "usage: zabbix-poller.sh host add NAME INDEX COMMUNITY [PORT]"
+        host_add "$3" "$4" "$5" "${6:-161}" ;;
+      remove) [ $# -ge 3 ] || die "usage: zabbix-poller.sh host remove NAME"
+        host_remove "$3" ;;
+      *) die "usage: zabbix-poller.sh host add|remove ..." ;;
+    esac
+    ;;
+  cleanup) cleanup ;;
+  stop)
+    cleanup
+    stop_by_pid_file "$dir/php.pid" "-S 127.0.0.1:$web_port " children
+    say "stopped"
+    ;;
+  status) status ;;
+  *) die "usage: zabbix-poller.sh start | reset | daemon start|stop | host add|remove | cleanup | stop | status" ;;
+esac
