@@ -69,7 +69,7 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
     w.beginArray();
     w.beginObject();
     member(w, "type", "CHANGE_PER_SECOND");
-    if (p.version == Version::V60) {
+    if (versionRow(p.version).perSecondParameters) {
       w.key("parameters");
       w.beginArray();
       w.string("");
@@ -191,8 +191,9 @@ void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, s
 
   std::vector<std::pair<std::string_view, std::string_view>> hostGroups;
   for (size_t g : groups) hostGroups.emplace_back(p.groups[g].name, p.groups[g].uuid);
+  const VersionRow& version = versionRow(p.version);
   const std::string templateGroupUuid = stableUuid(
-      p.version == Version::V70 ? UuidKind::TemplateGroup : UuidKind::HostGroup, kTemplateGroup);
+      version.templateGroups ? UuidKind::TemplateGroup : UuidKind::HostGroup, kTemplateGroup);
 
   json::Writer w(false);
   out.clear();
@@ -200,16 +201,17 @@ void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, s
   w.beginObject();
   w.key("zabbix_export");
   w.beginObject();
-  member(w, "version", versionText(p.version));
-  if (p.version == Version::V70) {
-    groupList(w, "host_groups", hostGroups);
+  member(w, "version", version.text);
+  if (version.templateGroups) {
+    groupList(w, version.hostGroupsKey, hostGroups);
     if (!pollers.empty()) groupList(w, "template_groups", {{kTemplateGroup, templateGroupUuid}});
   } else {
+    // The poller templates' group is a host group.
     if (!pollers.empty()) {
       hostGroups.emplace_back(kTemplateGroup, templateGroupUuid);
       std::sort(hostGroups.begin(), hostGroups.end());
     }
-    groupList(w, "groups", hostGroups);
+    groupList(w, version.hostGroupsKey, hostGroups);
   }
   if (!pollers.empty()) {
     w.key("templates");

@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "zabbix/address.hpp"
 #include "zabbix/naming.hpp"
+#include "zabbix/poll_method.hpp"
 #include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
 
@@ -30,9 +31,6 @@ constexpr size_t kUnitsMax = 255;
 constexpr size_t kDescriptionPart = 1024;
 // The longest SNMP OID an item takes (items.snmp_oid), in characters.
 constexpr size_t kSnmpOidMax = 512;
-
-// Orion's poll methods, as its object subtype names them.
-enum class Poll { Snmp, Agent, Wmi, Icmp };
 
 std::string quoted(std::string_view s) {
   const std::string_view cut = base::cutChars(s, 60);
@@ -135,18 +133,15 @@ struct Planner {
   // it is not valid UTF-8.
   std::string_view valid(std::string_view s) { return validUTF8(s) ? s : keep(validText(s)); }
 
-  Poll pollOf(HostPlan& h, const Node& n) {
+  PollMethod pollOf(HostPlan& h, const Node& n) {
     std::string_view pm = trimSpace(n.ObjectSubType);
-    if (base::asciiEqualFold(pm, "snmp")) return Poll::Snmp;
-    if (base::asciiEqualFold(pm, "wmi")) return Poll::Wmi;
-    if (base::asciiEqualFold(pm, "agent")) return Poll::Agent;
-    if (base::asciiEqualFold(pm, "icmp")) return Poll::Icmp;
+    if (std::optional<PollMethod> known = pollMethodOf(pm)) return *known;
     if (!trimSpace(n.SysObjectID).empty()) {
       why(h, "poll method " + quoted(pm) + " unknown: SNMP, since it has a sysObjectID");
-      return Poll::Snmp;
+      return PollMethod::Snmp;
     }
     why(h, "poll method " + quoted(pm) + " unknown: pinged only");
-    return Poll::Icmp;
+    return PollMethod::Icmp;
   }
 
   HostTexts scratch;  // one host's tags and inventory, made to learn what they change
@@ -381,7 +376,7 @@ struct Planner {
   // "ICMP Ping" beside a stock template that polls icmpping itself: a
   // version that refuses two templates with one item key gets it once.
   void dropDoublePing(HostPlan& h, const Rule& r) {
-    if (!versionRules(o.version).uniqueInheritedKeys) return;
+    if (!versionRow(o.version).uniqueInheritedKeys) return;
     auto ping = std::find_if(h.templates.begin(), h.templates.end(), [](std::string_view t) {
       return base::asciiEqualFold(t, kPingTemplate);
     });
@@ -395,7 +390,7 @@ struct Planner {
     h.templates.erase(ping);
   }
 
-  void templates(HostPlan& h, const Node& n, Poll poll) {
+  void templates(HostPlan& h, const Node& n, PollMethod poll) {
     const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
                         trimSpace(n.ObjectSubType)};
     for (const Rule& r : o.rules) {
@@ -411,7 +406,7 @@ struct Planner {
         return;
       }
     }
-    if (poll == Poll::Icmp) {
+    if (poll == PollMethod::Icmp) {
       h.templates = {kPingTemplate};
       return;
     }
@@ -424,7 +419,7 @@ struct Planner {
       h.fallback = h.agentTemplate.empty();  // no family matched: on the ping fallback
       h.templates = {kPingTemplate};
       ++awaitingAgent;
-      why(h, std::string(poll == Poll::Wmi ? "polled by WMI" : "polled by the Orion agent") +
+      why(h, std::string(poll == PollMethod::Wmi ? "polled by WMI" : "polled by the Orion agent") +
                  " in Orion: ICMP Ping only until a Zabbix agent is deployed on it; then link " +
                  (h.agentTemplate.empty() ? std::string("Windows by Zabbix agent or Linux by "
                                                         "Zabbix agent")
@@ -491,8 +486,8 @@ struct Planner {
     const Node& n = (*e.Nodes)[i];
     HostPlan& h = plan.nodes.emplace_back();
     h.node = i;
-    const Poll poll = pollOf(h, n);
-    h.iface = poll == Poll::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
+    const PollMethod poll = pollOf(h, n);
+    h.iface = poll == PollMethod::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
     if (esxi(h, n)) return;
     if (!address(h, n)) {
       h.status = HostStatus::LeftOut;
@@ -500,10 +495,10 @@ struct Planner {
     }
     names(h, n);
     plan.hosts.push_back(plan.nodes.size() - 1);
-    if (poll == Poll::Wmi) {
+    if (poll == PollMethod::Wmi) {
       ++wmiHosts;
       if (o.agents) h.why.push_back("polled by WMI in Orion: needs a Zabbix agent on the host");
-    } else if (poll == Poll::Icmp) {
+    } else if (poll == PollMethod::Icmp) {
       h.why.push_back("polled by ICMP only: the agent interface only holds the address");
     }
     if (n.Status == estate::kNodeStatusUnmanaged || n.InMaintenance) {

@@ -5,6 +5,7 @@
 #include "base/files.hpp"
 #include "base/text.hpp"
 #include "zabbix/naming.hpp"
+#include "zabbix/poll_method.hpp"
 
 namespace zabbix {
 namespace {
@@ -70,9 +71,11 @@ base::Result<std::vector<Rule>> parseRules(std::string_view text, std::string_vi
       return fail(quoted(r.pattern) +
                   " is not a sysObjectID prefix (digits and dots, such as 1.3.6.1.4.1.25461)");
     if (r.kind == Rule::Kind::Poll) {
-      r.pattern = clashKey(r.pattern);
-      if (r.pattern != "snmp" && r.pattern != "icmp" && r.pattern != "wmi" && r.pattern != "agent")
-        return fail("unknown poll method " + quoted(fields[1]) + " (snmp, icmp, wmi or agent)");
+      std::optional<PollMethod> m = pollMethodOf(r.pattern);
+      if (!m)
+        return fail("unknown poll method " + quoted(fields[1]) + " (" + pollMethodList() + ")");
+      r.poll = *m;
+      r.pattern = std::string(pollMethodName(*m));
     }
     const std::string iface = clashKey(fields[2]);
     if (iface == "snmp") {
@@ -115,7 +118,7 @@ bool matches(const Rule& r, const NodeSignals& node) {
     case Rule::Kind::Vendor:
       return hasWord(node.vendor, r.pattern);
     case Rule::Kind::Poll:
-      return base::asciiEqualFold(node.pollMethod, r.pattern);
+      return pollMethodOf(node.pollMethod) == r.poll;
   }
   return false;
 }
