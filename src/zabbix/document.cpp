@@ -4,6 +4,7 @@
 
 #include "json/writer.hpp"
 #include "zabbix/address.hpp"
+#include "zabbix/host_texts.hpp"
 #include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
 
