@@ -36,8 +36,8 @@ std::string rawDescription(const estate::Node& n) {
 
 // `s` as the JSON writer writes it: `s`, or a copy made valid in `store`.
 std::string_view validIn(std::string_view s, std::deque<std::string>& store) {
-  if (validUTF8(s)) return s;
-  return store.emplace_back(validText(s));
+  if (base::validUTF8(s)) return s;
+  return store.emplace_back(base::replaceInvalidUTF8(s));
 }
 
 // The prefix of tarnwick's own tags; a custom property named so is renamed.
@@ -75,7 +75,7 @@ class HostTags {
     std::string_view v = base::cutChars(fullValue, kTagMax);
     bool cut = n.size() < fullName.size() || v.size() < fullValue.size();
     auto what = [&] { return "custom property " + noteQuote(safeText(name, Field::Macros)); };
-    if (trimSpace(n).empty()) {
+    if (base::trimAsciiSpace(n).empty()) {
       t_.why.push_back(what() + ": no tag (empty name)");
       return;
     }
@@ -144,7 +144,7 @@ class HostTags {
 };
 
 void addInventory(HostTexts& t, std::string_view field, std::string_view raw, size_t max) {
-  std::string_view value = trimSpace(validIn(raw, t.store));
+  std::string_view value = base::trimAsciiSpace(validIn(raw, t.store));
   if (value.empty()) return;
   std::string_view cut = base::cutChars(value, max);
   if (cut.size() < value.size())
@@ -177,11 +177,12 @@ void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
     // An empty property is no fact about the host: no tag (an estate of 20
     // mostly empty properties would give every host 20 empty tags).
     for (const auto& [k, v] : *n.CustomProperties) {
-      if (!trimSpace(v).empty()) tags.property(k, v);
+      if (!base::trimAsciiSpace(v).empty()) tags.property(k, v);
     }
   }
   if (isUnmanaged) tags.own("orion.unmanaged", unmanaged);
-  addInventory(t, "vendor", !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
+  addInventory(t, "vendor",
+               !base::trimAsciiSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
                kInventoryVendor);
   addInventory(t, "hardware", n.MachineType, kInventoryHardware);
   addInventory(t, "location", n.Location, kInventoryLocation);

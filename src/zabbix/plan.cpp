@@ -66,7 +66,7 @@ class GroupPaths {
     std::string p = "Orion";
     for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
       const auto& g = (*e_.Groups)[*c];
-      std::string seg = groupSegment(validText(g.Name));
+      std::string seg = groupSegment(base::replaceInvalidUTF8(g.Name));
       if (seg.empty()) seg = "group-" + std::to_string(g.ID);
       p += '/';
       p += seg;
@@ -106,12 +106,14 @@ struct Planner {
   void why(HostPlan& h, std::string s) { h.why.push_back(keep(std::move(s))); }
   // `s` as the JSON writer writes it: the estate's text, or a kept copy when
   // it is not valid UTF-8.
-  std::string_view valid(std::string_view s) { return validUTF8(s) ? s : keep(validText(s)); }
+  std::string_view valid(std::string_view s) {
+    return base::validUTF8(s) ? s : keep(base::replaceInvalidUTF8(s));
+  }
 
   PollMethod pollOf(HostPlan& h, const Node& n) {
-    std::string_view pm = trimSpace(n.ObjectSubType);
+    std::string_view pm = base::trimAsciiSpace(n.ObjectSubType);
     if (std::optional<PollMethod> known = pollMethodOf(pm)) return *known;
-    if (!trimSpace(n.SysObjectID).empty()) {
+    if (!base::trimAsciiSpace(n.SysObjectID).empty()) {
       why(h, "poll method " + noteQuote(pm) + " unknown: SNMP, since it has a sysObjectID");
       return PollMethod::Snmp;
     }
@@ -144,7 +146,7 @@ struct Planner {
     for (size_t i = 0; i < e.CustomPollers->size(); ++i) {
       const auto& p = (*e.CustomPollers)[i];
       const std::string subject = "poller:" + p.ID;
-      const std::string target = clashKey(trimSpace(p.TargetKind));
+      const std::string target = clashKey(base::trimAsciiSpace(p.TargetKind));
       if (target != "n" && target != "node") {
         const bool iface = target == "i" || target == "interface";
         plan.pollersListed.push_back(
@@ -157,7 +159,7 @@ struct Planner {
              0});
         continue;
       }
-      if (!oidText(trimSpace(p.OID))) {
+      if (!oidText(base::trimAsciiSpace(p.OID))) {
         plan.pollersListed.push_back(
             {subject,
              noteQuote(p.Name) + ": OID " + noteQuote(p.OID) + " is not numeric; not translated",
@@ -169,7 +171,7 @@ struct Planner {
             {subject, noteQuote(p.Name) + ": assigned to no node; no template made", 0});
         continue;
       }
-      std::string_view oid = trimSpace(p.OID);
+      std::string_view oid = base::trimAsciiSpace(p.OID);
       if (oid.starts_with('.')) oid.remove_prefix(1);
       if (oid.size() > kSnmpOidMax) {
         plan.pollersListed.push_back({subject,
@@ -183,8 +185,10 @@ struct Planner {
       PollerPlan t;
       t.poller = i;
       t.oid = std::string(oid);
-      t.units = safeText(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax), Field::Macros);
-      const std::string vt = clashKey(trimSpace(p.ValueType));
+      t.units = safeText(
+          base::cutChars(base::trimAsciiSpace(base::replaceInvalidUTF8(p.Unit)), kUnitsMax),
+          Field::Macros);
+      const std::string vt = clashKey(base::trimAsciiSpace(p.ValueType));
       if (vt == "counter" || vt == "rate") {
         t.valueType = "FLOAT";
         t.perSecond = true;
@@ -218,13 +222,14 @@ struct Planner {
         }
       }
       // The visible name: the poller's name as written, and the same tail.
-      const std::string_view name = trimSpace(valid(p.Name));
+      const std::string_view name = base::trimAsciiSpace(valid(p.Name));
       const std::string shown = "Orion poller " + std::string(name);
       // (A template's texts are written as those of a field of macros: only
       // a host's visible name keeps the estate's '{'.)
-      t.visibleName = safeText(trimSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3)),
-                               Field::Macros) +
-                      " (" + tail + ")";
+      t.visibleName =
+          safeText(base::trimAsciiSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3)),
+                   Field::Macros) +
+          " (" + tail + ")";
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
       t.itemName = safeText(
           base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax),
@@ -246,7 +251,8 @@ struct Planner {
     std::string made = hostName(n.Caption);
     std::string_view name;
     if (made.empty()) {
-      why(h, std::string(trimSpace(n.Caption).empty() ? "empty caption" : "no usable caption") +
+      why(h, std::string(base::trimAsciiSpace(n.Caption).empty() ? "empty caption"
+                                                                 : "no usable caption") +
                  ": host name node-" + id);
       name = keep("node-" + id);
     } else if (made == n.Caption) {
@@ -254,7 +260,7 @@ struct Planner {
     } else {
       if (base::charCount(n.Caption) > kHostNameMax)
         h.why.push_back("caption longer than 128 characters: host name cut");
-      if (made != trimSpace(base::cutChars(n.Caption, kHostNameMax)))
+      if (made != base::trimAsciiSpace(base::cutChars(n.Caption, kHostNameMax)))
         h.why.push_back("caption has characters a host name cannot hold: replaced with '_'");
       else if (base::charCount(n.Caption) <= kHostNameMax)
         h.why.push_back("spaces at the ends of the caption dropped from the host name");
@@ -278,7 +284,7 @@ struct Planner {
     }
     h.host = name;
 
-    std::string_view caption = trimSpace(valid(n.Caption));
+    std::string_view caption = base::trimAsciiSpace(valid(n.Caption));
     if (const unsigned changes = unsafeParts(caption, Field::Plain); changes != 0) {
       caption = keep(safeText(caption, Field::Plain));
       why(h, changeNote("visible name", changes));
@@ -305,8 +311,8 @@ struct Planner {
   // DNS name the version refuses is dropped (the IP address still serves);
   // an IPv6 address Zabbix refuses in its short form is written in full.
   bool address(HostPlan& h, const Node& n) {
-    std::string_view ip = trimSpace(n.IPAddress);
-    std::string_view dns = trimSpace(n.DNS);
+    std::string_view ip = base::trimAsciiSpace(n.IPAddress);
+    std::string_view dns = base::trimAsciiSpace(n.DNS);
     auto version = [&] { return "Zabbix " + std::string(versionText(o.version)); };
     const std::string_view dnsFault =
         dns.empty() ? std::string_view() : dnsNameFault(dns, o.version);
@@ -367,8 +373,8 @@ struct Planner {
   }
 
   void templates(HostPlan& h, const Node& n, PollMethod poll) {
-    const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
-                        trimSpace(n.ObjectSubType)};
+    const NodeSignals s{base::trimAsciiSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        base::trimAsciiSpace(n.ObjectSubType)};
     for (const Rule& r : o.rules) {
       if (r.iface == h.iface && matches(r, s)) {
         // Each template once: Zabbix refuses a host that lists one twice.
@@ -439,8 +445,8 @@ struct Planner {
   // the names vCenter gives it: left out when the estate holds a vCenter
   // (true), else made a host and tagged for the choice.
   bool esxi(HostPlan& h, const Node& n) {
-    const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
-                        trimSpace(n.ObjectSubType)};
+    const NodeSignals s{base::trimAsciiSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        base::trimAsciiSpace(n.ObjectSubType)};
     if (vmwareRole(s) != VMwareRole::Esxi) return false;
     h.esxi = true;
     if (vcenter == SIZE_MAX) {
@@ -523,7 +529,7 @@ struct Planner {
       // it is linked to.
       const unsigned changes =
           unsafeParts(p.Name, Field::Macros) | unsafeParts(p.ID, Field::Macros) |
-          unsafeParts(base::cutChars(trimSpace(p.Unit), kUnitsMax), Field::Macros);
+          unsafeParts(base::cutChars(base::trimAsciiSpace(p.Unit), kUnitsMax), Field::Macros);
       const std::string_view note =
           changes == 0 ? std::string_view()
                        : keep(changeNote("custom poller " + noteQuote(plan.pollers[t].itemName) +
@@ -653,8 +659,8 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   if (e.Nodes) {
     for (size_t i = 0; i < e.Nodes->size() && p.vcenter == SIZE_MAX; ++i) {
       const Node& n = (*e.Nodes)[i];
-      if (vmwareRole({trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
-                      trimSpace(n.ObjectSubType)}) == VMwareRole::VCenter)
+      if (vmwareRole({base::trimAsciiSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                      base::trimAsciiSpace(n.ObjectSubType)}) == VMwareRole::VCenter)
         p.vcenter = i;
     }
   }

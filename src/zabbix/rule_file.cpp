@@ -17,7 +17,7 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
   size_t start = 0;
   while (true) {
     size_t tab = line.find('\t', start);
-    fields.push_back(trimSpace(line.substr(start, tab - start)));
+    fields.push_back(base::trimAsciiSpace(line.substr(start, tab - start)));
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
@@ -46,7 +46,7 @@ base::Result<std::vector<Rule>> parseRules(std::string_view text, std::string_vi
     auto fail = [&](const std::string& why) {
       return base::fail(std::string(file) + ":" + std::to_string(lineNo) + ": " + why);
     };
-    std::string_view body = trimSpace(line);
+    std::string_view body = base::trimAsciiSpace(line);
     if (body.empty() || body.front() == '#') continue;
     auto fields = splitTabs(line);
     if (fields.size() < 4)
