@@ -4,6 +4,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/sha256.hpp"
 #include "base/text.hpp"
 #include "zabbix/address.hpp"
 #include "zabbix/host_texts.hpp"
@@ -25,7 +26,7 @@ constexpr size_t kUnitsMax = 255;
 constexpr size_t kSnmpOidMax = 512;
 
 std::string hex8(std::string_view s) {
-  auto d = sha256(s);
+  auto d = base::sha256(s);
   std::string out;
   base::appendHex(out, uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3], 8);
   return out;
