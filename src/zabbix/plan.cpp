@@ -6,6 +6,7 @@
 
 #include "base/sha256.hpp"
 #include "base/text.hpp"
+#include "estate/redacted_token.hpp"
 #include "zabbix/address.hpp"
 #include "zabbix/host_texts.hpp"
 #include "zabbix/naming.hpp"
@@ -609,20 +610,12 @@ std::string_view statusText(HostStatus s) {
   return "";
 }
 
-bool redactedToken(std::string_view s) {
-  constexpr std::string_view kPrefix = "redacted-";
-  if (s.size() != kPrefix.size() + 16 || !s.starts_with(kPrefix)) return false;
-  for (char c : s.substr(kPrefix.size())) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   bool tokens = false;
   if (e.Nodes) {
     for (const Node& n : *e.Nodes) {
-      if (redactedToken(n.Caption) || redactedToken(n.IPAddress) || redactedToken(n.DNS)) {
+      if (estate::isRedactedToken(n.Caption) || estate::isRedactedToken(n.IPAddress) ||
+          estate::isRedactedToken(n.DNS)) {
         tokens = true;
         break;
       }

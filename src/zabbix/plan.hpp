@@ -127,9 +127,6 @@ struct PlanOptions {
   bool agents = false;
 };
 
-// True when `s` is a keyed token of redaction: "redacted-" and 16 hex digits.
-bool redactedToken(std::string_view s);
-
 // The plan for `e`. Refuses a redacted estate (its keyed tokens are neither
 // names nor addresses): one line, no plan.
 base::Result<Plan> makePlan(const estate::Estate& e, const PlanOptions& o);
