@@ -6,7 +6,7 @@
 #include "analyze/html_table.hpp"
 #include "analyze/html_text.hpp"
 #include "zabbix/csv.hpp"
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/version.hpp"
 
 namespace analyze {

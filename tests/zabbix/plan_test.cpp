@@ -7,7 +7,7 @@
 #include "base/text.hpp"
 #include "estate/redacted_token.hpp"
 #include "plan_fixture.hpp"
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/plan.hpp"
 #include "zabbix/uuid.hpp"

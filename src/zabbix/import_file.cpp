@@ -1,4 +1,4 @@
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 
 #include <algorithm>
 
