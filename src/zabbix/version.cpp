@@ -45,4 +45,17 @@ std::string_view versionText(Version v) {
   return versionRow(v).text;
 }
 
+std::optional<Version> versionOf(std::string_view text) {
+  for (const VersionRow& r : kVersions) {
+    if (r.text == text) return r.version;
+  }
+  return std::nullopt;
+}
+
+std::vector<std::string> versionTexts() {
+  std::vector<std::string> out;
+  for (const VersionRow& r : kVersions) out.emplace_back(r.text);
+  return out;
+}
+
 }  // namespace zabbix

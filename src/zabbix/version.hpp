@@ -3,7 +3,10 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace zabbix {
 
@@ -52,5 +55,11 @@ const VersionRow& versionRow(Version v);
 
 // "7.0" or "6.0".
 std::string_view versionText(Version v);
+
+// The version whose text is `text` ("7.0"); none for any other text.
+std::optional<Version> versionOf(std::string_view text);
+
+// Every version's text, in the table's order ("7.0", "6.0").
+std::vector<std::string> versionTexts();
 
 }  // namespace zabbix

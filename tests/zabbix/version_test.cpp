@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "zabbix/families.hpp"
 #include "zabbix/poll_method.hpp"
@@ -41,6 +42,14 @@ TEST(ZabbixVersion, RowsSayWhatEachVersionTakes) {
   }
 }
 
+TEST(ZabbixVersion, TextsNameTheVersionsExactly) {
+  EXPECT_EQ(versionTexts(), (std::vector<std::string>{"7.0", "6.0"}));
+  EXPECT_EQ(versionOf("7.0"), Version::V70);
+  EXPECT_EQ(versionOf("6.0"), Version::V60);
+  for (std::string_view t : {"", "7", "7.0 ", "6.0.14", "7.4"})
+    EXPECT_EQ(versionOf(t), std::nullopt) << t;
+}
+
 TEST(ZabbixPollMethod, NamesFoldAsciiCaseOnly) {
   struct Case {
     std::string text;
@@ -71,7 +80,7 @@ TEST(ZabbixPollMethod, TheRuleFileTakesEveryMethodThePlanKnows) {
     EXPECT_EQ((*rules)[0].pattern, m.name);
     EXPECT_EQ(pollMethodName(m.method), m.name);
     for (const PollMethodName& other : kPollMethods) {
-      const NodeSignals node{.pollMethod = other.name};
+      const NodeSignals node{{}, {}, {}, other.name};
       EXPECT_EQ(matches((*rules)[0], node), other.method == m.method) << other.name;
     }
   }
