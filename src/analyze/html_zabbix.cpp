@@ -1,5 +1,6 @@
 #include "analyze/html_zabbix.hpp"
 
+#include <algorithm>
 #include <map>
 
 #include "analyze/html_chart.hpp"
@@ -68,6 +69,9 @@ std::string joined(const std::vector<std::string_view>& items, std::string_view 
 void appendHowTo(std::string& page, const Plan& p) {
   const zabbix::VersionRow& v = zabbix::versionRow(p.version);
   const bool templates = !p.pollers.empty();
+  // Table pollers are discovery rules, which their own rule creates.
+  const bool tables = std::any_of(p.pollers.begin(), p.pollers.end(),
+                                  [](const zabbix::PollerPlan& t) { return t.table; });
   page += "<h3>How to import</h3>\n<ol>";
   page +=
       "<li>Set the macros above first: <code>{$SNMP_COMMUNITY}</code> is what every SNMP "
@@ -78,8 +82,9 @@ void appendHowTo(std::string& page, const Plan& p) {
           "Rules: <em>Create new</em> for host groups, hosts and template linkage";
   if (templates) {
     page += std::string(", ") + (v.templateGroups ? "template groups, " : "") +
-            "templates and items (only the <code>Orion poller</code> templates are in the files; "
-            "stock templates are never touched)";
+            (tables ? "templates, items and discovery rules" : "templates and items") +
+            " (only the <code>Orion poller</code> templates are in the files; stock templates are "
+            "never touched)";
   }
   page +=
       "; <em>Update existing</em> and <em>Delete missing</em> off everywhere. Importing a file "
@@ -103,7 +108,9 @@ void appendHowTo(std::string& page, const Plan& p) {
       "<code>" + std::string(v.hostGroupsKey) + "</code>" +
       ", <code>hosts</code> and <code>templateLinkage</code>" +
       (templates ? std::string(", ") + (v.templateGroups ? "<code>template_groups</code>, " : "") +
-                       "<code>templates</code> and <code>items</code>"
+                       (tables ? "<code>templates</code>, <code>items</code> and "
+                                 "<code>discoveryRules</code>"
+                               : "<code>templates</code> and <code>items</code>")
                  : std::string()) +
       " <code>createMissing</code> only" + "; Zabbix " + std::string(v.text) +
       (v.apiAuth == zabbix::ApiAuth::BearerHeader
@@ -191,13 +198,17 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
 
   if (appendCountHeading(page, "Custom pollers as templates", p.pollers.size())) {
     const Table pollers{.id = "zabbix-pollers",
-                        .heads = {"Template", "OID", "Value type", "Hosts"},
+                        .heads = {"Template", "OID", "Form", "Value type", "As told by", "Hosts"},
                         .rest = kRestInDocument};
     appendTable(page, pollers, p.pollers, [&](const zabbix::PollerPlan& t) {
       page += "<tr>";
       td(page, t.templateName);
       td(page, t.oid);
-      td(page, std::string(t.valueType) + (t.perSecond ? ", change per second" : ""));
+      td(page, t.table ? "discovery rule of the column's rows" : "item (GET)");
+      td(page, std::string(t.valueType) + (t.perSecond ? ", change per second" : "") +
+                   (t.multiplier.empty() ? "" : ", multiplied by " + std::string(t.multiplier)) +
+                   (t.units.empty() ? "" : ", units " + t.units));
+      td(page, t.told);
       page += "<td class=\"num\">" + num(t.hosts) + "</td></tr>\n";
     });
     page += "\n";

@@ -5,14 +5,12 @@
 #include "json/writer.hpp"
 #include "zabbix/address.hpp"
 #include "zabbix/host_texts.hpp"
+#include "zabbix/poller_values.hpp"
 #include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
 
 namespace zabbix {
 namespace {
-
-// Items of the generated templates are polled every five minutes.
-constexpr std::string_view kPollerDelay = "5m";
 
 void member(json::Writer& w, std::string_view k, std::string_view v) {
   w.key(k);
@@ -43,6 +41,41 @@ void groupList(json::Writer& w, std::string_view k,
   w.endArray();
 }
 
+// The preprocessing steps of a poller's item after its value is taken: change
+// per second, a multiplier. `walked` puts first the step that takes a row's
+// value out of the walk (7.0's table form).
+void pollerSteps(json::Writer& w, const Plan& p, const PollerPlan& t, std::string_view walked) {
+  if (!t.perSecond && t.multiplier.empty() && walked.empty()) return;
+  auto step = [&](std::string_view type, std::initializer_list<std::string_view> params) {
+    w.beginObject();
+    member(w, "type", type);
+    if (params.size() > 0) {
+      w.key("parameters");
+      w.beginArray();
+      for (auto v : params) w.string(v);
+      w.endArray();
+    }
+    w.endObject();
+  };
+  w.key("preprocessing");
+  w.beginArray();
+  if (!walked.empty()) step("SNMP_WALK_VALUE", {walked, "0"});
+  if (t.perSecond) {
+    if (versionRow(p.version).perSecondParameters)
+      step("CHANGE_PER_SECOND", {""});
+    else
+      step("CHANGE_PER_SECOND", {});
+  }
+  if (!t.multiplier.empty()) step("MULTIPLIER", {t.multiplier});
+  w.endArray();
+}
+
+// The value's members of an item or item prototype.
+void pollerValue(json::Writer& w, const PollerPlan& t) {
+  member(w, "value_type", t.valueType);
+  if (!t.units.empty()) member(w, "units", t.units);
+}
+
 void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, const PollerPlan& t) {
   const auto& poller = (*e.CustomPollers)[t.poller];
   w.beginObject();
@@ -51,31 +84,101 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   member(w, "name", t.visibleName);
   member(w, "description",
          safeText("Made by tarnwick from the Orion custom poller \"" + poller.Name + "\" (" +
-                      poller.ID + ").",
+                      poller.ID + "): " + t.told + ".",
                   Field::Macros));
   nameList(w, "groups", {kTemplateGroup});
-  w.key("items");
+  if (!t.table) {
+    w.key("items");
+    w.beginArray();
+    w.beginObject();
+    member(w, "uuid", t.itemUuid);
+    member(w, "name", t.itemName);
+    member(w, "type", "SNMP_AGENT");
+    member(w, "snmp_oid", t.oid);
+    member(w, "key", t.key);
+    member(w, "delay", kPollerDelay);
+    pollerValue(w, t);
+    pollerSteps(w, p, t, {});
+    w.endObject();
+    w.endArray();
+    w.endObject();
+    return;
+  }
+  // A table column. 7.0 walks the column in one item (kept in no history)
+  // and takes the rows and their values from the walk; 6.0 discovers the
+  // rows by SNMP and polls each row's instance.
+  const bool walk = versionRow(p.version).snmpWalk;
+  if (walk) {
+    w.key("items");
+    w.beginArray();
+    w.beginObject();
+    member(w, "uuid", t.walkUuid);
+    member(w, "name", t.itemName + ": walk");
+    member(w, "type", "SNMP_AGENT");
+    member(w, "snmp_oid", "walk[" + t.oid + "]");
+    member(w, "key", t.walkKey);
+    member(w, "delay", kPollerDelay);
+    member(w, "history", "0");
+    member(w, "value_type", "TEXT");
+    member(w, "trends", "0");
+    w.endObject();
+    w.endArray();
+  }
+  w.key("discovery_rules");
+  w.beginArray();
+  w.beginObject();
+  member(w, "uuid", t.discoveryUuid);
+  member(w, "name", t.itemName + ": rows");
+  if (walk) {
+    member(w, "type", "DEPENDENT");
+    member(w, "key", t.discoveryKey);
+    member(w, "delay", "0");
+  } else {
+    member(w, "type", "SNMP_AGENT");
+    member(w, "snmp_oid", "discovery[{#SNMPVALUE}," + t.oid + "]");
+    member(w, "key", t.discoveryKey);
+    member(w, "delay", kPollerDiscoveryDelay);
+  }
+  w.key("item_prototypes");
   w.beginArray();
   w.beginObject();
   member(w, "uuid", t.itemUuid);
-  member(w, "name", t.itemName);
-  member(w, "type", "SNMP_AGENT");
-  member(w, "snmp_oid", t.oid);
-  member(w, "key", t.key);
-  member(w, "delay", kPollerDelay);
-  member(w, "value_type", t.valueType);
-  if (!t.units.empty()) member(w, "units", t.units);
-  if (t.perSecond) {
+  member(w, "name", t.itemName + std::string(kRowIndex));
+  if (walk) {
+    member(w, "type", "DEPENDENT");
+    member(w, "key", t.key);
+    member(w, "delay", "0");
+  } else {
+    member(w, "type", "SNMP_AGENT");
+    member(w, "snmp_oid", t.oid + ".{#SNMPINDEX}");
+    member(w, "key", t.key);
+    member(w, "delay", kPollerDelay);
+  }
+  pollerValue(w, t);
+  pollerSteps(w, p, t, walk ? t.oid + ".{#SNMPINDEX}" : std::string());
+  if (walk) {
+    w.key("master_item");
+    w.beginObject();
+    member(w, "key", t.walkKey);
+    w.endObject();
+  }
+  w.endObject();
+  w.endArray();
+  if (walk) {
+    w.key("master_item");
+    w.beginObject();
+    member(w, "key", t.walkKey);
+    w.endObject();
     w.key("preprocessing");
     w.beginArray();
     w.beginObject();
-    member(w, "type", "CHANGE_PER_SECOND");
-    if (versionRow(p.version).perSecondParameters) {
-      w.key("parameters");
-      w.beginArray();
-      w.string("");
-      w.endArray();
-    }
+    member(w, "type", "SNMP_WALK_TO_JSON");
+    w.key("parameters");
+    w.beginArray();
+    w.string("{#SNMPVALUE}");
+    w.string(t.oid);
+    w.string("0");
+    w.endArray();
     w.endObject();
     w.endArray();
   }

@@ -11,6 +11,7 @@
 #include "zabbix/host_texts.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/poll_method.hpp"
+#include "zabbix/poller_values.hpp"
 #include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
 
@@ -184,29 +185,40 @@ struct Planner {
                                       0});
         continue;
       }
+      const PollerValue* value = pollerValue(p.ValueType, p.Unit);
+      if (value == nullptr) {
+        plan.pollersListed.push_back({subject,
+                                      noteQuote(p.Name) + ": value type " + noteQuote(p.ValueType) +
+                                          " is not one tarnwick knows (" +
+                                          std::string(knownPollerValueTypes()) +
+                                          "); not translated",
+                                      0});
+        continue;
+      }
       PollerPlan t;
       t.poller = i;
       t.oid = std::string(oid);
-      t.units = safeText(
-          base::cutChars(base::trimAsciiSpace(base::replaceInvalidUTF8(p.Unit)), kUnitsMax),
-          Field::Macros);
-      const std::string vt = clashKey(base::trimAsciiSpace(p.ValueType));
-      if (vt == "counter" || vt == "rate") {
-        t.valueType = "FLOAT";
-        t.perSecond = true;
-      } else if (vt == "gauge") {
-        t.valueType = "FLOAT";
-      } else if (vt == "enum") {
-        t.valueType = "UNSIGNED";
-      } else if (vt == "text" || vt == "string") {
-        t.valueType = "TEXT";
-      } else {
-        t.valueType = "CHAR";
-      }
+      t.valueType = value->valueType;
+      t.perSecond = value->perSecond;
+      t.multiplier = value->multiplier;
+      t.table = !scalarOid(t.oid);
+      // Units only on numbers: Zabbix keeps none on text.
+      if (value->keepUnit)
+        t.units = safeText(
+            base::cutChars(base::trimAsciiSpace(base::replaceInvalidUTF8(p.Unit)), kUnitsMax),
+            Field::Macros);
+      else
+        t.units = std::string(value->units);
+      t.told = std::string(t.table ? "a table column, its rows discovered"
+                                   : "a scalar, polled as it is") +
+               " (told from the OID: the document does not hold the poller's get type); " +
+               std::string(value->told) + "; every " + std::string(kPollerDelay) +
+               " (the document holds no poll interval)";
       // The template is named and identified by what its item polls: two
       // pollers of one name that differ in OID, value type, unit or rate get
       // two templates, in this estate and in any other imported beside it.
-      const std::string polled = pollerDigest(t.oid, t.valueType, t.units, t.perSecond);
+      const std::string polled =
+          pollerDigest(t.oid, t.valueType, t.units, t.perSecond, t.table, t.multiplier);
       const std::string plain = hostName("Orion poller " + p.Name);
       std::string tail = polled;
       // A name taken by an earlier template (made or the site's) gets the
@@ -233,11 +245,24 @@ struct Planner {
                    Field::Macros) +
           " (" + tail + ")";
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
-      t.itemName = safeText(
-          base::cutChars(name.empty() ? std::string_view(t.templateName) : name, kItemNameMax),
-          Field::Macros);
-      t.key = "orion.poller[\"" + t.templateName.substr(std::string_view("Orion poller ").size()) +
-              "\"]";
+      // A table's prototype adds the row's index to the name.
+      t.itemName = safeText(base::cutChars(name.empty() ? std::string_view(t.templateName) : name,
+                                           kItemNameMax - (t.table ? kRowIndex.size() : 0)),
+                            Field::Macros);
+
+      const std::string quotedTail =
+          "\"" + t.templateName.substr(std::string_view("Orion poller ").size()) + "\"";
+      if (t.table) {
+        t.key = "orion.poller[" + quotedTail + ",{#SNMPINDEX}]";
+        t.discoveryKey = "orion.poller.discovery[" + quotedTail + "]";
+        t.discoveryUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.discoveryKey);
+        if (versionRow(o.version).snmpWalk) {
+          t.walkKey = "orion.poller.walk[" + quotedTail + "]";
+          t.walkUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.walkKey);
+        }
+      } else {
+        t.key = "orion.poller[" + quotedTail + "]";
+      }
       t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
       plan.pollers.push_back(std::move(t));
       const PollerPlan& made = plan.pollers.back();
@@ -593,9 +618,15 @@ struct Planner {
 }  // namespace
 
 std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
-                         bool perSecond) {
-  return hex8("oid " + std::string(oid) + "\nvalue type " + std::string(valueType) + "\nunits " +
-              std::string(units) + "\nper second " + (perSecond ? "yes" : "no"));
+                         bool perSecond, bool table, std::string_view multiplier) {
+  // A scalar without multiplier hashes the text it always did: its template
+  // keeps its name and uuid.
+  std::string polled = "oid " + std::string(oid) + "\nvalue type " + std::string(valueType) +
+                       "\nunits " + std::string(units) + "\nper second " +
+                       (perSecond ? "yes" : "no");
+  if (table) polled += "\nform table";
+  if (!multiplier.empty()) polled += "\nmultiplier " + std::string(multiplier);
+  return hex8(polled);
 }
 
 std::string_view statusText(HostStatus s) {

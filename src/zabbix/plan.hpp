@@ -71,17 +71,27 @@ struct GroupPlan {
   std::string uuid;
 };
 
-// A template made for one scalar custom poller, with its one SNMP item.
+// A template made for one custom poller: one SNMP item for a scalar; for a
+// table column a discovery rule of its rows with an item prototype (in 7.0
+// fed by an item that walks the column).
 struct PollerPlan {
   size_t poller = 0;  // index into the document's custom pollers
-  // The technical name holds a digest of what the item polls (OID, value
-  // type, unit, rate), and so does the uuid made from it; the visible name is
-  // the poller's name with the same digest.
+  // The technical name holds a digest of what the item polls (OID, form,
+  // value type, unit, rate, multiplier), and so does the uuid made from it;
+  // the visible name is the poller's name with the same digest.
   std::string templateName, visibleName, templateUuid;
+  // The item, or for a table the item prototype (its key with {#SNMPINDEX};
+  // its name is itemName and the row's index, the rule's and the walk's
+  // itemName and ": rows", ": walk").
   std::string itemName, itemUuid, key, oid, units;
-  std::string_view valueType;  // FLOAT, UNSIGNED, CHAR or TEXT
-  bool perSecond = false;      // a counter: the item stores change per second
-  size_t hosts = 0;            // hosts it is linked to
+  std::string_view valueType;               // FLOAT, UNSIGNED, CHAR or TEXT
+  bool perSecond = false;                   // a counter: the item stores change per second
+  std::string_view multiplier;              // a MULTIPLIER step's factor, or empty
+  bool table = false;                       // a table column: discovered rows
+  std::string discoveryKey, discoveryUuid;  // a table's discovery rule
+  std::string walkKey, walkUuid;            // a table's walk item (7.0)
+  std::string told;                         // how the form, value type and interval were told
+  size_t hosts = 0;                         // hosts it is linked to
 };
 
 // Something the engineer sets or builds by hand, with the number of hosts it
@@ -113,11 +123,12 @@ struct Plan {
 };
 
 // Eight hex digits of what a generated template's item polls (its OID without
-// a leading dot, value type, units and change per second): the part of the
-// template's name, and so of its uuid, that keeps two pollers of one name
-// apart when they poll different things.
+// a leading dot, value type, units, change per second, and for a table column
+// or a multiplier those too): the part of the template's name, and so of its
+// uuid, that keeps two pollers of one name apart when they poll different
+// things.
 std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
-                         bool perSecond);
+                         bool perSecond, bool table = false, std::string_view multiplier = {});
 
 struct PlanOptions {
   Version version = Version::V70;

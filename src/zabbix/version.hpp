@@ -36,6 +36,11 @@ struct VersionRow {
   // A CHANGE_PER_SECOND step is written with "parameters": [""] (6.0's form;
   // 7.0's step has none).
   bool perSecondParameters;
+  // SNMP items may walk a subtree (snmp_oid "walk[...]", 7.0's
+  // SNMP_WALK_TO_JSON and SNMP_WALK_VALUE steps): a table column is one walk
+  // and dependent rows; without it the rows are discovered by SNMP and each
+  // polled on its own.
+  bool snmpWalk;
   ApiAuth apiAuth;
   // The frontend menu that holds the hosts' import, as two steps.
   std::string_view hostsMenu[2];

@@ -55,10 +55,11 @@ constexpr const char* kRules = "machine\tNoSuchBox\tagent\tSite Core Switch\n";
 const std::set<int64_t> kRenamed = {2, 3, 6, 9, 10, 11, 13, 15, 18, 19, 20};
 
 // Node 18's caption is the name of the custom poller's template in other
-// letters: the poller's name and the digest of what it polls (a gauge, a float).
+// letters: the poller's name and the digest of what it polls (a gauge, a float, a
+// table column).
 std::string captionJson(const Caption& c) {
   if (c.id != 18) return c.json;
-  return c.json + zabbix::pollerDigest("1.3.6.1.2.1.2.2.1.5", "FLOAT", "", false);
+  return c.json + zabbix::pollerDigest("1.3.6.1.2.1.2.2.1.5", "FLOAT", "", false, true);
 }
 
 std::string estateJson() {

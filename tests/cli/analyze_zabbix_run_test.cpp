@@ -37,7 +37,7 @@ TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
   EXPECT_TRUE(csv.starts_with(
       "node_id,caption,host_name,visible_name,templates,groups,interface,status,why\r\n"
       "1,core-sw-01,core-sw-01,core-sw-01,\"Cisco IOS by SNMP\nOrion poller "
-      "ciscoEnvMonTemperatureStatusValue_ee56d2b5\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
+      "ciscoEnvMonTemperatureStatusValue_bc956899\",\"Orion/Network core\nOrion/Leeds DC1\",snmp "
       "10.10.0.1:161,enabled,\r\n"))
       << csv;
   // Twelve nodes, twelve rows after the header.
@@ -90,10 +90,13 @@ TEST(AnalyzeZabbix, PageGivesImportRulesThatCreateOnly) {
     const std::string howTo = page.substr(at, page.find("</ol>", at) - at);
     EXPECT_EQ(howTo.find("updateExisting"), std::string::npos) << howTo;
     EXPECT_EQ(howTo.find("<em>Create new</em> and <em>Update existing</em>"), std::string::npos);
-    EXPECT_NE(howTo.find("<code>templates</code> and <code>items</code> <code>createMissing</code> "
-                         "only"),
+    // The sample's pollers are table columns: their discovery rules need a
+    // rule of their own, or Zabbix imports the templates without them.
+    EXPECT_NE(howTo.find("<code>templates</code>, <code>items</code> and "
+                         "<code>discoveryRules</code> <code>createMissing</code> only"),
               std::string::npos)
         << howTo;
+    EXPECT_NE(howTo.find("templates, items and discovery rules"), std::string::npos) << howTo;
     EXPECT_NE(howTo.find("<em>Update existing</em> overwrites every host of the file that already "
                          "exists"),
               std::string::npos);
@@ -255,6 +258,11 @@ TEST(AnalyzeZabbix, HostileTextsAreWrittenSoZabbixReadsNoMacro) {
     const std::string visible = "\"name\":\"lab {$SNMP_COMMUNITY}\"";
     ASSERT_NE(file.find(visible), std::string::npos);
     file.erase(file.find(visible), visible.size());
+    // The table pollers' discovery rules name their own low-level discovery
+    // macros (the estate's '{' are all written as another character).
+    for (const std::string own : {"{#SNMPINDEX}", "{#SNMPVALUE}"}) {
+      for (size_t at; (at = file.find(own)) != std::string::npos;) file.erase(at, own.size());
+    }
     bool inText = false;
     for (size_t i = 0; i < file.size(); ++i) {
       if (file[i] == '\\') {
@@ -279,6 +287,31 @@ TEST(AnalyzeZabbix, HostileTextsAreWrittenSoZabbixReadsNoMacro) {
       EXPECT_EQ(row->visibleName, want.visible);
       for (const auto& w : want.why) EXPECT_NE(row->why.find(w), std::string::npos) << row->why;
     }
+  }
+}
+
+// The page's poller table says per poller what form it got and how that was
+// told: the document holds neither the get type nor the interval.
+TEST(AnalyzeZabbix, PageSaysHowEachPollerWasTold) {
+  TempDir tmp;
+  auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out"), "--html", "--zabbix"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::string page = support::readFile(tmp.file("out/estate-report.html"));
+  const size_t at = page.find("id=\"zabbix-pollers\"");
+  ASSERT_NE(at, std::string::npos);
+  const std::string table = page.substr(at, page.find("</table>", at) - at);
+  for (const char* poller : {"ciscoEnvMonTemperatureStatusValue", "jnxOperatingCPU"}) {
+    SCOPED_TRACE(poller);
+    const size_t row = table.find(std::string("Orion poller ") + poller);
+    ASSERT_NE(row, std::string::npos) << table;
+    const std::string cells = table.substr(row, table.find("</tr>", row) - row);
+    EXPECT_NE(cells.find("discovery rule of the column&#39;s rows"), std::string::npos) << cells;
+    EXPECT_NE(cells.find("a table column, its rows discovered (told from the OID: the document "
+                         "does not hold the poller&#39;s get type); a Raw Value with a unit: a "
+                         "number; every 5m (the document holds no poll interval)"),
+              std::string::npos)
+        << cells;
+    EXPECT_NE(cells.find("FLOAT, units "), std::string::npos) << cells;
   }
 }
 

@@ -121,7 +121,8 @@ class ZabbixApi {
 };
 
 // The import rules of `version` ("7.0", "6.0"): every kind createMissing,
-// and with `updateExisting` also hosts, templates and items updateExisting
+// and with `updateExisting` also hosts, templates, items and discovery rules
+// updateExisting
 // (the web dialog's "Update existing").
 std::string importRules(const std::string& version, bool updateExisting);
 

@@ -118,7 +118,15 @@ TEST(ZabbixImportFile, NoEstateTextIsAMacroOrHoldsAControlCharacter) {
         const auto u = static_cast<unsigned char>(c);
         EXPECT_FALSE((u < 0x20 && c != '\t' && c != '\n' && c != '\r') || u == 0x7f);
       }
-      if (text.find('{') == std::string::npos) continue;
+      // A table poller's discovery rule names its own low-level discovery
+      // macros; the rest of those texts is still the estate's.
+      std::string rest = text;
+      if (path.starts_with("/zabbix_export/templates/discovery_rules/")) {
+        for (std::string_view own : {"{#SNMPINDEX}", "{#SNMPVALUE}"}) {
+          for (size_t at; (at = rest.find(own)) != std::string::npos;) rest.erase(at, own.size());
+        }
+      }
+      if (rest.find('{') == std::string::npos) continue;
       if (path == "/zabbix_export/hosts/interfaces/details/community") {
         EXPECT_EQ(text, kCommunityMacro);
         ++communities;
@@ -146,7 +154,7 @@ TEST(ZabbixImportFile, VersionForms) {
   auto n = zabbix_test::node(1, "sw");
   auto e = zabbix_test::estateOf({n});
   e.CustomPollers = std::vector<estate::CustomPoller>{zabbix_test::poller(
-      "p", "errs", "1.3.6.1.4.1.9.1", "N", "Counter", "errors", std::vector<int64_t>{1})};
+      "p", "errs", "1.3.6.1.4.1.9.1.0", "N", "Counter", "errors", std::vector<int64_t>{1})};
   auto p70 = makePlan(e, {Version::V70, {}});
   auto p60 = makePlan(e, {Version::V60, {}});
   ASSERT_TRUE(p70 && p60);

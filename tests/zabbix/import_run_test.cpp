@@ -500,13 +500,18 @@ TEST_P(ZabbixImport, HostileTextsImportWithoutALiveMacro) {
   EXPECT_EQ(support::tagValues(own, "custom.orion.site"), std::vector<std::string>{"Leeds"});
   EXPECT_TRUE(support::tagValues(own, "custom.orion.poll_method").empty());
   EXPECT_EQ(support::tagValues(own, "Orion.Vendor"), std::vector<std::string>{"Other Inc"});
-  // The custom pollers' items and templates.
+  // The custom pollers' item prototypes (both poll table columns) and
+  // templates. A prototype's name is the poller's and the row's index.
   const std::string items = api.call(
-      "item.get",
+      "itemprototype.get",
       R"({"output":["name","units"],"templated":true,"search":{"key_":"orion.poller["},"sortfield":"name"})");
   auto names = members(items, "name");
   auto units = members(items, "units");
   ASSERT_EQ(names.size(), 2u) << items;
+  for (auto& n : names) {
+    EXPECT_TRUE(n.ends_with(" [{#SNMPINDEX}]")) << n;
+    if (n.ends_with(" [{#SNMPINDEX}]")) n.resize(n.size() - std::string(" [{#SNMPINDEX}]").size());
+  }
   for (const auto& n : names) expectInert("item name", n);
   for (const auto& u : units) expectInert("item units", u);
   EXPECT_EQ(sorted(names), (std::vector<std::string>{"temp \xef\xbd\x9b$SNMP_COMMUNITY}",

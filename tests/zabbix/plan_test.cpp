@@ -458,7 +458,13 @@ TEST(ZabbixPlan, CustomPollers) {
   EXPECT_EQ(p1.valueType, "FLOAT");
   EXPECT_TRUE(p1.perSecond);
   EXPECT_EQ(p1.units, "errors");
-  EXPECT_EQ(p1.key, "orion.poller[\"ifInErrorsTotal_" + digest + "\"]");
+  // No instance ".0": a table column, its rows discovered.
+  EXPECT_TRUE(p1.table);
+  EXPECT_EQ(p1.key, "orion.poller[\"ifInErrorsTotal_" + digest + "\",{#SNMPINDEX}]");
+  EXPECT_EQ(p1.discoveryKey, "orion.poller.discovery[\"ifInErrorsTotal_" + digest + "\"]");
+  EXPECT_EQ(p1.walkKey, "orion.poller.walk[\"ifInErrorsTotal_" + digest + "\"]");
+  EXPECT_TRUE(uuidShaped(p1.discoveryUuid));
+  EXPECT_TRUE(uuidShaped(p1.walkUuid));
   EXPECT_EQ(p1.hosts, 1u);  // the WMI node has no SNMP interface; node 3 is left out
   EXPECT_TRUE(uuidShaped(p1.templateUuid));
   EXPECT_TRUE(uuidShaped(p1.itemUuid));
@@ -495,7 +501,13 @@ TEST(ZabbixPlan, PollerTemplatesAreNamedByWhatTheyPoll) {
       {"the same poller under another ID", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "%", true},
       {"a leading dot of the OID", ".1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "%", true},
       {"another OID", "1.3.6.1.4.1.2636.3.1.13.1.8.9.1.0.0", "Gauge", "%", false},
-      {"another value type", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Raw Value", "%", false},
+      {"another value type", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Enumeration", "%", false},
+      {"a Raw Value of the same unit (the same number)", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1",
+       "Raw Value", "%", true},
+      {"a Raw Value of no unit (text)", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Raw Value", "", false},
+      {"timeticks (a multiplier)", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "timeticks", false},
+      {"the column of the same OID (a table)", "1.3.6.1.4.1.9.9.109.1.1.1.1.8", "Gauge", "%",
+       false},
       {"a counter (change per second)", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Counter", "%", false},
       {"another unit", "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1", "Gauge", "percent", false},
   };
@@ -550,6 +562,82 @@ TEST(ZabbixPlan, PollerTemplatesAreNamedByWhatTheyPoll) {
 // ICMP Ping alone and their rows say which agent template to link once the
 // agent runs; with --zabbix-agents they get it. Other nodes are the same
 // either way.
+// Every form and value type of a custom poller, as the plan makes them: a
+// scalar's item, a column's discovery rule, the value type, units and
+// multiplier, and what was told from what (the document holds neither the
+// get type nor the interval). An unknown value type is listed, not guessed.
+TEST(ZabbixPlan, PollerFormsAndValueTypes) {
+  using zabbix_test::poller;
+  using Ids = std::vector<int64_t>;
+  struct Case {
+    const char *id, *oid, *type, *unit;
+    bool table;
+    const char *valueType, *units, *multiplier;
+    bool perSecond;
+  };
+  const Case cases[] = {
+      {"scalar-gauge", "1.3.6.1.4.1.9.9.48.1.1.1.5.0", "Gauge", "bytes", false, "FLOAT", "bytes",
+       "", false},
+      {"column-counter", "1.3.6.1.2.1.31.1.1.1.9", "Counter", "packets", true, "FLOAT", "packets",
+       "", true},
+      {"column-raw", ".1.3.6.1.4.1.9.9.13.1.3.1.3", "Raw Value", "celsius", true, "FLOAT",
+       "celsius", "", false},
+      {"column-enum", "1.3.6.1.4.1.9.9.13.1.4.1.3", "Enumeration", "", true, "UNSIGNED", "", "",
+       false},
+      {"scalar-ticks", "1.3.6.1.4.1.318.1.1.1.2.2.3.0", "Raw Value", "timeticks", false, "UNSIGNED",
+       "uptime", "0.01", false},
+      {"scalar-text", "1.3.6.1.2.1.1.5.0", "Raw Value", "", false, "CHAR", "", "", false},
+  };
+  for (Version v : {Version::V70, Version::V60}) {
+    SCOPED_TRACE(std::string(versionText(v)));
+    auto e = estateOf({node(1, "sw")});
+    e.CustomPollers = std::vector<estate::CustomPoller>{};
+    for (const auto& c : cases)
+      e.CustomPollers->push_back(poller(c.id, c.id, c.oid, "N", c.type, c.unit, Ids{1}));
+    e.CustomPollers->push_back(
+        poller("odd", "odd", "1.3.6.1.4.1.9.1.0", "N", "Absolute", "", Ids{1}));
+    auto plan = makePlan(e, {v, {}});
+    ASSERT_TRUE(plan);
+    ASSERT_EQ(plan->pollers.size(), std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+      const auto& c = cases[i];
+      const PollerPlan& t = plan->pollers[i];
+      SCOPED_TRACE(c.id);
+      const std::string tail = t.templateName.substr(std::string("Orion poller ").size());
+      EXPECT_EQ(t.table, c.table);
+      EXPECT_EQ(t.valueType, c.valueType);
+      EXPECT_EQ(t.units, c.units);
+      EXPECT_EQ(t.multiplier, c.multiplier);
+      EXPECT_EQ(t.perSecond, c.perSecond);
+      EXPECT_EQ(t.itemName, c.id);
+      if (c.table) {
+        EXPECT_EQ(t.key, "orion.poller[\"" + tail + "\",{#SNMPINDEX}]");
+        EXPECT_EQ(t.discoveryKey, "orion.poller.discovery[\"" + tail + "\"]");
+        EXPECT_EQ(t.walkKey.empty(), v == Version::V60);
+        EXPECT_TRUE(
+            t.told.starts_with("a table column, its rows discovered (told from the OID: "
+                               "the document does not hold the poller's get type); "))
+            << t.told;
+      } else {
+        EXPECT_EQ(t.key, "orion.poller[\"" + tail + "\"]");
+        EXPECT_TRUE(t.discoveryKey.empty());
+        EXPECT_TRUE(t.walkKey.empty());
+        EXPECT_TRUE(t.told.starts_with("a scalar, polled as it is (told from the OID")) << t.told;
+      }
+      EXPECT_TRUE(t.told.ends_with("; every 5m (the document holds no poll interval)")) << t.told;
+      EXPECT_EQ(t.templateName,
+                "Orion poller " + std::string(c.id) + "_" +
+                    pollerDigest(t.oid, t.valueType, t.units, t.perSecond, t.table, t.multiplier));
+    }
+    ASSERT_EQ(plan->pollersListed.size(), 1u);
+    EXPECT_EQ(plan->pollersListed[0].subject, "poller:odd");
+    EXPECT_EQ(plan->pollersListed[0].text,
+              "\"odd\": value type \"Absolute\" is not one tarnwick knows (Counter, Rate, Gauge, "
+              "Raw Value, Enum, Enumeration, TimeTicks, Text); not translated");
+    EXPECT_EQ(plan->nodes[0].pollers.size(), std::size(cases));
+  }
+}
+
 TEST(ZabbixPlan, AgentlessNodesWaitForTheirAgent) {
   struct Case {
     const char *poll, *machine;

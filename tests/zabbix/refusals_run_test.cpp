@@ -94,10 +94,10 @@ const AddressCase kAddresses[] = {
 // The names the generated templates of a poller named A and of two named B
 // that poll one OID get first; the second B's name with its ID's digest.
 std::string nameA() {
-  return "Orion poller A_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.4", "FLOAT", "", false);
+  return "Orion poller A_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.4", "FLOAT", "", false, true);
 }
 std::string nameB() {
-  return "Orion poller B_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.2", "FLOAT", "", false);
+  return "Orion poller B_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.2", "FLOAT", "", false, true);
 }
 std::string nameB2() {
   return nameB() + "_" + hex8("c3");
@@ -152,7 +152,7 @@ std::vector<std::string> boxTemplates(const std::string& version) {
       nameA(),
       "Linux by SNMP",
       nameB2(),
-      "Orion poller B_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.1", "FLOAT", "", false),
+      "Orion poller B_" + zabbix::pollerDigest("1.3.6.1.4.1.9.9.1", "FLOAT", "", false, true),
       nameB(),
       nameB2() + "_2",
       nameA() + "_" + hex8("a1")};

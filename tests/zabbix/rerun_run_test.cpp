@@ -102,8 +102,10 @@ class ZabbixRerun : public ZabbixServerCase {
   support::TempDir dir_;
 };
 
-constexpr const char* kOidA = "1.3.6.1.4.1.9.9.109.1.1.1.1.8.1";
-constexpr const char* kOidB = "1.3.6.1.4.1.2636.3.1.13.1.8.9.1.0.0";
+// Scalars (an instance .0): each poller is one item of its template.
+constexpr const char* kOidA = "1.3.6.1.4.1.2021.11.11.0";
+constexpr const char* kOidB = "1.3.6.1.4.1.2021.11.9.0";
+constexpr const char* kOidFixed = "1.3.6.1.4.1.2021.11.10.0";
 
 TEST_P(ZabbixRerun, TwoEstatesWithPollersOfOneNameKeepTheirOwnOids) {
   const std::string a = draft(dir_, "a", siteEstate(1, "site-a-sw", "7", kOidA), GetParam());
@@ -136,8 +138,8 @@ TEST_P(ZabbixRerun, AReimportLeavesWhatAnAdministratorChanged) {
   const PollerItem item = templateItem(api);
   ASSERT_FALSE(item.id.empty());
   EXPECT_EQ(item.oid, kOidA);
-  api.call("item.update", R"({"itemid":")" + item.id +
-                              R"(","snmp_oid":"1.3.6.1.4.1.9.9.109.1.1.1.1.8.2","delay":"1m"})");
+  api.call("item.update",
+           R"({"itemid":")" + item.id + R"(","snmp_oid":")" + kOidFixed + R"(","delay":"1m"})");
   const auto listed = api.hosts();
   const support::ZabbixHost* before = hostNamed(listed, "site-a-sw");
   ASSERT_NE(before, nullptr);
@@ -159,11 +161,11 @@ TEST_P(ZabbixRerun, AReimportLeavesWhatAnAdministratorChanged) {
 
   ASSERT_EQ(api.importFile(file), "");
   const PollerItem after = templateItem(api);
-  EXPECT_EQ(after.oid, "1.3.6.1.4.1.9.9.109.1.1.1.1.8.2");
+  EXPECT_EQ(after.oid, kOidFixed);
   EXPECT_EQ(after.delay, "1m");
   auto items = hostItems(api);
   ASSERT_EQ(items["site-a-sw"].size(), 1u);
-  EXPECT_EQ(items["site-a-sw"][0].oid, "1.3.6.1.4.1.9.9.109.1.1.1.1.8.2");
+  EXPECT_EQ(items["site-a-sw"][0].oid, kOidFixed);
   const auto hosts = api.hosts();
   const support::ZabbixHost* h = hostNamed(hosts, "site-a-sw");
   ASSERT_NE(h, nullptr);

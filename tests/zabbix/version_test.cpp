@@ -18,14 +18,15 @@ TEST(ZabbixVersion, RowsSayWhatEachVersionTakes) {
   struct Case {
     Version v;
     std::string text, hostGroupsKey;
-    bool templateGroups, perSecondParameters;
+    bool templateGroups, perSecondParameters, snmpWalk;
     ApiAuth auth;
     std::string menu;
   };
   const Case cases[] = {
-      {Version::V70, "7.0", "host_groups", true, false, ApiAuth::BearerHeader,
+      {Version::V70, "7.0", "host_groups", true, false, true, ApiAuth::BearerHeader,
        "Data collection/Hosts"},
-      {Version::V60, "6.0", "groups", false, true, ApiAuth::BodyField, "Configuration/Hosts"},
+      {Version::V60, "6.0", "groups", false, true, false, ApiAuth::BodyField,
+       "Configuration/Hosts"},
   };
   static_assert(std::size(cases) == kVersionCount);
   for (const Case& c : cases) {
@@ -37,6 +38,7 @@ TEST(ZabbixVersion, RowsSayWhatEachVersionTakes) {
     EXPECT_EQ(r.hostGroupsKey, c.hostGroupsKey);
     EXPECT_EQ(r.templateGroups, c.templateGroups);
     EXPECT_EQ(r.perSecondParameters, c.perSecondParameters);
+    EXPECT_EQ(r.snmpWalk, c.snmpWalk);
     EXPECT_EQ(r.apiAuth, c.auth);
     EXPECT_EQ(std::string(r.hostsMenu[0]) + "/" + std::string(r.hostsMenu[1]), c.menu);
   }

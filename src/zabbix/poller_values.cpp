@@ -1,0 +1,79 @@
+#include "zabbix/poller_values.hpp"
+
+#include <array>
+#include <string>
+
+#include "base/text.hpp"
+#include "zabbix/naming.hpp"
+
+namespace zabbix {
+namespace {
+
+struct Row {
+  std::string_view type;  // the value type, lower case
+  PollerValue value;
+};
+
+// A Raw Value is numeric when its unit names a quantity; with no unit, or a
+// unit that says text, it may as well be text (sysName, a serial number), and
+// a numeric item would go unsupported on it, so it is kept as characters,
+// which hold a number too.
+constexpr PollerValue kRawNumber{"FLOAT", false, "", "", true, "a Raw Value with a unit: a number"};
+constexpr PollerValue kRawText{
+    "CHAR", false, "", "", false, "a Raw Value with no unit, or a unit that says text: characters"};
+// Hundredths of a second: whole seconds, shown as an uptime.
+constexpr PollerValue kTimeticks{"UNSIGNED", false, "0.01",
+                                 "uptime",   false, "timeticks: seconds, shown as an uptime"};
+
+constexpr std::array kTypes{
+    Row{"counter", {"FLOAT", true, "", "", true, "a counter: change per second"}},
+    Row{"rate", {"FLOAT", true, "", "", true, "a rate: change per second"}},
+    Row{"gauge", {"FLOAT", false, "", "", true, "a gauge: a number"}},
+    Row{"enum", {"UNSIGNED", false, "", "", false, "an enumeration: its number"}},
+    Row{"enumeration", {"UNSIGNED", false, "", "", false, "an enumeration: its number"}},
+    Row{"timeticks", kTimeticks},
+    Row{"time ticks", kTimeticks},
+    Row{"ticks", kTimeticks},
+    Row{"text", {"TEXT", false, "", "", false, "text"}},
+    Row{"string", {"TEXT", false, "", "", false, "text"}},
+};
+
+// Units that say a Raw Value or a gauge is timeticks, or text.
+constexpr std::array kTickUnits{std::string_view("timeticks"), std::string_view("time ticks"),
+                                std::string_view("ticks"), std::string_view("centiseconds"),
+                                std::string_view("hundredths of a second")};
+constexpr std::array kTextUnits{std::string_view("text"), std::string_view("string"),
+                                std::string_view("characters"), std::string_view("char")};
+
+template <size_t N>
+bool among(const std::array<std::string_view, N>& words, std::string_view s) {
+  for (auto w : words)
+    if (w == s) return true;
+  return false;
+}
+
+}  // namespace
+
+const PollerValue* pollerValue(std::string_view valueType, std::string_view unit) {
+  const std::string type = clashKey(base::trimAsciiSpace(valueType));
+  const std::string u = clashKey(base::trimAsciiSpace(unit));
+  const bool ticks = among(kTickUnits, u);
+  if (type == "raw value" || type == "raw") {
+    if (ticks) return &kTimeticks;
+    return u.empty() || among(kTextUnits, u) ? &kRawText : &kRawNumber;
+  }
+  if (type == "gauge" && ticks) return &kTimeticks;
+  for (const Row& r : kTypes)
+    if (r.type == type) return &r.value;
+  return nullptr;
+}
+
+std::string_view knownPollerValueTypes() {
+  return "Counter, Rate, Gauge, Raw Value, Enum, Enumeration, TimeTicks, Text";
+}
+
+bool scalarOid(std::string_view oid) {
+  return oid.ends_with(".0");
+}
+
+}  // namespace zabbix

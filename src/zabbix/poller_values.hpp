@@ -1,0 +1,42 @@
+// How a custom poller's values are kept in Zabbix, from what the document
+// holds of it: its value type (Orion's format: "Counter", "Rate", "Gauge",
+// "Raw Value", "Enum", "Enumeration", "TimeTicks", "Text") and unit, and its
+// form, told from its OID.
+#pragma once
+
+#include <string_view>
+
+namespace zabbix {
+
+// Items of the generated templates are polled every five minutes: the
+// document holds no poll interval.
+inline constexpr std::string_view kPollerDelay = "5m";
+// What an item prototype's name adds to the poller's name: the row's index.
+inline constexpr std::string_view kRowIndex = " [{#SNMPINDEX}]";
+// A 6.0 table poller's rows are discovered every hour.
+inline constexpr std::string_view kPollerDiscoveryDelay = "1h";
+
+// What one value type becomes.
+struct PollerValue {
+  std::string_view valueType;   // FLOAT, UNSIGNED, CHAR or TEXT
+  bool perSecond = false;       // the item stores change per second
+  std::string_view multiplier;  // a MULTIPLIER step's factor, or empty
+  std::string_view units;       // units the item is given, or empty
+  bool keepUnit = false;        // the poller's own unit is the item's
+  std::string_view told;        // how the type was told, for the page
+};
+
+// The row for a poller of value type `valueType` and unit `unit` (letter case
+// and spaces at the ends ignored), or null when the type is not one of the
+// table's: such a poller is listed, not guessed.
+const PollerValue* pollerValue(std::string_view valueType, std::string_view unit);
+
+// The value types the table knows, for the note of a poller it does not.
+std::string_view knownPollerValueTypes();
+
+// An OID that ends in the instance ".0" names a scalar and is polled as it
+// is; any other names a table column, whose rows are discovered. (The
+// document does not hold Orion's get type, so the OID tells.)
+bool scalarOid(std::string_view oid);
+
+}  // namespace zabbix

@@ -1,0 +1,87 @@
+// The classification of a custom poller's values by Orion's value type and
+// unit, and its form by its OID.
+#include "zabbix/poller_values.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+using zabbix::pollerValue;
+
+TEST(ZabbixPollerValues, EveryValueTypeOrionWrites) {
+  struct Case {
+    const char *type, *unit;
+    const char* valueType;  // nullptr: not known, listed
+    bool perSecond;
+    const char* multiplier;
+    const char* units;  // what the item is given; "=" the poller's own
+  };
+  const Case cases[] = {
+      {"Counter", "packets", "FLOAT", true, "", "="},
+      {"counter", "", "FLOAT", true, "", "="},
+      {"Rate", "bytes", "FLOAT", true, "", "="},
+      {"Gauge", "Celsius", "FLOAT", false, "", "="},
+      {" GAUGE ", "%", "FLOAT", false, "", "="},
+      // A Raw Value with a unit is a number, with its unit.
+      {"Raw Value", "celsius", "FLOAT", false, "", "="},
+      {"Raw Value", "%", "FLOAT", false, "", "="},
+      {"raw value", "bps", "FLOAT", false, "", "="},
+      // With no unit, or a unit that says text, it may be text: characters.
+      {"Raw Value", "", "CHAR", false, "", ""},
+      {"Raw Value", "Text", "CHAR", false, "", ""},
+      {"Raw Value", "string", "CHAR", false, "", ""},
+      {"Enum", "", "UNSIGNED", false, "", ""},
+      {"Enumeration", "states", "UNSIGNED", false, "", ""},
+      // Timeticks by type or by unit: seconds, shown as an uptime.
+      {"TimeTicks", "", "UNSIGNED", false, "0.01", "uptime"},
+      {"Raw Value", "timeticks", "UNSIGNED", false, "0.01", "uptime"},
+      {"Raw Value", "Ticks", "UNSIGNED", false, "0.01", "uptime"},
+      {"Gauge", "timeticks", "UNSIGNED", false, "0.01", "uptime"},
+      // A counter of ticks still counts.
+      {"Counter", "timeticks", "FLOAT", true, "", "="},
+      {"Text", "", "TEXT", false, "", ""},
+      {"String", "", "TEXT", false, "", ""},
+      {"", "", nullptr, false, "", ""},
+      {"Absolute", "", nullptr, false, "", ""},
+      {"MAC Address", "", nullptr, false, "", ""},
+      {"Raw", "°C", "FLOAT", false, "", "="},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " / " + c.unit);
+    const auto* v = pollerValue(c.type, c.unit);
+    if (c.valueType == nullptr) {
+      EXPECT_EQ(v, nullptr);
+      continue;
+    }
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->valueType, c.valueType);
+    EXPECT_EQ(v->perSecond, c.perSecond);
+    EXPECT_EQ(v->multiplier, c.multiplier);
+    EXPECT_EQ(v->keepUnit, std::string(c.units) == "=");
+    if (!v->keepUnit) EXPECT_EQ(v->units, c.units);
+    EXPECT_FALSE(v->told.empty());
+    // Zabbix keeps no units on text.
+    if (v->valueType == "CHAR" || v->valueType == "TEXT") EXPECT_FALSE(v->keepUnit);
+  }
+}
+
+TEST(ZabbixPollerValues, TheOidTellsAScalarFromAColumn) {
+  struct Case {
+    const char* oid;
+    bool scalar;
+  };
+  const Case cases[] = {
+      {"1.3.6.1.4.1.318.1.1.1.2.2.3.0", true},
+      {"1.3.6.1.2.1.1.3.0", true},
+      {"1.3.6.1.4.1.9.9.13.1.3.1.3", false},
+      {"1.3.6.1.4.1.2636.3.1.13.1.8", false},
+      {"1.3.6.1.2.1.2.2.1.10", false},
+      {"1.3.6.1.2.1.1.3.10", false},  // ends in 0, not in the instance .0
+      {"1.3.6.1.2.1.2.2.1.10.1", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zabbix::scalarOid(c.oid), c.scalar) << c.oid;
+}
+
+}  // namespace
