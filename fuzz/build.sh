@@ -19,5 +19,5 @@ cmake -S "$root" -B "$out/build" -DCMAKE_CXX_COMPILER="$cxx" -DCMAKE_BUILD_TYPE=
   "-DCMAKE_EXE_LINKER_FLAGS_FUZZ=$sanitizers" \
   -DTARNWICK_TESTS=OFF -DTARNWICK_FUZZ=ON "-DTARNWICK_FUZZ_OUTPUT=$out" >/dev/null
 cmake --build "$out/build" -j"$(nproc)" --target text_scanner xml_walk estate_reader estate_pieces \
-  html_condition checkpoint_reader
+  readable_condition checkpoint_reader
 echo "fuzz targets in $out"

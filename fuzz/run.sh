@@ -16,7 +16,7 @@ bash "$root/fuzz/build.sh" "$out"
 
 seeds="$out/seeds"
 rm -rf "$seeds"
-mkdir -p "$seeds/text_scanner" "$seeds/xml_walk" "$seeds/estate_reader" "$seeds/html_condition" \
+mkdir -p "$seeds/text_scanner" "$seeds/xml_walk" "$seeds/estate_reader" "$seeds/readable_condition" \
   "$seeds/checkpoint_reader" "$seeds/estate_pieces" "$out/findings"
 
 # Seeds written from the shapes the tests use.
@@ -29,7 +29,7 @@ seed xml_walk '<Expr><NodeType>Field</NodeType><Value>Orion.Nodes|Caption</Value
 seed xml_walk '<ExprTree xmlns:a="http://schemas.datacontract.org/2004/07/SolarWinds.Orion.Core.Models.Alerting" xmlns:i="http://www.w3.org/2001/XMLSchema-instance"><a:Child i:nil="true"/><a:NodeType>Operator</a:NodeType><a:Value>ISNOTNULL</a:Value></ExprTree>'
 seed xml_walk '<Configuration>&lt;Value&gt;x&lt;/Value&gt;</Configuration>'
 seed xml_walk '<Value>a<![CDATA[<b>&]]>c&amp;&#x9;</Value>'
-seed html_condition '<Trigger><Conditions><ConditionChainItem><ChainType>Trigger</ChainType><Condition><ExprTree><Child><Expr><Child><Expr><NodeType>Field</NodeType><Value>Orion.Nodes|Caption</Value></Expr><Expr><NodeType>Constant</NodeType><Value>sw-%</Value></Expr></Child><NodeType>Operator</NodeType><Value>LIKE</Value></Expr></Child><NodeType>Operator</NodeType><Value>AND</Value></ExprTree></Condition></ConditionChainItem></Conditions></Trigger>'
+seed readable_condition '<Trigger><Conditions><ConditionChainItem><ChainType>Trigger</ChainType><Condition><ExprTree><Child><Expr><Child><Expr><NodeType>Field</NodeType><Value>Orion.Nodes|Caption</Value></Expr><Expr><NodeType>Constant</NodeType><Value>sw-%</Value></Expr></Child><NodeType>Operator</NodeType><Value>LIKE</Value></Expr></Child><NodeType>Operator</NodeType><Value>AND</Value></ExprTree></Condition></ConditionChainItem></Conditions></Trigger>'
 seed estate_reader '{"schema_version":"1.0","source":{"product":"Orion","version":"2024.2","modules":["NPM"],"extracted_at":"2024-05-01T10:00:00.12Z","redacted":false},"nodes":[{"id":1,"caption":"core-sw-01","ip_address":"10.0.0.1","status":2,"group_ids":[7],"custom_properties":{"City":"Leeds"},"unmanage_from":"x"}],"interfaces":[{"id":2,"node_id":1,"if_speed":1e21}],"volumes":[],"groups":[{"id":7,"name":"g","member_node_ids":[1]}],"custom_pollers":null,"alert_definitions":[{"id":42,"name":"a","trigger_conditions":["Status = 2"],"reset_conditions":["<Value>x</Value>"],"notification_actions":[{"medium":"settings","recipient":"r"}]}],"alert_history_available":true,"subnets":[{"id":5,"cidr":"10.0.0.0/24"}],"device_inventory":[{"node_id":1,"serial":"S"}],"gaps":[{"kind":"unsupported_module","subject_ref":"NCM","detail":"module absent from source"}]}'
 
 # The same document read in pieces of 8 bytes (the leading byte is the chunk
@@ -41,7 +41,7 @@ corpus="$root/../shared/corpus"
 if [ -d "$corpus/alert-conditions" ]; then
   cp "$corpus"/alert-conditions/* "$seeds/xml_walk/" 2>/dev/null || true
   cp "$corpus"/alert-conditions/* "$seeds/text_scanner/" 2>/dev/null || true
-  cp "$corpus"/alert-conditions/* "$seeds/html_condition/" 2>/dev/null || true
+  cp "$corpus"/alert-conditions/* "$seeds/readable_condition/" 2>/dev/null || true
 fi
 if [ -d "$corpus/swis-responses" ]; then
   cp "$corpus"/swis-responses/* "$seeds/estate_reader/" 2>/dev/null || true
@@ -54,7 +54,7 @@ header='{"host":"h","port":1,"user":"u","program_version":"v","orion_version":"1
 printf '\001tarnwick checkpoint 1\nH 0 %d 0\n%s\nP 2 15 0\nS1{"results":[]}\nT 0 14 0\n.tw-abc123.tmp\nP 2 28 0\nS2{"results":[{"NodeID":1}]}\n' \
   "${#header}" "$header" >"$seeds/checkpoint_reader/gen-journal"
 
-for target in text_scanner xml_walk estate_reader estate_pieces html_condition checkpoint_reader; do
+for target in text_scanner xml_walk estate_reader estate_pieces readable_condition checkpoint_reader; do
   echo "== fuzzing $target for ${seconds}s"
   mkdir -p "$out/corpus/$target"
   chmod -R u+w "$seeds/$target"

@@ -26,8 +26,8 @@ struct Given {
 // characters; its host name when nothing of the caption is left.
 std::string visibleName(const Node& n, std::string_view host) {
   std::string valid;
-  if (!zabbix::validUTF8(n.Caption)) valid = zabbix::validText(n.Caption);
-  const std::string_view caption = zabbix::trimSpace(valid.empty() ? n.Caption : valid);
+  if (!base::validUTF8(n.Caption)) valid = base::replaceInvalidUTF8(n.Caption);
+  const std::string_view caption = base::trimAsciiSpace(valid.empty() ? n.Caption : valid);
   return std::string(caption.empty() ? host : base::cutChars(caption, zabbix::kHostNameMax));
 }
 

@@ -7,7 +7,8 @@
 #include "analyze/html_table.hpp"
 #include "analyze/html_text.hpp"
 #include "zabbix/csv.hpp"
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
+#include "zabbix/version.hpp"
 
 namespace analyze {
 
@@ -66,7 +67,7 @@ std::string joined(const std::vector<std::string_view>& items, std::string_view 
 }
 
 void appendHowTo(std::string& page, const Plan& p) {
-  const bool v70 = p.version == zabbix::Version::V70;
+  const zabbix::VersionRow& v = zabbix::versionRow(p.version);
   const bool templates = !p.pollers.empty();
   // Table pollers are discovery rules, which their own rule creates.
   const bool tables = std::any_of(p.pollers.begin(), p.pollers.end(),
@@ -75,12 +76,12 @@ void appendHowTo(std::string& page, const Plan& p) {
   page +=
       "<li>Set the macros above first: <code>{$SNMP_COMMUNITY}</code> is what every SNMP "
       "interface uses as its community; no credential is in the files.</li>";
-  page += std::string("<li>In the web interface: <em>") +
-          (v70 ? "Data collection &rarr; Hosts" : "Configuration &rarr; Hosts") +
+  page += std::string("<li>In the web interface: <em>") + std::string(v.hostsMenu[0]) + " &rarr; " +
+          std::string(v.hostsMenu[1]) +
           "</em>, <em>Import</em>, one file at a time (<code>zabbix/hosts-0001.json</code>, ...). "
           "Rules: <em>Create new</em> for host groups, hosts and template linkage";
   if (templates) {
-    page += std::string(", ") + (v70 ? "template groups, " : "") +
+    page += std::string(", ") + (v.templateGroups ? "template groups, " : "") +
             (tables ? "templates, items and discovery rules" : "templates and items") +
             " (only the <code>Orion poller</code> templates are in the files; stock templates are "
             "never touched)";
@@ -104,16 +105,17 @@ void appendHowTo(std::string& page, const Plan& p) {
   page +=
       std::string("<li>Or through the API: <code>configuration.import</code> with ") +
       "<code>\"format\": \"json\"</code>, the file's text as <code>source</code> and the rules " +
-      (v70 ? "<code>host_groups</code>" : "<code>groups</code>") +
+      "<code>" + std::string(v.hostGroupsKey) + "</code>" +
       ", <code>hosts</code> and <code>templateLinkage</code>" +
-      (templates ? std::string(", ") + (v70 ? "<code>template_groups</code>, " : "") +
+      (templates ? std::string(", ") + (v.templateGroups ? "<code>template_groups</code>, " : "") +
                        (tables ? "<code>templates</code>, <code>items</code> and "
                                  "<code>discoveryRules</code>"
                                : "<code>templates</code> and <code>items</code>")
                  : std::string()) +
-      " <code>createMissing</code> only" +
-      (v70 ? "; Zabbix 7.0 takes the API token as <code>Authorization: Bearer</code>."
-           : "; Zabbix 6.0 takes the session or token as <code>auth</code> in the body.") +
+      " <code>createMissing</code> only" + "; Zabbix " + std::string(v.text) +
+      (v.apiAuth == zabbix::ApiAuth::BearerHeader
+           ? " takes the API token as <code>Authorization: Bearer</code>."
+           : " takes the session or token as <code>auth</code> in the body.") +
       " An import is all or nothing: a refused file changes nothing.</li>";
   page +=
       "<li>Each file imports on its own; importing the same file again adds nothing. With stock "

@@ -1,7 +1,8 @@
-// Folders: the names in a folder, and the parts for outputs made of several
-// files that are replaced as a set (removed with removeFile, files.hpp): a
-// temporary folder beside them, renames, and a claim that tells a folder of a
-// running process from one that a killed process left.
+// Folders: the names in a folder, what a path names, and the parts for an
+// output of several files that is replaced as a set: a temporary folder made
+// inside the output's folder, renames on one disk, the folder's names sent to
+// the disk, and a claim that tells a folder of a running process from one that
+// a killed process left. Files are removed with removeFile (files.hpp).
 #pragma once
 
 #include <cstdint>

@@ -103,6 +103,17 @@ inline size_t charLen(std::string_view s, size_t i) {
   return n == 0 ? 1 : n;
 }
 
+// True when `s` is valid UTF-8 throughout (decodeUTF8 takes every sequence).
+bool validUTF8(std::string_view s);
+
+// `s` with every byte that is not valid UTF-8 replaced by U+FFFD, as the JSON
+// writer writes it.
+std::string replaceInvalidUTF8(std::string_view s);
+
+// `s` without ASCII spaces, tabs, CRs and LFs at either end (no other white
+// space: not VT, FF or any non-ASCII space).
+std::string_view trimAsciiSpace(std::string_view s);
+
 // The characters of `s`, an invalid byte counting as one.
 size_t charCount(std::string_view s);
 

@@ -16,6 +16,7 @@
 #include "zabbix/output.hpp"
 #include "zabbix/plan.hpp"
 #include "zabbix/rule_file.hpp"
+#include "zabbix/version.hpp"
 
 namespace cli {
 namespace {
@@ -46,7 +47,8 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // The site's rules are read first: a bad rule file ends the run before the
   // estate is read.
   zabbix::PlanOptions zo;
-  zo.version = o.zabbixVersion == "6.0" ? zabbix::Version::V60 : zabbix::Version::V70;
+  // The option's check took only a version of the table.
+  zo.version = zabbix::versionOf(o.zabbixVersion).value_or(zabbix::Version::V70);
   zo.agents = o.zabbixAgents;
   if (o.zabbix && !o.zabbixTemplates.empty()) {
     auto rules = zabbix::readRules(o.zabbixTemplates);
@@ -130,7 +132,7 @@ std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome) {
   cmd->add_option("--zabbix-version", opts->zabbixVersion,
                   "Zabbix version of the import files: 7.0 or 6.0")
       ->capture_default_str()
-      ->check(CLI::IsMember({"7.0", "6.0"}))
+      ->check(CLI::IsMember(zabbix::versionTexts()))
       ->needs(zabbixFlag);
   cmd->add_option("--zabbix-templates", opts->zabbixTemplates,
                   "a file of the site's template rules, tried before the built-in table")

@@ -3,14 +3,15 @@
 #include <cstdlib>
 #include <new>
 
+#include "estate/redacted_token.hpp"
 #include "redact/hmac.hpp"
 
 namespace redact {
 
 namespace {
 
-constexpr std::string_view kPrefix = "redacted-";
-constexpr size_t kTokenBytes = 8;
+using estate::kTokenBytes;
+constexpr std::string_view kPrefix = estate::kTokenPrefix;
 
 }  // namespace
 
@@ -44,14 +45,6 @@ std::string token(const Key& key, std::string_view value) {
   }
   wipe(mac.data(), mac.size());
   return out;
-}
-
-bool isToken(std::string_view text) {
-  if (text.size() != kPrefix.size() + 2 * kTokenBytes || !text.starts_with(kPrefix)) return false;
-  for (char c : text.substr(kPrefix.size())) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
 }
 
 }  // namespace redact

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "base/error.hpp"
+#include "estate/redacted_token.hpp"
 
 namespace redact {
 
@@ -34,8 +35,5 @@ base::Status drawKey(Key& key);
 // Throws std::bad_alloc when the cryptography library cannot compute the MAC,
 // as when a string cannot grow.
 std::string token(const Key& key, std::string_view value);
-
-// True for "redacted-" followed by 16 lower-case hexadecimal digits.
-bool isToken(std::string_view text);
 
 }  // namespace redact

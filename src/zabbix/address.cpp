@@ -107,7 +107,7 @@ std::string_view dnsNameFault(std::string_view s, Version v) {
     return "a character other than ASCII letters, digits, '.', '-' and '_'";
   // Digits and dots only is an IPv4 address gone wrong, not a name.
   if (s.find_first_not_of("0123456789.") == std::string_view::npos) return "digits and dots only";
-  if (versionRules(v).dnsLabels) {
+  if (versionRow(v).dnsLabels) {
     if (s.front() == '.' || s.find("..") != std::string_view::npos) return "an empty label";
     if (s.front() == '-' || s.front() == '_') return "it starts with '-' or '_'";
   }

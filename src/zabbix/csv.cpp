@@ -1,5 +1,7 @@
 #include "zabbix/csv.hpp"
 
+#include "base/text.hpp"
+
 #include "zabbix/address.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/safe_text.hpp"
@@ -7,7 +9,7 @@
 namespace zabbix {
 
 void appendCell(std::string& out, std::string_view raw) {
-  std::string text = validText(raw);
+  std::string text = base::replaceInvalidUTF8(raw);
   if (unsafeParts(text, Field::Plain) != 0) text = safeText(text, Field::Plain);
   const std::string_view s = text;
   const bool formula = !s.empty() && (s.front() == '=' || s.front() == '+' || s.front() == '-' ||

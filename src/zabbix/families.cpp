@@ -12,38 +12,34 @@ using enum InterfaceKind;
 
 // The families. A template that already polls icmpping must not get
 // "ICMP Ping" beside it: 7.0 refuses the import, 6.0 doubles the items. The
-// templates' own icmpping items decide ping70 and ping60.
-constexpr Family kCiscoIOS{.name = "Cisco IOS",
-                           .iface = Snmp,
-                           .template70 = "Cisco IOS by SNMP",
-                           .template60 = "Cisco IOS by SNMP"};
+// templates' own icmpping items decide addsPing. Each family's templates are
+// {7.0's, 6.0's}, in Version's order.
+constexpr Family kCiscoIOS{
+    .name = "Cisco IOS",
+    .iface = Snmp,
+    .templates = {{.name = "Cisco IOS by SNMP"}, {.name = "Cisco IOS by SNMP"}}};
 constexpr Family kCiscoNexus{.name = "Cisco Nexus",
                              .iface = Snmp,
-                             .template70 = "Cisco Nexus 9000 Series by SNMP",
-                             .template60 = "Cisco Nexus 9000 Series by SNMP"};
+                             .templates = {{.name = "Cisco Nexus 9000 Series by SNMP"},
+                                           {.name = "Cisco Nexus 9000 Series by SNMP"}}};
 constexpr Family kCiscoASA{.name = "Cisco ASA",
                            .iface = Snmp,
-                           .template70 = "Cisco ASAv by SNMP",
-                           .template60 = "Cisco ASAv by SNMP",
-                           .ping70 = true,
-                           .ping60 = true};
+                           .templates = {{.name = "Cisco ASAv by SNMP", .addsPing = true},
+                                         {.name = "Cisco ASAv by SNMP", .addsPing = true}}};
 // Firepower Threat Defense answers SNMP from its ASA engine: the ASA MIBs.
 constexpr Family kCiscoFTD{.name = "Cisco Firepower Threat Defense",
                            .iface = Snmp,
-                           .template70 = "Cisco ASAv by SNMP",
-                           .template60 = "Cisco ASAv by SNMP",
-                           .ping70 = true,
-                           .ping60 = true};
-constexpr Family kCiscoUCS{.name = "Cisco UCS",
-                           .iface = Snmp,
-                           .template70 = "Cisco UCS by SNMP",
-                           .template60 = "Cisco UCS by SNMP"};
-constexpr Family kCiscoUCSManager{.name = "Cisco UCS fabric interconnect",
-                                  .iface = Snmp,
-                                  .template70 = "Cisco UCS Manager by SNMP",
-                                  .template60 = "Cisco UCS Manager by SNMP",
-                                  .ping70 = true,
-                                  .ping60 = true};
+                           .templates = {{.name = "Cisco ASAv by SNMP", .addsPing = true},
+                                         {.name = "Cisco ASAv by SNMP", .addsPing = true}}};
+constexpr Family kCiscoUCS{
+    .name = "Cisco UCS",
+    .iface = Snmp,
+    .templates = {{.name = "Cisco UCS by SNMP"}, {.name = "Cisco UCS by SNMP"}}};
+constexpr Family kCiscoUCSManager{
+    .name = "Cisco UCS fabric interconnect",
+    .iface = Snmp,
+    .templates = {{.name = "Cisco UCS Manager by SNMP", .addsPing = true},
+                  {.name = "Cisco UCS Manager by SNMP", .addsPing = true}}};
 constexpr Family kCiscoMeraki{
     .name = "Cisco Meraki",
     .iface = Snmp,
@@ -52,28 +48,26 @@ constexpr Family kCiscoMeraki{
         "organization (dashboard API), which discovers its devices"};
 constexpr Family kJuniper{.name = "Juniper",
                           .iface = Snmp,
-                          .template70 = "Juniper by SNMP",
-                          .template60 = "Juniper by SNMP"};
-constexpr Family kJuniperMX{.name = "Juniper MX",
-                            .iface = Snmp,
-                            .template70 = "Juniper MX by SNMP",
-                            .template60 = "Juniper by SNMP"};
+                          .templates = {{.name = "Juniper by SNMP"}, {.name = "Juniper by SNMP"}}};
+constexpr Family kJuniperMX{
+    .name = "Juniper MX",
+    .iface = Snmp,
+    .templates = {{.name = "Juniper MX by SNMP"}, {.name = "Juniper by SNMP"}}};
 constexpr Family kArista{.name = "Arista",
                          .iface = Snmp,
-                         .template70 = "Arista by SNMP",
-                         .template60 = "Arista by SNMP"};
+                         .templates = {{.name = "Arista by SNMP"}, {.name = "Arista by SNMP"}}};
 constexpr Family kHPSwitch{.name = "HP switch",
                            .iface = Snmp,
-                           .template70 = "HP Enterprise Switch by SNMP",
-                           .template60 = "HP Enterprise Switch by SNMP"};
-constexpr Family kComware{.name = "HP Comware / H3C",
-                          .iface = Snmp,
-                          .template70 = "HP Comware HH3C by SNMP",
-                          .template60 = "HP Comware HH3C by SNMP"};
+                           .templates = {{.name = "HP Enterprise Switch by SNMP"},
+                                         {.name = "HP Enterprise Switch by SNMP"}}};
+constexpr Family kComware{
+    .name = "HP Comware / H3C",
+    .iface = Snmp,
+    .templates = {{.name = "HP Comware HH3C by SNMP"}, {.name = "HP Comware HH3C by SNMP"}}};
 constexpr Family kArubaCX{
     .name = "Aruba CX",
     .iface = Snmp,
-    .template70 = "Aruba CX 8300s by SNMP",
+    .templates = {{.name = "Aruba CX 8300s by SNMP"}, {}},
     .instead = "Aruba CX 8300s by SNMP in Zabbix 7.0, or a template of your own"};
 constexpr Family kArubaWireless{
     .name = "Aruba wireless",
@@ -87,7 +81,7 @@ constexpr Family kPaloAlto{
     .instead = "no stock template: a community PAN-OS SNMP template, or one of your own"};
 constexpr Family kFortiGate{.name = "FortiGate",
                             .iface = Snmp,
-                            .template70 = "FortiGate by SNMP",
+                            .templates = {{.name = "FortiGate by SNMP"}, {}},
                             .instead = "FortiGate by SNMP in Zabbix 7.0, or a community template"};
 // FortiGate by SNMP polls FortiGate's own subtree (12356.101) only.
 constexpr Family kFortiSwitch{
@@ -108,24 +102,24 @@ constexpr Family kFortinetOther{
     .instead =
         "no stock template (FortiGate by SNMP polls FortiGate's MIB only): a community "
         "template for the product, or one of your own"};
-constexpr Family kCheckPoint{.name = "Check Point",
-                             .iface = Snmp,
-                             .template70 = "Check Point Next Generation Firewall by SNMP",
-                             .instead =
-                                 "Check Point Next Generation Firewall by SNMP in Zabbix "
-                                 "7.0, or a community template"};
+constexpr Family kCheckPoint{
+    .name = "Check Point",
+    .iface = Snmp,
+    .templates = {{.name = "Check Point Next Generation Firewall by SNMP"}, {}},
+    .instead =
+        "Check Point Next Generation Firewall by SNMP in Zabbix "
+        "7.0, or a community template"};
 constexpr Family kF5{.name = "F5 BIG-IP",
                      .iface = Snmp,
-                     .template70 = "F5 Big-IP by SNMP",
-                     .template60 = "F5 Big-IP by SNMP",
-                     .ping70 = true,
-                     .ping60 = true};
-constexpr Family kWindowsSnmp{.name = "Windows",
-                              .iface = Snmp,
-                              .template70 = "Windows by SNMP",
-                              .template60 = "Windows by SNMP"};
-constexpr Family kLinuxSnmp{
-    .name = "Linux", .iface = Snmp, .template70 = "Linux by SNMP", .template60 = "Linux by SNMP"};
+                     .templates = {{.name = "F5 Big-IP by SNMP", .addsPing = true},
+                                   {.name = "F5 Big-IP by SNMP", .addsPing = true}}};
+constexpr Family kWindowsSnmp{
+    .name = "Windows",
+    .iface = Snmp,
+    .templates = {{.name = "Windows by SNMP"}, {.name = "Windows by SNMP"}}};
+constexpr Family kLinuxSnmp{.name = "Linux",
+                            .iface = Snmp,
+                            .templates = {{.name = "Linux by SNMP"}, {.name = "Linux by SNMP"}}};
 constexpr Family kVMware{
     .name = "VMware",
     .iface = Snmp,
@@ -135,10 +129,8 @@ constexpr Family kVMware{
         "guests"};
 constexpr Family kAPC{.name = "APC UPS",
                       .iface = Snmp,
-                      .template70 = "APC UPS by SNMP",
-                      .template60 = "APC UPS by SNMP",
-                      .ping70 = true,
-                      .ping60 = true};
+                      .templates = {{.name = "APC UPS by SNMP", .addsPing = true},
+                                    {.name = "APC UPS by SNMP", .addsPing = true}}};
 // APC UPS by SNMP polls the UPS subtree (318.1.1.1): nothing of a rack PDU.
 constexpr Family kAPCPDU{
     .name = "APC rack PDU",
@@ -148,161 +140,145 @@ constexpr Family kAPCPDU{
         "rack PDU template, or one of your own"};
 constexpr Family kIDRAC{.name = "Dell iDRAC",
                         .iface = Snmp,
-                        .template70 = "Dell iDRAC by SNMP",
-                        .template60 = "Dell iDRAC by SNMP",
-                        .ping70 = true};
-constexpr Family kPowerEdgeR660{.name = "Dell PowerEdge R660",
-                                .iface = Snmp,
-                                .template70 = "DELL PowerEdge R660 by SNMP",
-                                .template60 = "Dell iDRAC by SNMP",
-                                .ping70 = true};
-constexpr Family kPowerEdgeR720{.name = "Dell PowerEdge R720",
-                                .iface = Snmp,
-                                .template70 = "DELL PowerEdge R720 by SNMP",
-                                .template60 = "DELL PowerEdge R720 by SNMP",
-                                .ping70 = true,
-                                .ping60 = true};
-constexpr Family kPowerEdgeR740{.name = "Dell PowerEdge R740",
-                                .iface = Snmp,
-                                .template70 = "DELL PowerEdge R740 by SNMP",
-                                .template60 = "DELL PowerEdge R740 by SNMP",
-                                .ping70 = true,
-                                .ping60 = true};
-constexpr Family kPowerEdgeR750{.name = "Dell PowerEdge R750",
-                                .iface = Snmp,
-                                .template70 = "DELL PowerEdge R750 by SNMP",
-                                .template60 = "Dell iDRAC by SNMP",
-                                .ping70 = true};
-constexpr Family kPowerEdgeR820{.name = "Dell PowerEdge R820",
-                                .iface = Snmp,
-                                .template70 = "DELL PowerEdge R820 by SNMP",
-                                .template60 = "DELL PowerEdge R820 by SNMP",
-                                .ping70 = true,
-                                .ping60 = true};
-constexpr Family kPowerEdgeR840{.name = "Dell PowerEdge R840",
-                                .iface = Snmp,
-                                .template70 = "DELL PowerEdge R840 by SNMP",
-                                .template60 = "DELL PowerEdge R840 by SNMP",
-                                .ping70 = true,
-                                .ping60 = true};
+                        .templates = {{.name = "Dell iDRAC by SNMP", .addsPing = true},
+                                      {.name = "Dell iDRAC by SNMP"}}};
+constexpr Family kPowerEdgeR660{
+    .name = "Dell PowerEdge R660",
+    .iface = Snmp,
+    .templates = {{.name = "DELL PowerEdge R660 by SNMP", .addsPing = true},
+                  {.name = "Dell iDRAC by SNMP"}}};
+constexpr Family kPowerEdgeR720{
+    .name = "Dell PowerEdge R720",
+    .iface = Snmp,
+    .templates = {{.name = "DELL PowerEdge R720 by SNMP", .addsPing = true},
+                  {.name = "DELL PowerEdge R720 by SNMP", .addsPing = true}}};
+constexpr Family kPowerEdgeR740{
+    .name = "Dell PowerEdge R740",
+    .iface = Snmp,
+    .templates = {{.name = "DELL PowerEdge R740 by SNMP", .addsPing = true},
+                  {.name = "DELL PowerEdge R740 by SNMP", .addsPing = true}}};
+constexpr Family kPowerEdgeR750{
+    .name = "Dell PowerEdge R750",
+    .iface = Snmp,
+    .templates = {{.name = "DELL PowerEdge R750 by SNMP", .addsPing = true},
+                  {.name = "Dell iDRAC by SNMP"}}};
+constexpr Family kPowerEdgeR820{
+    .name = "Dell PowerEdge R820",
+    .iface = Snmp,
+    .templates = {{.name = "DELL PowerEdge R820 by SNMP", .addsPing = true},
+                  {.name = "DELL PowerEdge R820 by SNMP", .addsPing = true}}};
+constexpr Family kPowerEdgeR840{
+    .name = "Dell PowerEdge R840",
+    .iface = Snmp,
+    .templates = {{.name = "DELL PowerEdge R840 by SNMP", .addsPing = true},
+                  {.name = "DELL PowerEdge R840 by SNMP", .addsPing = true}}};
 constexpr Family kDellNetworking{.name = "Dell networking",
                                  .iface = Snmp,
-                                 .template70 = "Dell Force S-Series by SNMP",
-                                 .template60 = "Dell Force S-Series by SNMP"};
+                                 .templates = {{.name = "Dell Force S-Series by SNMP"},
+                                               {.name = "Dell Force S-Series by SNMP"}}};
 constexpr Family kILO{.name = "HPE server (iLO)",
                       .iface = Snmp,
-                      .template70 = "HP iLO by SNMP",
-                      .template60 = "HP iLO by SNMP"};
-constexpr Family kProLiantBL460{.name = "HPE ProLiant BL460",
-                                .iface = Snmp,
-                                .template70 = "HPE ProLiant BL460 by SNMP",
-                                .template60 = "HPE ProLiant BL460 by SNMP",
-                                .ping70 = true,
-                                .ping60 = true};
-constexpr Family kProLiantBL920{.name = "HPE ProLiant BL920",
-                                .iface = Snmp,
-                                .template70 = "HPE ProLiant BL920 by SNMP",
-                                .template60 = "HPE ProLiant BL920 by SNMP",
-                                .ping70 = true,
-                                .ping60 = true};
-constexpr Family kProLiantDL360{.name = "HPE ProLiant DL360",
-                                .iface = Snmp,
-                                .template70 = "HPE ProLiant DL360 by SNMP",
-                                .template60 = "HPE ProLiant DL360 by SNMP",
-                                .ping70 = true,
-                                .ping60 = true};
-constexpr Family kProLiantDL380{.name = "HPE ProLiant DL380",
-                                .iface = Snmp,
-                                .template70 = "HPE ProLiant DL380 by SNMP",
-                                .template60 = "HPE ProLiant DL380 by SNMP",
-                                .ping70 = true,
-                                .ping60 = true};
-constexpr Family kNetApp{.name = "NetApp",
-                         .iface = Snmp,
-                         .template70 = "NetApp FAS3220 by SNMP",
-                         .template60 = "NetApp FAS3220 by SNMP"};
+                      .templates = {{.name = "HP iLO by SNMP"}, {.name = "HP iLO by SNMP"}}};
+constexpr Family kProLiantBL460{
+    .name = "HPE ProLiant BL460",
+    .iface = Snmp,
+    .templates = {{.name = "HPE ProLiant BL460 by SNMP", .addsPing = true},
+                  {.name = "HPE ProLiant BL460 by SNMP", .addsPing = true}}};
+constexpr Family kProLiantBL920{
+    .name = "HPE ProLiant BL920",
+    .iface = Snmp,
+    .templates = {{.name = "HPE ProLiant BL920 by SNMP", .addsPing = true},
+                  {.name = "HPE ProLiant BL920 by SNMP", .addsPing = true}}};
+constexpr Family kProLiantDL360{
+    .name = "HPE ProLiant DL360",
+    .iface = Snmp,
+    .templates = {{.name = "HPE ProLiant DL360 by SNMP", .addsPing = true},
+                  {.name = "HPE ProLiant DL360 by SNMP", .addsPing = true}}};
+constexpr Family kProLiantDL380{
+    .name = "HPE ProLiant DL380",
+    .iface = Snmp,
+    .templates = {{.name = "HPE ProLiant DL380 by SNMP", .addsPing = true},
+                  {.name = "HPE ProLiant DL380 by SNMP", .addsPing = true}}};
+constexpr Family kNetApp{
+    .name = "NetApp",
+    .iface = Snmp,
+    .templates = {{.name = "NetApp FAS3220 by SNMP"}, {.name = "NetApp FAS3220 by SNMP"}}};
 constexpr Family kIBMIMM{.name = "IBM IMM",
                          .iface = Snmp,
-                         .template70 = "IBM IMM by SNMP",
-                         .template60 = "IBM IMM by SNMP"};
-constexpr Family kHuaweiVRP{.name = "Huawei VRP",
-                            .iface = Snmp,
-                            .template70 = "Huawei VRP by SNMP",
-                            .template60 = "Huawei VRP by SNMP"};
+                         .templates = {{.name = "IBM IMM by SNMP"}, {.name = "IBM IMM by SNMP"}}};
+constexpr Family kHuaweiVRP{
+    .name = "Huawei VRP",
+    .iface = Snmp,
+    .templates = {{.name = "Huawei VRP by SNMP"}, {.name = "Huawei VRP by SNMP"}}};
 constexpr Family kHuaweiOceanStor{.name = "Huawei OceanStor",
                                   .iface = Snmp,
-                                  .template70 = "Huawei OceanStor 5300 V5 by SNMP",
-                                  .template60 = "Huawei OceanStor 5300 V5 by SNMP"};
+                                  .templates = {{.name = "Huawei OceanStor 5300 V5 by SNMP"},
+                                                {.name = "Huawei OceanStor 5300 V5 by SNMP"}}};
 constexpr Family kHuaweiDorado{
     .name = "Huawei OceanStor Dorado",
     .iface = Snmp,
-    .template70 = "Huawei OceanStor Dorado by SNMP",
+    .templates = {{.name = "Huawei OceanStor Dorado by SNMP"}, {}},
     .instead = "Huawei OceanStor Dorado by SNMP in Zabbix 7.0, or a template of your own"};
-constexpr Family kExtreme{.name = "Extreme EXOS",
-                          .iface = Snmp,
-                          .template70 = "Extreme EXOS by SNMP",
-                          .template60 = "Extreme EXOS by SNMP"};
-constexpr Family kMikroTik{.name = "MikroTik",
-                           .iface = Snmp,
-                           .template70 = "Mikrotik by SNMP",
-                           .template60 = "Mikrotik by SNMP"};
-constexpr Family kBrocadeFC{.name = "Brocade FC",
-                            .iface = Snmp,
-                            .template70 = "Brocade FC by SNMP",
-                            .template60 = "Brocade FC by SNMP"};
+constexpr Family kExtreme{
+    .name = "Extreme EXOS",
+    .iface = Snmp,
+    .templates = {{.name = "Extreme EXOS by SNMP"}, {.name = "Extreme EXOS by SNMP"}}};
+constexpr Family kMikroTik{
+    .name = "MikroTik",
+    .iface = Snmp,
+    .templates = {{.name = "Mikrotik by SNMP"}, {.name = "Mikrotik by SNMP"}}};
+constexpr Family kBrocadeFC{
+    .name = "Brocade FC",
+    .iface = Snmp,
+    .templates = {{.name = "Brocade FC by SNMP"}, {.name = "Brocade FC by SNMP"}}};
 constexpr Family kFoundry{.name = "Ruckus ICX / Brocade FastIron",
                           .iface = Snmp,
-                          .template70 = "Brocade_Foundry Stackable by SNMP",
-                          .template60 = "Brocade_Foundry Stackable by SNMP"};
-constexpr Family kNetgear{.name = "Netgear",
-                          .iface = Snmp,
-                          .template70 = "Netgear Fastpath by SNMP",
-                          .template60 = "Netgear Fastpath by SNMP"};
-constexpr Family kDLinkDES7200{.name = "D-Link DES-7200",
-                               .iface = Snmp,
-                               .template70 = "D-Link DES 7200 by SNMP",
-                               .template60 = "D-Link DES 7200 by SNMP"};
+                          .templates = {{.name = "Brocade_Foundry Stackable by SNMP"},
+                                        {.name = "Brocade_Foundry Stackable by SNMP"}}};
+constexpr Family kNetgear{
+    .name = "Netgear",
+    .iface = Snmp,
+    .templates = {{.name = "Netgear Fastpath by SNMP"}, {.name = "Netgear Fastpath by SNMP"}}};
+constexpr Family kDLinkDES7200{
+    .name = "D-Link DES-7200",
+    .iface = Snmp,
+    .templates = {{.name = "D-Link DES 7200 by SNMP"}, {.name = "D-Link DES 7200 by SNMP"}}};
 constexpr Family kDLink{.name = "D-Link",
                         .iface = Snmp,
-                        .template70 = "D-Link DES_DGS Switch by SNMP",
-                        .template60 = "D-Link DES_DGS Switch by SNMP"};
+                        .templates = {{.name = "D-Link DES_DGS Switch by SNMP"},
+                                      {.name = "D-Link DES_DGS Switch by SNMP"}}};
 constexpr Family kTPLink{.name = "TP-Link",
                          .iface = Snmp,
-                         .template70 = "TP-LINK by SNMP",
-                         .template60 = "TP-LINK by SNMP"};
+                         .templates = {{.name = "TP-LINK by SNMP"}, {.name = "TP-LINK by SNMP"}}};
 constexpr Family kNokia{.name = "Nokia / Alcatel-Lucent TiMOS",
                         .iface = Snmp,
-                        .template70 = "Alcatel Timetra TiMOS by SNMP",
-                        .template60 = "Alcatel Timetra TiMOS by SNMP"};
-constexpr Family kUbiquiti{.name = "Ubiquiti",
-                           .iface = Snmp,
-                           .template70 = "Ubiquiti AirOS by SNMP",
-                           .template60 = "Ubiquiti AirOS by SNMP"};
+                        .templates = {{.name = "Alcatel Timetra TiMOS by SNMP"},
+                                      {.name = "Alcatel Timetra TiMOS by SNMP"}}};
+constexpr Family kUbiquiti{
+    .name = "Ubiquiti",
+    .iface = Snmp,
+    .templates = {{.name = "Ubiquiti AirOS by SNMP"}, {.name = "Ubiquiti AirOS by SNMP"}}};
 constexpr Family kCiena{.name = "Ciena",
                         .iface = Snmp,
-                        .template70 = "Ciena 3906 by SNMP",
+                        .templates = {{.name = "Ciena 3906 by SNMP"}, {}},
                         .instead = "Ciena 3906 by SNMP in Zabbix 7.0, or a template of your own"};
 constexpr Family kInfiniband{.name = "Intel / QLogic InfiniBand",
                              .iface = Snmp,
-                             .template70 = "Intel_Qlogic Infiniband by SNMP",
-                             .template60 = "Intel_Qlogic Infiniband by SNMP"};
+                             .templates = {{.name = "Intel_Qlogic Infiniband by SNMP"},
+                                           {.name = "Intel_Qlogic Infiniband by SNMP"}}};
 constexpr Family kStormshield{
     .name = "Stormshield",
     .iface = Snmp,
-    .template70 = "Stormshield SNS by SNMP",
+    .templates = {{.name = "Stormshield SNS by SNMP"}, {}},
     .instead = "Stormshield SNS by SNMP in Zabbix 7.0, or a community template"};
 constexpr Family kOPNsense{.name = "OPNsense",
                            .iface = Snmp,
-                           .template70 = "OPNsense by SNMP",
-                           .template60 = "OPNsense by SNMP",
-                           .ping70 = true,
-                           .ping60 = true};
+                           .templates = {{.name = "OPNsense by SNMP", .addsPing = true},
+                                         {.name = "OPNsense by SNMP", .addsPing = true}}};
 constexpr Family kPfSense{.name = "pfSense",
                           .iface = Snmp,
-                          .template70 = "PFSense by SNMP",
-                          .template60 = "PFSense by SNMP",
-                          .ping70 = true,
-                          .ping60 = true};
+                          .templates = {{.name = "PFSense by SNMP", .addsPing = true},
+                                        {.name = "PFSense by SNMP", .addsPing = true}}};
 constexpr Family kBsnmpd{
     .name = "FreeBSD bsnmpd",
     .iface = Snmp,
@@ -311,35 +287,30 @@ constexpr Family kBsnmpd{
         "under this enterprise), else a template of your own"};
 constexpr Family kSquid{.name = "Squid",
                         .iface = Snmp,
-                        .template70 = "Squid by SNMP",
-                        .template60 = "Squid by SNMP",
-                        .ping70 = true,
-                        .ping60 = true};
-constexpr Family kSupermicro{.name = "Supermicro (ATEN BMC)",
-                             .iface = Snmp,
-                             .template70 = "Supermicro Aten by SNMP",
-                             .template60 = "Supermicro Aten by SNMP"};
-constexpr Family kQTech{.name = "QTech",
-                        .iface = Snmp,
-                        .template70 = "QTech QSW by SNMP",
-                        .template60 = "QTech QSW by SNMP"};
-constexpr Family kMellanox{.name = "Mellanox",
-                           .iface = Snmp,
-                           .template70 = "Mellanox by SNMP",
-                           .template60 = "Mellanox by SNMP"};
-constexpr Family kTrueNAS{.name = "TrueNAS",
-                          .iface = Snmp,
-                          .template70 = "TrueNAS CORE by SNMP",
-                          .template60 = "TrueNAS by SNMP"};
+                        .templates = {{.name = "Squid by SNMP", .addsPing = true},
+                                      {.name = "Squid by SNMP", .addsPing = true}}};
+constexpr Family kSupermicro{
+    .name = "Supermicro (ATEN BMC)",
+    .iface = Snmp,
+    .templates = {{.name = "Supermicro Aten by SNMP"}, {.name = "Supermicro Aten by SNMP"}}};
+constexpr Family kQTech{
+    .name = "QTech",
+    .iface = Snmp,
+    .templates = {{.name = "QTech QSW by SNMP"}, {.name = "QTech QSW by SNMP"}}};
+constexpr Family kMellanox{
+    .name = "Mellanox",
+    .iface = Snmp,
+    .templates = {{.name = "Mellanox by SNMP"}, {.name = "Mellanox by SNMP"}}};
+constexpr Family kTrueNAS{
+    .name = "TrueNAS",
+    .iface = Snmp,
+    .templates = {{.name = "TrueNAS CORE by SNMP"}, {.name = "TrueNAS by SNMP"}}};
 // ZyXEL and Morningstar have a template per model and none for the family;
 // none of those templates pings.
 constexpr Family model(std::string_view name, std::string_view tmpl) {
   return {.name = name,
           .iface = Snmp,
-          .template70 = tmpl,
-          .template60 = tmpl,
-          .ping70 = true,
-          .ping60 = true};
+          .templates = {{.name = tmpl, .addsPing = true}, {.name = tmpl, .addsPing = true}}};
 }
 constexpr Family kZyxelAAM1212 = model("ZyXEL AAM1212-51", "ZYXEL AAM1212-51 IES-612 by SNMP");
 constexpr Family kZyxelES3500 = model("ZyXEL ES3500-8PD", "ZYXEL ES3500-8PD by SNMP");
@@ -378,18 +349,15 @@ constexpr Family kMorningstar{
     .instead =
         "the Morningstar ... by SNMP template of the model where there is one, else a "
         "template of your own"};
-constexpr Family kWindowsAgent{.name = "Windows",
-                               .iface = Agent,
-                               .template70 = "Windows by Zabbix agent",
-                               .template60 = "Windows by Zabbix agent",
-                               .ping70 = true,
-                               .ping60 = true};
+constexpr Family kWindowsAgent{
+    .name = "Windows",
+    .iface = Agent,
+    .templates = {{.name = "Windows by Zabbix agent", .addsPing = true},
+                  {.name = "Windows by Zabbix agent", .addsPing = true}}};
 constexpr Family kLinuxAgent{.name = "Linux",
                              .iface = Agent,
-                             .template70 = "Linux by Zabbix agent",
-                             .template60 = "Linux by Zabbix agent",
-                             .ping70 = true,
-                             .ping60 = true};
+                             .templates = {{.name = "Linux by Zabbix agent", .addsPing = true},
+                                           {.name = "Linux by Zabbix agent", .addsPing = true}}};
 
 constexpr std::string_view kCisco = "1.3.6.1.4.1.9";
 constexpr std::string_view kFortinet = "1.3.6.1.4.1.12356";
@@ -406,202 +374,202 @@ constexpr FamilyMatch kTable[] = {
     // sysObjectID enterprises and prefixes (1.3.6.1.4.1.N).
     // Cisco: UCS fabric interconnects and Nexus switches run NX-OS, whose
     // sysObjectIDs sit under 9.12.3.1.3 whatever the machine type says.
-    {kCisco, "", "ucs-fi", "", &kCiscoUCSManager},
-    {kCisco, "", "ucs 6", "", &kCiscoUCSManager},
-    {kCisco, "", "fabric interconnect", "", &kCiscoUCSManager},
-    {kCisco, "", "nexus", "", &kCiscoNexus},
-    {kCisco, "", "n9k", "", &kCiscoNexus},
-    {kCisco, "", "n7k", "", &kCiscoNexus},
-    {kCisco, "", "n5k", "", &kCiscoNexus},
-    {kCisco, "", "n3k", "", &kCiscoNexus},
-    {kCisco, "", "firepower", "", &kCiscoFTD},
-    {kCisco, "", "threat defense", "", &kCiscoFTD},
-    {kCisco, "", "ftd", "", &kCiscoFTD},
-    {kCisco, "", "ftdv", "", &kCiscoFTD},
-    {kCisco, "", "asa", "", &kCiscoASA},
-    {kCisco, "", "asav", "", &kCiscoASA},
-    {kCisco, "", "ucs", "", &kCiscoUCS},
-    {"1.3.6.1.4.1.9.12.3.1.3", "", "", "", &kCiscoNexus},
-    {kCisco, "", "", "", &kCiscoIOS},
-    {"1.3.6.1.4.1.29671", "", "", "", &kCiscoMeraki},
-    {"1.3.6.1.4.1.2636", "", "mx", "", &kJuniperMX},
-    {"1.3.6.1.4.1.2636", "", "", "", &kJuniper},
-    {"1.3.6.1.4.1.30065", "", "", "", &kArista},
-    {"1.3.6.1.4.1.11.2.3.7.11", "", "", "", &kHPSwitch},
-    {"1.3.6.1.4.1.11", "", "procurve", "", &kHPSwitch},
-    {"1.3.6.1.4.1.11", "", "comware", "", &kComware},
-    {"1.3.6.1.4.1.25506", "", "", "", &kComware},
-    {"1.3.6.1.4.1.47196", "", "", "", &kArubaCX},
-    {"1.3.6.1.4.1.14823", "", "", "", &kArubaWireless},
-    {"1.3.6.1.4.1.25461", "", "", "", &kPaloAlto},
-    {"1.3.6.1.4.1.12356.101", "", "", "", &kFortiGate},
-    {"1.3.6.1.4.1.12356.106", "", "", "", &kFortiSwitch},
-    {"1.3.6.1.4.1.12356.120", "", "", "", &kFortiAP},
-    {kFortinet, "", "", "", &kFortinetOther},
-    {"1.3.6.1.4.1.2620", "", "", "", &kCheckPoint},
-    {"1.3.6.1.4.1.3375", "", "", "", &kF5},
-    {"1.3.6.1.4.1.311", "", "", "", &kWindowsSnmp},
-    {"1.3.6.1.4.1.8072", "", "", "", &kLinuxSnmp},
-    {"1.3.6.1.4.1.2021", "", "", "", &kLinuxSnmp},
-    {"1.3.6.1.4.1.6876", "", "", "", &kVMware},
-    {"1.3.6.1.4.1.318.1.3.4", "", "", "", &kAPCPDU},
-    {"1.3.6.1.4.1.318", "", "", "", &kAPC},
-    {kDellServer, "", "r660", "", &kPowerEdgeR660},
-    {kDellServer, "", "r720", "", &kPowerEdgeR720},
-    {kDellServer, "", "r740", "", &kPowerEdgeR740},
-    {kDellServer, "", "r750", "", &kPowerEdgeR750},
-    {kDellServer, "", "r820", "", &kPowerEdgeR820},
-    {kDellServer, "", "r840", "", &kPowerEdgeR840},
-    {kDellServer, "", "", "", &kIDRAC},
-    {"1.3.6.1.4.1.674", "", "idrac", "", &kIDRAC},
-    {"1.3.6.1.4.1.6027", "", "", "", &kDellNetworking},
-    {kHPE, "", "bl460", "", &kProLiantBL460},
-    {kHPE, "", "bl920", "", &kProLiantBL920},
-    {kHPE, "", "dl360", "", &kProLiantDL360},
-    {kHPE, "", "dl380", "", &kProLiantDL380},
-    {kHPE, "", "", "", &kILO},
-    {"1.3.6.1.4.1.789", "", "", "", &kNetApp},
-    {"1.3.6.1.4.1.2.3.51", "", "", "", &kIBMIMM},
+    {.oid = kCisco, .machine = "ucs-fi", .family = &kCiscoUCSManager},
+    {.oid = kCisco, .machine = "ucs 6", .family = &kCiscoUCSManager},
+    {.oid = kCisco, .machine = "fabric interconnect", .family = &kCiscoUCSManager},
+    {.oid = kCisco, .machine = "nexus", .family = &kCiscoNexus},
+    {.oid = kCisco, .machine = "n9k", .family = &kCiscoNexus},
+    {.oid = kCisco, .machine = "n7k", .family = &kCiscoNexus},
+    {.oid = kCisco, .machine = "n5k", .family = &kCiscoNexus},
+    {.oid = kCisco, .machine = "n3k", .family = &kCiscoNexus},
+    {.oid = kCisco, .machine = "firepower", .family = &kCiscoFTD},
+    {.oid = kCisco, .machine = "threat defense", .family = &kCiscoFTD},
+    {.oid = kCisco, .machine = "ftd", .family = &kCiscoFTD},
+    {.oid = kCisco, .machine = "ftdv", .family = &kCiscoFTD},
+    {.oid = kCisco, .machine = "asa", .family = &kCiscoASA},
+    {.oid = kCisco, .machine = "asav", .family = &kCiscoASA},
+    {.oid = kCisco, .machine = "ucs", .family = &kCiscoUCS},
+    {.oid = "1.3.6.1.4.1.9.12.3.1.3", .family = &kCiscoNexus},
+    {.oid = kCisco, .family = &kCiscoIOS},
+    {.oid = "1.3.6.1.4.1.29671", .family = &kCiscoMeraki},
+    {.oid = "1.3.6.1.4.1.2636", .machine = "mx", .family = &kJuniperMX},
+    {.oid = "1.3.6.1.4.1.2636", .family = &kJuniper},
+    {.oid = "1.3.6.1.4.1.30065", .family = &kArista},
+    {.oid = "1.3.6.1.4.1.11.2.3.7.11", .family = &kHPSwitch},
+    {.oid = "1.3.6.1.4.1.11", .machine = "procurve", .family = &kHPSwitch},
+    {.oid = "1.3.6.1.4.1.11", .machine = "comware", .family = &kComware},
+    {.oid = "1.3.6.1.4.1.25506", .family = &kComware},
+    {.oid = "1.3.6.1.4.1.47196", .family = &kArubaCX},
+    {.oid = "1.3.6.1.4.1.14823", .family = &kArubaWireless},
+    {.oid = "1.3.6.1.4.1.25461", .family = &kPaloAlto},
+    {.oid = "1.3.6.1.4.1.12356.101", .family = &kFortiGate},
+    {.oid = "1.3.6.1.4.1.12356.106", .family = &kFortiSwitch},
+    {.oid = "1.3.6.1.4.1.12356.120", .family = &kFortiAP},
+    {.oid = kFortinet, .family = &kFortinetOther},
+    {.oid = "1.3.6.1.4.1.2620", .family = &kCheckPoint},
+    {.oid = "1.3.6.1.4.1.3375", .family = &kF5},
+    {.oid = "1.3.6.1.4.1.311", .family = &kWindowsSnmp},
+    {.oid = "1.3.6.1.4.1.8072", .family = &kLinuxSnmp},
+    {.oid = "1.3.6.1.4.1.2021", .family = &kLinuxSnmp},
+    {.oid = "1.3.6.1.4.1.6876", .family = &kVMware},
+    {.oid = "1.3.6.1.4.1.318.1.3.4", .family = &kAPCPDU},
+    {.oid = "1.3.6.1.4.1.318", .family = &kAPC},
+    {.oid = kDellServer, .machine = "r660", .family = &kPowerEdgeR660},
+    {.oid = kDellServer, .machine = "r720", .family = &kPowerEdgeR720},
+    {.oid = kDellServer, .machine = "r740", .family = &kPowerEdgeR740},
+    {.oid = kDellServer, .machine = "r750", .family = &kPowerEdgeR750},
+    {.oid = kDellServer, .machine = "r820", .family = &kPowerEdgeR820},
+    {.oid = kDellServer, .machine = "r840", .family = &kPowerEdgeR840},
+    {.oid = kDellServer, .family = &kIDRAC},
+    {.oid = "1.3.6.1.4.1.674", .machine = "idrac", .family = &kIDRAC},
+    {.oid = "1.3.6.1.4.1.6027", .family = &kDellNetworking},
+    {.oid = kHPE, .machine = "bl460", .family = &kProLiantBL460},
+    {.oid = kHPE, .machine = "bl920", .family = &kProLiantBL920},
+    {.oid = kHPE, .machine = "dl360", .family = &kProLiantDL360},
+    {.oid = kHPE, .machine = "dl380", .family = &kProLiantDL380},
+    {.oid = kHPE, .family = &kILO},
+    {.oid = "1.3.6.1.4.1.789", .family = &kNetApp},
+    {.oid = "1.3.6.1.4.1.2.3.51", .family = &kIBMIMM},
     // H3C devices of the Huawei-3Com years answer under Huawei's enterprise.
-    {"1.3.6.1.4.1.2011", "h3c", "", "", &kComware},
-    {"1.3.6.1.4.1.2011", "", "comware", "", &kComware},
-    {"1.3.6.1.4.1.2011", "", "", "", &kHuaweiVRP},
-    {"1.3.6.1.4.1.34774", "", "dorado", "", &kHuaweiDorado},
-    {"1.3.6.1.4.1.34774", "", "", "", &kHuaweiOceanStor},
-    {"1.3.6.1.4.1.1916", "", "", "", &kExtreme},
-    {"1.3.6.1.4.1.14988", "", "", "", &kMikroTik},
-    {"1.3.6.1.4.1.1588", "", "", "", &kBrocadeFC},
-    {"1.3.6.1.4.1.1991", "", "", "", &kFoundry},
-    {"1.3.6.1.4.1.4526", "", "", "", &kNetgear},
-    {"1.3.6.1.4.1.171.10.97", "", "", "", &kDLinkDES7200},
-    {"1.3.6.1.4.1.171", "", "des-72", "", &kDLinkDES7200},
-    {"1.3.6.1.4.1.171", "", "", "", &kDLink},
-    {"1.3.6.1.4.1.11863", "", "", "", &kTPLink},
-    {"1.3.6.1.4.1.6527", "", "", "", &kNokia},
-    {"1.3.6.1.4.1.41112", "", "", "", &kUbiquiti},
-    {"1.3.6.1.4.1.10002", "", "", "", &kUbiquiti},
-    {"1.3.6.1.4.1.6141", "", "", "", &kCiena},
-    {"1.3.6.1.4.1.10222", "", "", "", &kInfiniband},
-    {"1.3.6.1.4.1.11256", "", "", "", &kStormshield},
-    {kBsnmpdOid, "", "opnsense", "", &kOPNsense},
-    {kBsnmpdOid, "opnsense", "", "", &kOPNsense},
-    {kBsnmpdOid, "", "pfsense", "", &kPfSense},
-    {kBsnmpdOid, "pfsense", "", "", &kPfSense},
-    {kBsnmpdOid, "netgate", "", "", &kPfSense},
-    {kBsnmpdOid, "", "", "", &kBsnmpd},
-    {"1.3.6.1.4.1.3495", "", "", "", &kSquid},
-    {"1.3.6.1.4.1.21317", "", "", "", &kSupermicro},
-    {"1.3.6.1.4.1.27514", "", "", "", &kQTech},
-    {"1.3.6.1.4.1.33049", "", "", "", &kMellanox},
-    {"1.3.6.1.4.1.50536", "", "", "", &kTrueNAS},
+    {.oid = "1.3.6.1.4.1.2011", .vendor = "h3c", .family = &kComware},
+    {.oid = "1.3.6.1.4.1.2011", .machine = "comware", .family = &kComware},
+    {.oid = "1.3.6.1.4.1.2011", .family = &kHuaweiVRP},
+    {.oid = "1.3.6.1.4.1.34774", .machine = "dorado", .family = &kHuaweiDorado},
+    {.oid = "1.3.6.1.4.1.34774", .family = &kHuaweiOceanStor},
+    {.oid = "1.3.6.1.4.1.1916", .family = &kExtreme},
+    {.oid = "1.3.6.1.4.1.14988", .family = &kMikroTik},
+    {.oid = "1.3.6.1.4.1.1588", .family = &kBrocadeFC},
+    {.oid = "1.3.6.1.4.1.1991", .family = &kFoundry},
+    {.oid = "1.3.6.1.4.1.4526", .family = &kNetgear},
+    {.oid = "1.3.6.1.4.1.171.10.97", .family = &kDLinkDES7200},
+    {.oid = "1.3.6.1.4.1.171", .machine = "des-72", .family = &kDLinkDES7200},
+    {.oid = "1.3.6.1.4.1.171", .family = &kDLink},
+    {.oid = "1.3.6.1.4.1.11863", .family = &kTPLink},
+    {.oid = "1.3.6.1.4.1.6527", .family = &kNokia},
+    {.oid = "1.3.6.1.4.1.41112", .family = &kUbiquiti},
+    {.oid = "1.3.6.1.4.1.10002", .family = &kUbiquiti},
+    {.oid = "1.3.6.1.4.1.6141", .family = &kCiena},
+    {.oid = "1.3.6.1.4.1.10222", .family = &kInfiniband},
+    {.oid = "1.3.6.1.4.1.11256", .family = &kStormshield},
+    {.oid = kBsnmpdOid, .machine = "opnsense", .family = &kOPNsense},
+    {.oid = kBsnmpdOid, .vendor = "opnsense", .family = &kOPNsense},
+    {.oid = kBsnmpdOid, .machine = "pfsense", .family = &kPfSense},
+    {.oid = kBsnmpdOid, .vendor = "pfsense", .family = &kPfSense},
+    {.oid = kBsnmpdOid, .vendor = "netgate", .family = &kPfSense},
+    {.oid = kBsnmpdOid, .family = &kBsnmpd},
+    {.oid = "1.3.6.1.4.1.3495", .family = &kSquid},
+    {.oid = "1.3.6.1.4.1.21317", .family = &kSupermicro},
+    {.oid = "1.3.6.1.4.1.27514", .family = &kQTech},
+    {.oid = "1.3.6.1.4.1.33049", .family = &kMellanox},
+    {.oid = "1.3.6.1.4.1.50536", .family = &kTrueNAS},
     // ZyXEL and Morningstar by model: a longer model name before its prefix.
-    {kZyxelOid, "", "aam1212-51", "", &kZyxelAAM1212},
-    {kZyxelOid, "", "ies-612", "", &kZyxelAAM1212},
-    {kZyxelOid, "", "es3500-8pd", "", &kZyxelES3500},
-    {kZyxelOid, "", "gs-4012f", "", &kZyxelGS4012F},
-    {kZyxelOid, "", "ies-500", "", &kZyxelIES500x},
-    {kZyxelOid, "", "ies-6000", "", &kZyxelIES6000},
-    {kZyxelOid, "", "ies1248-51", "", &kZyxelIES1248},
-    {kZyxelOid, "", "mes-3528", "", &kZyxelMES3528},
-    {kZyxelOid, "", "mes3500-10", "", &kZyxelMES3500_10},
-    {kZyxelOid, "", "mes3500-24s", "", &kZyxelMES3500_24S},
-    {kZyxelOid, "", "mes3500-24", "", &kZyxelMES3500_24},
-    {kZyxelOid, "", "mgs-3712f", "", &kZyxelMGS3712F},
-    {kZyxelOid, "", "mgs-3712", "", &kZyxelMGS3712},
-    {kZyxelOid, "", "mgs3520-28", "", &kZyxelMGS3520},
-    {kZyxelOid, "", "xgs-4728f", "", &kZyxelXGS4728F},
-    {kZyxelOid, "", "", "", &kZyxel},
-    {kMorningstarOid, "", "prostar mppt", "", &kProStarMPPT},
-    {kMorningstarOid, "", "prostar pwm", "", &kProStarPWM},
-    {kMorningstarOid, "", "sunsaver mppt", "", &kSunSaverMPPT},
-    {kMorningstarOid, "", "suresine", "", &kSureSine},
-    {kMorningstarOid, "", "tristar mppt 600v", "", &kTriStarMPPT600V},
-    {kMorningstarOid, "", "tristar mppt", "", &kTriStarMPPT},
-    {kMorningstarOid, "", "tristar pwm", "", &kTriStarPWM},
-    {kMorningstarOid, "", "", "", &kMorningstar},
+    {.oid = kZyxelOid, .machine = "aam1212-51", .family = &kZyxelAAM1212},
+    {.oid = kZyxelOid, .machine = "ies-612", .family = &kZyxelAAM1212},
+    {.oid = kZyxelOid, .machine = "es3500-8pd", .family = &kZyxelES3500},
+    {.oid = kZyxelOid, .machine = "gs-4012f", .family = &kZyxelGS4012F},
+    {.oid = kZyxelOid, .machine = "ies-500", .family = &kZyxelIES500x},
+    {.oid = kZyxelOid, .machine = "ies-6000", .family = &kZyxelIES6000},
+    {.oid = kZyxelOid, .machine = "ies1248-51", .family = &kZyxelIES1248},
+    {.oid = kZyxelOid, .machine = "mes-3528", .family = &kZyxelMES3528},
+    {.oid = kZyxelOid, .machine = "mes3500-10", .family = &kZyxelMES3500_10},
+    {.oid = kZyxelOid, .machine = "mes3500-24s", .family = &kZyxelMES3500_24S},
+    {.oid = kZyxelOid, .machine = "mes3500-24", .family = &kZyxelMES3500_24},
+    {.oid = kZyxelOid, .machine = "mgs-3712f", .family = &kZyxelMGS3712F},
+    {.oid = kZyxelOid, .machine = "mgs-3712", .family = &kZyxelMGS3712},
+    {.oid = kZyxelOid, .machine = "mgs3520-28", .family = &kZyxelMGS3520},
+    {.oid = kZyxelOid, .machine = "xgs-4728f", .family = &kZyxelXGS4728F},
+    {.oid = kZyxelOid, .family = &kZyxel},
+    {.oid = kMorningstarOid, .machine = "prostar mppt", .family = &kProStarMPPT},
+    {.oid = kMorningstarOid, .machine = "prostar pwm", .family = &kProStarPWM},
+    {.oid = kMorningstarOid, .machine = "sunsaver mppt", .family = &kSunSaverMPPT},
+    {.oid = kMorningstarOid, .machine = "suresine", .family = &kSureSine},
+    {.oid = kMorningstarOid, .machine = "tristar mppt 600v", .family = &kTriStarMPPT600V},
+    {.oid = kMorningstarOid, .machine = "tristar mppt", .family = &kTriStarMPPT},
+    {.oid = kMorningstarOid, .machine = "tristar pwm", .family = &kTriStarPWM},
+    {.oid = kMorningstarOid, .family = &kMorningstar},
     // Machine type and vendor texts, for nodes without a known sysObjectID.
-    {"", "meraki", "", "", &kCiscoMeraki},
-    {"", "", "meraki", "", &kCiscoMeraki},
-    {"", "cisco", "ucs-fi", "", &kCiscoUCSManager},
-    {"", "cisco", "ucs 6", "", &kCiscoUCSManager},
-    {"", "cisco", "fabric interconnect", "", &kCiscoUCSManager},
-    {"", "cisco", "nexus", "", &kCiscoNexus},
-    {"", "cisco", "n9k", "", &kCiscoNexus},
-    {"", "cisco", "n7k", "", &kCiscoNexus},
-    {"", "cisco", "n5k", "", &kCiscoNexus},
-    {"", "cisco", "n3k", "", &kCiscoNexus},
-    {"", "cisco", "firepower", "", &kCiscoFTD},
-    {"", "cisco", "threat defense", "", &kCiscoFTD},
-    {"", "cisco", "ftd", "", &kCiscoFTD},
-    {"", "cisco", "ftdv", "", &kCiscoFTD},
-    {"", "cisco", "asa", "", &kCiscoASA},
-    {"", "cisco", "asav", "", &kCiscoASA},
-    {"", "cisco", "ucs", "", &kCiscoUCS},
-    {"", "cisco", "", "", &kCiscoIOS},
-    {"", "juniper", "mx", "", &kJuniperMX},
-    {"", "juniper", "", "", &kJuniper},
-    {"", "arista", "", "", &kArista},
-    {"", "h3c", "", "", &kComware},
-    {"", "", "comware", "", &kComware},
-    {"", "aruba", "cx", "", &kArubaCX},
-    {"", "aruba", "", "", &kArubaWireless},
-    {"", "palo alto", "", "", &kPaloAlto},
-    {"", "", "pan-os", "", &kPaloAlto},
-    {"", "", "fortiswitch", "", &kFortiSwitch},
-    {"", "", "fortiap", "", &kFortiAP},
-    {"", "fortinet", "", "", &kFortiGate},
-    {"", "", "fortigate", "", &kFortiGate},
-    {"", "check point", "", "", &kCheckPoint},
-    {"", "f5", "", "", &kF5},
-    {"", "", "big-ip", "", &kF5},
-    {"", "vmware", "", "", &kVMware},
-    {"", "", "esxi", "", &kVMware},
-    {"", "apc", "pdu", "", &kAPCPDU},
-    {"", "american power conversion", "pdu", "", &kAPCPDU},
-    {"", "apc", "", "", &kAPC},
-    {"", "american power conversion", "", "", &kAPC},
-    {"", "", "smart-ups", "", &kAPC},
-    {"", "dell", "r660", "", &kPowerEdgeR660},
-    {"", "dell", "r720", "", &kPowerEdgeR720},
-    {"", "dell", "r740", "", &kPowerEdgeR740},
-    {"", "dell", "r750", "", &kPowerEdgeR750},
-    {"", "dell", "r820", "", &kPowerEdgeR820},
-    {"", "dell", "r840", "", &kPowerEdgeR840},
-    {"", "", "idrac", "", &kIDRAC},
-    {"", "", "bl460", "", &kProLiantBL460},
-    {"", "", "bl920", "", &kProLiantBL920},
-    {"", "", "dl360", "", &kProLiantDL360},
-    {"", "", "dl380", "", &kProLiantDL380},
-    {"", "", "proliant", "", &kILO},
-    {"", "", "ilo", "", &kILO},
-    {"", "netapp", "", "", &kNetApp},
-    {"", "", "procurve", "", &kHPSwitch},
-    {"", "", "oceanstor", "", &kHuaweiOceanStor},
-    {"", "huawei", "", "", &kHuaweiVRP},
-    {"", "extreme", "", "", &kExtreme},
-    {"", "mikrotik", "", "", &kMikroTik},
-    {"", "", "routeros", "", &kMikroTik},
-    {"", "", "icx", "", &kFoundry},
-    {"", "netgear", "", "", &kNetgear},
-    {"", "d-link", "", "", &kDLink},
-    {"", "tp-link", "", "", &kTPLink},
-    {"", "", "timos", "", &kNokia},
-    {"", "ubiquiti", "", "", &kUbiquiti},
-    {"", "ubnt", "", "", &kUbiquiti},
-    {"", "mellanox", "", "", &kMellanox},
-    {"", "", "windows", "", &kWindowsSnmp},
-    {"", "", "windows", "", &kWindowsAgent},
-    {"", "windows", "", "", &kWindowsSnmp},
-    {"", "windows", "", "", &kWindowsAgent},
-    {"", "microsoft", "", "", &kWindowsSnmp},
-    {"", "microsoft", "", "", &kWindowsAgent},
-    {"", "", "linux", "", &kLinuxSnmp},
-    {"", "", "linux", "", &kLinuxAgent},
-    {"", "net-snmp", "", "", &kLinuxSnmp},
-    {"", "linux", "", "", &kLinuxSnmp},
-    {"", "linux", "", "", &kLinuxAgent},
+    {.vendor = "meraki", .family = &kCiscoMeraki},
+    {.machine = "meraki", .family = &kCiscoMeraki},
+    {.vendor = "cisco", .machine = "ucs-fi", .family = &kCiscoUCSManager},
+    {.vendor = "cisco", .machine = "ucs 6", .family = &kCiscoUCSManager},
+    {.vendor = "cisco", .machine = "fabric interconnect", .family = &kCiscoUCSManager},
+    {.vendor = "cisco", .machine = "nexus", .family = &kCiscoNexus},
+    {.vendor = "cisco", .machine = "n9k", .family = &kCiscoNexus},
+    {.vendor = "cisco", .machine = "n7k", .family = &kCiscoNexus},
+    {.vendor = "cisco", .machine = "n5k", .family = &kCiscoNexus},
+    {.vendor = "cisco", .machine = "n3k", .family = &kCiscoNexus},
+    {.vendor = "cisco", .machine = "firepower", .family = &kCiscoFTD},
+    {.vendor = "cisco", .machine = "threat defense", .family = &kCiscoFTD},
+    {.vendor = "cisco", .machine = "ftd", .family = &kCiscoFTD},
+    {.vendor = "cisco", .machine = "ftdv", .family = &kCiscoFTD},
+    {.vendor = "cisco", .machine = "asa", .family = &kCiscoASA},
+    {.vendor = "cisco", .machine = "asav", .family = &kCiscoASA},
+    {.vendor = "cisco", .machine = "ucs", .family = &kCiscoUCS},
+    {.vendor = "cisco", .family = &kCiscoIOS},
+    {.vendor = "juniper", .machine = "mx", .family = &kJuniperMX},
+    {.vendor = "juniper", .family = &kJuniper},
+    {.vendor = "arista", .family = &kArista},
+    {.vendor = "h3c", .family = &kComware},
+    {.machine = "comware", .family = &kComware},
+    {.vendor = "aruba", .machine = "cx", .family = &kArubaCX},
+    {.vendor = "aruba", .family = &kArubaWireless},
+    {.vendor = "palo alto", .family = &kPaloAlto},
+    {.machine = "pan-os", .family = &kPaloAlto},
+    {.machine = "fortiswitch", .family = &kFortiSwitch},
+    {.machine = "fortiap", .family = &kFortiAP},
+    {.vendor = "fortinet", .family = &kFortiGate},
+    {.machine = "fortigate", .family = &kFortiGate},
+    {.vendor = "check point", .family = &kCheckPoint},
+    {.vendor = "f5", .family = &kF5},
+    {.machine = "big-ip", .family = &kF5},
+    {.vendor = "vmware", .family = &kVMware},
+    {.machine = "esxi", .family = &kVMware},
+    {.vendor = "apc", .machine = "pdu", .family = &kAPCPDU},
+    {.vendor = "american power conversion", .machine = "pdu", .family = &kAPCPDU},
+    {.vendor = "apc", .family = &kAPC},
+    {.vendor = "american power conversion", .family = &kAPC},
+    {.machine = "smart-ups", .family = &kAPC},
+    {.vendor = "dell", .machine = "r660", .family = &kPowerEdgeR660},
+    {.vendor = "dell", .machine = "r720", .family = &kPowerEdgeR720},
+    {.vendor = "dell", .machine = "r740", .family = &kPowerEdgeR740},
+    {.vendor = "dell", .machine = "r750", .family = &kPowerEdgeR750},
+    {.vendor = "dell", .machine = "r820", .family = &kPowerEdgeR820},
+    {.vendor = "dell", .machine = "r840", .family = &kPowerEdgeR840},
+    {.machine = "idrac", .family = &kIDRAC},
+    {.machine = "bl460", .family = &kProLiantBL460},
+    {.machine = "bl920", .family = &kProLiantBL920},
+    {.machine = "dl360", .family = &kProLiantDL360},
+    {.machine = "dl380", .family = &kProLiantDL380},
+    {.machine = "proliant", .family = &kILO},
+    {.machine = "ilo", .family = &kILO},
+    {.vendor = "netapp", .family = &kNetApp},
+    {.machine = "procurve", .family = &kHPSwitch},
+    {.machine = "oceanstor", .family = &kHuaweiOceanStor},
+    {.vendor = "huawei", .family = &kHuaweiVRP},
+    {.vendor = "extreme", .family = &kExtreme},
+    {.vendor = "mikrotik", .family = &kMikroTik},
+    {.machine = "routeros", .family = &kMikroTik},
+    {.machine = "icx", .family = &kFoundry},
+    {.vendor = "netgear", .family = &kNetgear},
+    {.vendor = "d-link", .family = &kDLink},
+    {.vendor = "tp-link", .family = &kTPLink},
+    {.machine = "timos", .family = &kNokia},
+    {.vendor = "ubiquiti", .family = &kUbiquiti},
+    {.vendor = "ubnt", .family = &kUbiquiti},
+    {.vendor = "mellanox", .family = &kMellanox},
+    {.machine = "windows", .family = &kWindowsSnmp},
+    {.machine = "windows", .family = &kWindowsAgent},
+    {.vendor = "windows", .family = &kWindowsSnmp},
+    {.vendor = "windows", .family = &kWindowsAgent},
+    {.vendor = "microsoft", .family = &kWindowsSnmp},
+    {.vendor = "microsoft", .family = &kWindowsAgent},
+    {.machine = "linux", .family = &kLinuxSnmp},
+    {.machine = "linux", .family = &kLinuxAgent},
+    {.vendor = "net-snmp", .family = &kLinuxSnmp},
+    {.vendor = "linux", .family = &kLinuxSnmp},
+    {.vendor = "linux", .family = &kLinuxAgent},
     // Poll methods: WMI polls Windows only.
-    {"", "", "", "wmi", &kWindowsAgent},
+    {.poll = PollMethod::Wmi, .family = &kWindowsAgent},
 };
 
 constexpr std::string_view kEnterprises = "1.3.6.1.4.1.";
@@ -617,11 +585,6 @@ constexpr bool oidRowsFirst() {
 }
 static_assert(oidRowsFirst(), "a sysObjectID row after a text row");
 
-constexpr VersionRules kVersionRules[] = {
-    {Version::V70, true, true},
-    {Version::V60, false, false},
-};
-
 bool letter(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
@@ -631,17 +594,6 @@ std::string_view dropDot(std::string_view s) {
 }
 
 }  // namespace
-
-std::string_view versionText(Version v) {
-  return v == Version::V70 ? "7.0" : "6.0";
-}
-
-const VersionRules& versionRules(Version v) {
-  for (const VersionRules& r : kVersionRules) {
-    if (r.version == v) return r;
-  }
-  return kVersionRules[0];
-}
 
 bool oidText(std::string_view s) {
   if (s.starts_with('.')) s.remove_prefix(1);
@@ -683,7 +635,7 @@ bool matches(const FamilyMatch& m, const NodeSignals& node) {
   if (!m.oid.empty() && !oidUnder(node.sysObjectID, m.oid)) return false;
   if (!m.vendor.empty() && !hasWord(node.vendor, m.vendor)) return false;
   if (!m.machine.empty() && !hasWord(node.machineType, m.machine)) return false;
-  if (!m.poll.empty() && !base::asciiEqualFold(node.pollMethod, m.poll)) return false;
+  if (m.poll && pollMethodOf(node.pollMethod) != m.poll) return false;
   return true;
 }
 
@@ -717,11 +669,11 @@ VMwareRole vmwareRole(const NodeSignals& node) {
 }
 
 std::string_view templateOf(const Family& f, Version v) {
-  return v == Version::V70 ? f.template70 : f.template60;
+  return f.templates[index(v)].name;
 }
 
 bool addsPing(const Family& f, Version v) {
-  return v == Version::V70 ? f.ping70 : f.ping60;
+  return f.templates[index(v)].addsPing;
 }
 
 bool pingsItself(std::string_view name, Version v) {

@@ -2,32 +2,16 @@
 // 7.0: one table, read in order, the first matching row wins.
 #pragma once
 
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "zabbix/poll_method.hpp"
+#include "zabbix/version.hpp"
+
 namespace zabbix {
-
-enum class Version { V70, V60 };
-
-// "7.0" or "6.0".
-std::string_view versionText(Version v);
-
-// What a version's frontend refuses where the two versions differ (read from
-// their validators and checked against real servers).
-struct VersionRules {
-  Version version;
-  // An interface's DNS name starts with a letter or digit and has no empty
-  // label: 7.0 parses it with CDnsParser; 6.0 takes any run of the name
-  // characters (ZBX_PREG_DNS_FORMAT).
-  bool dnsLabels;
-  // Two templates of one host may not have an item key in common ("Cannot
-  // inherit items with key ..."): 7.0 refuses the host; 6.0 takes it.
-  bool uniqueInheritedKeys;
-};
-
-const VersionRules& versionRules(Version v);
 
 // The interface a host gets, which decides the templates it may carry: an
 // SNMP template needs an SNMP interface, an agent template an agent one.
@@ -60,23 +44,27 @@ std::string_view enterpriseOf(std::string_view sysObjectID);
 bool hasWord(std::string_view text, std::string_view word);
 
 // A device family and its templates.
+// A family's stock template in one version.
+struct StockTemplate {
+  std::string_view name = {};  // empty: no stock template in this version
+  bool addsPing = false;       // the template has no icmpping items: add "ICMP Ping"
+};
+
+// A device family and its templates, one per version (indexed by index(v)).
 struct Family {
   std::string_view name;
   InterfaceKind iface;
-  std::string_view template70 = {};  // empty: no stock template in 7.0
-  std::string_view template60 = {};  // empty: none in 6.0
-  bool ping70 = false;               // the template has no icmpping items: add "ICMP Ping"
-  bool ping60 = false;
+  StockTemplate templates[kVersionCount] = {};
   std::string_view instead = {};  // what to use when the chosen version has no template
 };
 
 // One row of the table: every condition that is not empty must hold.
 struct FamilyMatch {
-  std::string_view oid;      // the sysObjectID is under this prefix
-  std::string_view vendor;   // a word of the vendor text
-  std::string_view machine;  // a word of the machine type
-  std::string_view poll;     // the poll method, without regard to case
-  const Family* family;
+  std::string_view oid = {};            // the sysObjectID is under this prefix
+  std::string_view vendor = {};         // a word of the vendor text
+  std::string_view machine = {};        // a word of the machine type
+  std::optional<PollMethod> poll = {};  // the poll method
+  const Family* family = nullptr;
 };
 
 // The built-in table: sysObjectID enterprises and prefixes first, then

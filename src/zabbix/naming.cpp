@@ -84,46 +84,6 @@ std::string hostName(std::string_view caption) {
   return out.substr(b, e - b + 1);
 }
 
-bool validUTF8(std::string_view s) {
-  for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      ++i;
-      continue;
-    }
-    size_t n = base::decodeUTF8(s, i).len;
-    if (n == 0) return false;
-    i += n;
-  }
-  return true;
-}
-
-std::string validText(std::string_view s) {
-  std::string out;
-  out.reserve(s.size());
-  for (size_t i = 0; i < s.size();) {
-    if (static_cast<unsigned char>(s[i]) < 0x80) {
-      out.push_back(s[i++]);
-      continue;
-    }
-    size_t n = base::decodeUTF8(s, i).len;
-    if (n == 0) {
-      out += "\xef\xbf\xbd";
-      ++i;
-    } else {
-      out.append(s.substr(i, n));
-      i += n;
-    }
-  }
-  return out;
-}
-
-std::string_view trimSpace(std::string_view s) {
-  constexpr std::string_view kSpace = " \t\r\n";
-  size_t b = s.find_first_not_of(kSpace);
-  if (b == std::string_view::npos) return {};
-  return s.substr(b, s.find_last_not_of(kSpace) - b + 1);
-}
-
 std::string clashKey(std::string_view name) {
   std::string k(name);
   for (char& c : k) c = base::asciiLower(c);
@@ -131,7 +91,7 @@ std::string clashKey(std::string_view name) {
 }
 
 bool reservedName(std::string_view name) {
-  const std::string_view k = trimSpace(name);
+  const std::string_view k = base::trimAsciiSpace(name);
   for (auto stock : kStockNames) {
     if (base::asciiEqualFold(k, stock)) return true;
   }
@@ -203,7 +163,7 @@ void NameTable::grow() {
 }
 
 std::string groupSegment(std::string_view name) {
-  std::string out(trimSpace(name));
+  std::string out(base::trimAsciiSpace(name));
   std::replace(out.begin(), out.end(), '/', '_');
   return out;
 }

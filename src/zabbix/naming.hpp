@@ -29,16 +29,6 @@ bool hostNameOk(std::string_view caption);
 // left.
 std::string hostName(std::string_view caption);
 
-// True when `s` is valid UTF-8 throughout.
-bool validUTF8(std::string_view s);
-
-// `s` with every byte that is not valid UTF-8 replaced by U+FFFD, as the JSON
-// writer writes it: texts are compared for clashes in the form Zabbix gets.
-std::string validText(std::string_view s);
-
-// `s` without spaces, tabs, CR and LF at either end.
-std::string_view trimSpace(std::string_view s);
-
 // True when `name` is, or may be, the technical or visible name of a stock
 // template of Zabbix 6.0 or 7.0, or the stock host "Zabbix server", compared
 // without regard to ASCII letter case: the names that end in " by " and a

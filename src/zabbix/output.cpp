@@ -7,7 +7,7 @@
 #include "base/interrupt.hpp"
 #include "base/temporary_name.hpp"
 #include "zabbix/csv.hpp"
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 
 namespace zabbix {
 namespace {

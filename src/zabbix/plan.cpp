@@ -1,13 +1,16 @@
 #include "zabbix/plan.hpp"
 
 #include <algorithm>
-#include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "base/sha256.hpp"
 #include "base/text.hpp"
+#include "estate/redacted_token.hpp"
 #include "zabbix/address.hpp"
+#include "zabbix/host_texts.hpp"
 #include "zabbix/naming.hpp"
+#include "zabbix/poll_method.hpp"
 #include "zabbix/poller_values.hpp"
 #include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
@@ -19,41 +22,13 @@ using estate::Node;
 
 namespace {
 
-// Zabbix's inventory field sizes (host_inventory), in characters.
-constexpr size_t kInventoryVendor = 64;
-constexpr size_t kInventoryHardware = 255;
-constexpr size_t kInventoryLocation = 65535;
-constexpr size_t kInventoryModel = 64;
-constexpr size_t kInventorySerial = 64;
-constexpr size_t kInventoryOS = 128;
 constexpr size_t kItemNameMax = 255;
 constexpr size_t kUnitsMax = 255;
-constexpr size_t kDescriptionPart = 1024;
 // The longest SNMP OID an item takes (items.snmp_oid), in characters.
 constexpr size_t kSnmpOidMax = 512;
 
-// Orion's poll methods, as its object subtype names them.
-enum class Poll { Snmp, Agent, Wmi, Icmp };
-
-std::string quoted(std::string_view s) {
-  const std::string_view cut = base::cutChars(s, 60);
-  return "\"" + std::string(cut) + (cut.size() < s.size() ? "...\"" : "\"");
-}
-
-// A host's description before safeText.
-std::string rawDescription(const estate::Node& n) {
-  std::string desc = "Imported from Orion by tarnwick.\nOrion node ID: " + std::to_string(n.ID);
-  desc += "\nMachine type: ";
-  desc += n.MachineType.empty() ? "unknown"
-                                : std::string(base::cutChars(n.MachineType, kDescriptionPart));
-  desc += "\nsysObjectID: ";
-  desc += n.SysObjectID.empty() ? "unknown"
-                                : std::string(base::cutChars(n.SysObjectID, kDescriptionPart));
-  return desc;
-}
-
 std::string hex8(std::string_view s) {
-  auto d = sha256(s);
+  auto d = base::sha256(s);
   std::string out;
   base::appendHex(out, uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3], 8);
   return out;
@@ -94,7 +69,7 @@ class GroupPaths {
     std::string p = "Orion";
     for (auto c = chain.rbegin(); c != chain.rend(); ++c) {
       const auto& g = (*e_.Groups)[*c];
-      std::string seg = groupSegment(validText(g.Name));
+      std::string seg = groupSegment(base::replaceInvalidUTF8(g.Name));
       if (seg.empty()) seg = "group-" + std::to_string(g.ID);
       p += '/';
       p += seg;
@@ -134,20 +109,19 @@ struct Planner {
   void why(HostPlan& h, std::string s) { h.why.push_back(keep(std::move(s))); }
   // `s` as the JSON writer writes it: the estate's text, or a kept copy when
   // it is not valid UTF-8.
-  std::string_view valid(std::string_view s) { return validUTF8(s) ? s : keep(validText(s)); }
+  std::string_view valid(std::string_view s) {
+    return base::validUTF8(s) ? s : keep(base::replaceInvalidUTF8(s));
+  }
 
-  Poll pollOf(HostPlan& h, const Node& n) {
-    std::string_view pm = trimSpace(n.ObjectSubType);
-    if (base::asciiEqualFold(pm, "snmp")) return Poll::Snmp;
-    if (base::asciiEqualFold(pm, "wmi")) return Poll::Wmi;
-    if (base::asciiEqualFold(pm, "agent")) return Poll::Agent;
-    if (base::asciiEqualFold(pm, "icmp")) return Poll::Icmp;
-    if (!trimSpace(n.SysObjectID).empty()) {
-      why(h, "poll method " + quoted(pm) + " unknown: SNMP, since it has a sysObjectID");
-      return Poll::Snmp;
+  PollMethod pollOf(HostPlan& h, const Node& n) {
+    std::string_view pm = base::trimAsciiSpace(n.ObjectSubType);
+    if (std::optional<PollMethod> known = pollMethodOf(pm)) return *known;
+    if (!base::trimAsciiSpace(n.SysObjectID).empty()) {
+      why(h, "poll method " + noteQuote(pm) + " unknown: SNMP, since it has a sysObjectID");
+      return PollMethod::Snmp;
     }
-    why(h, "poll method " + quoted(pm) + " unknown: pinged only");
-    return Poll::Icmp;
+    why(h, "poll method " + noteQuote(pm) + " unknown: pinged only");
+    return PollMethod::Icmp;
   }
 
   HostTexts scratch;  // one host's tags and inventory, made to learn what they change
@@ -175,35 +149,36 @@ struct Planner {
     for (size_t i = 0; i < e.CustomPollers->size(); ++i) {
       const auto& p = (*e.CustomPollers)[i];
       const std::string subject = "poller:" + p.ID;
-      const std::string target = clashKey(trimSpace(p.TargetKind));
+      const std::string target = clashKey(base::trimAsciiSpace(p.TargetKind));
       if (target != "n" && target != "node") {
         const bool iface = target == "i" || target == "interface";
         plan.pollersListed.push_back(
             {subject,
-             quoted(p.Name) + ": " +
+             noteQuote(p.Name) + ": " +
                  (iface ? std::string("an interface poller")
-                        : "a poller of kind " + quoted(p.TargetKind)) +
+                        : "a poller of kind " + noteQuote(p.TargetKind)) +
                  ", not translated: build it as an item prototype of the interface discovery "
                  "(or items per interface) by hand",
              0});
         continue;
       }
-      if (!oidText(trimSpace(p.OID))) {
+      if (!oidText(base::trimAsciiSpace(p.OID))) {
         plan.pollersListed.push_back(
-            {subject, quoted(p.Name) + ": OID " + quoted(p.OID) + " is not numeric; not translated",
+            {subject,
+             noteQuote(p.Name) + ": OID " + noteQuote(p.OID) + " is not numeric; not translated",
              0});
         continue;
       }
       if (!p.AssignedNodeIDs || p.AssignedNodeIDs->empty()) {
         plan.pollersListed.push_back(
-            {subject, quoted(p.Name) + ": assigned to no node; no template made", 0});
+            {subject, noteQuote(p.Name) + ": assigned to no node; no template made", 0});
         continue;
       }
-      std::string_view oid = trimSpace(p.OID);
+      std::string_view oid = base::trimAsciiSpace(p.OID);
       if (oid.starts_with('.')) oid.remove_prefix(1);
       if (oid.size() > kSnmpOidMax) {
         plan.pollersListed.push_back({subject,
-                                      quoted(p.Name) + ": OID of " + std::to_string(oid.size()) +
+                                      noteQuote(p.Name) + ": OID of " + std::to_string(oid.size()) +
                                           " characters, longer than the " +
                                           std::to_string(kSnmpOidMax) +
                                           " an item takes; not translated",
@@ -213,7 +188,7 @@ struct Planner {
       const PollerValue* value = pollerValue(p.ValueType, p.Unit);
       if (value == nullptr) {
         plan.pollersListed.push_back({subject,
-                                      quoted(p.Name) + ": value type " + quoted(p.ValueType) +
+                                      noteQuote(p.Name) + ": value type " + noteQuote(p.ValueType) +
                                           " is not one tarnwick knows (" +
                                           std::string(knownPollerValueTypes()) +
                                           "); not translated",
@@ -229,7 +204,9 @@ struct Planner {
       t.table = columnOid(t.oid);
       // Units only on numbers: Zabbix keeps none on text.
       if (value->keepUnit)
-        t.units = safeText(base::cutChars(trimSpace(validText(p.Unit)), kUnitsMax), Field::Macros);
+        t.units = safeText(
+            base::cutChars(base::trimAsciiSpace(base::replaceInvalidUTF8(p.Unit)), kUnitsMax),
+            Field::Macros);
       else
         t.units = std::string(value->units);
       t.told = std::string(t.table ? "a table column, its rows discovered"
@@ -259,13 +236,14 @@ struct Planner {
         }
       }
       // The visible name: the poller's name as written, and the same tail.
-      const std::string_view name = trimSpace(valid(p.Name));
+      const std::string_view name = base::trimAsciiSpace(valid(p.Name));
       const std::string shown = "Orion poller " + std::string(name);
       // (A template's texts are written as those of a field of macros: only
       // a host's visible name keeps the estate's '{'.)
-      t.visibleName = safeText(trimSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3)),
-                               Field::Macros) +
-                      " (" + tail + ")";
+      t.visibleName =
+          safeText(base::trimAsciiSpace(base::cutChars(shown, kHostNameMax - tail.size() - 3)),
+                   Field::Macros) +
+          " (" + tail + ")";
       t.templateUuid = stableUuid(UuidKind::Template, t.templateName);
       // A table's prototype adds the row's index to the name.
       t.itemName = safeText(base::cutChars(name.empty() ? std::string_view(t.templateName) : name,
@@ -278,7 +256,7 @@ struct Planner {
         t.key = "orion.poller[" + quotedTail + ",{#SNMPINDEX}]";
         t.discoveryKey = "orion.poller.discovery[" + quotedTail + "]";
         t.discoveryUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.discoveryKey);
-        if (o.version == Version::V70) {
+        if (versionRow(o.version).snmpWalk) {
           t.walkKey = "orion.poller.walk[" + quotedTail + "]";
           t.walkUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.walkKey);
         }
@@ -300,7 +278,8 @@ struct Planner {
     std::string made = hostName(n.Caption);
     std::string_view name;
     if (made.empty()) {
-      why(h, std::string(trimSpace(n.Caption).empty() ? "empty caption" : "no usable caption") +
+      why(h, std::string(base::trimAsciiSpace(n.Caption).empty() ? "empty caption"
+                                                                 : "no usable caption") +
                  ": host name node-" + id);
       name = keep("node-" + id);
     } else if (made == n.Caption) {
@@ -308,7 +287,7 @@ struct Planner {
     } else {
       if (base::charCount(n.Caption) > kHostNameMax)
         h.why.push_back("caption longer than 128 characters: host name cut");
-      if (made != trimSpace(base::cutChars(n.Caption, kHostNameMax)))
+      if (made != base::trimAsciiSpace(base::cutChars(n.Caption, kHostNameMax)))
         h.why.push_back("caption has characters a host name cannot hold: replaced with '_'");
       else if (base::charCount(n.Caption) <= kHostNameMax)
         h.why.push_back("spaces at the ends of the caption dropped from the host name");
@@ -324,15 +303,15 @@ struct Planner {
         candidate = std::string(base::cutChars(name, kHostNameMax - more.size())) + more;
       }
       why(h,
-          "host name " + quoted(name) +
+          "host name " + noteQuote(name) +
               (reserved ? " is a stock template's or host's name" : " taken by an earlier node") +
-              ": " + quoted(candidate));
+              ": " + noteQuote(candidate));
       name = keep(std::move(candidate));
       hostNames.add(name);
     }
     h.host = name;
 
-    std::string_view caption = trimSpace(valid(n.Caption));
+    std::string_view caption = base::trimAsciiSpace(valid(n.Caption));
     if (const unsigned changes = unsafeParts(caption, Field::Plain); changes != 0) {
       caption = keep(safeText(caption, Field::Plain));
       why(h, changeNote("visible name", changes));
@@ -347,7 +326,7 @@ struct Planner {
         suffix = " (" + id + ", " + std::to_string(k) + ")";
         candidate = std::string(base::cutChars(visible, kHostNameMax - suffix.size())) + suffix;
       }
-      why(h, "visible name taken: " + quoted(candidate));
+      why(h, "visible name taken: " + noteQuote(candidate));
       visible = keep(std::move(candidate));
       visibleNames.add(visible);
     }
@@ -359,8 +338,8 @@ struct Planner {
   // DNS name the version refuses is dropped (the IP address still serves);
   // an IPv6 address Zabbix refuses in its short form is written in full.
   bool address(HostPlan& h, const Node& n) {
-    std::string_view ip = trimSpace(n.IPAddress);
-    std::string_view dns = trimSpace(n.DNS);
+    std::string_view ip = base::trimAsciiSpace(n.IPAddress);
+    std::string_view dns = base::trimAsciiSpace(n.DNS);
     auto version = [&] { return "Zabbix " + std::string(versionText(o.version)); };
     const std::string_view dnsFault =
         dns.empty() ? std::string_view() : dnsNameFault(dns, o.version);
@@ -370,13 +349,13 @@ struct Planner {
       h.useIp = true;
       if (ipv6(ip) && !zabbixIpv6(ip)) {
         h.ip = keep(fullIpv6(ip));
-        why(h, "IPv6 address " + quoted(ip) + " written as " + quoted(h.ip) + ": " + version() +
-                   " refuses \"::\" for a single group at an end");
+        why(h, "IPv6 address " + noteQuote(ip) + " written as " + noteQuote(h.ip) + ": " +
+                   version() + " refuses \"::\" for a single group at an end");
       }
       if (dnsOk) {
         h.dns = dns;
       } else if (!dns.empty()) {
-        why(h, "DNS name " + quoted(dns) + " not taken by " + version() + " (" +
+        why(h, "DNS name " + noteQuote(dns) + " not taken by " + version() + " (" +
                    std::string(dnsFault) + "): left empty, the IP address serves");
       }
       return true;
@@ -384,20 +363,20 @@ struct Planner {
     if (dnsOk || (!ip.empty() && dnsName(ip, o.version))) {
       h.dns = dnsOk ? dns : ip;
       h.useIp = false;
-      if (!ip.empty() && dnsOk) why(h, "address " + quoted(ip) + " is no IP address: by DNS");
+      if (!ip.empty() && dnsOk) why(h, "address " + noteQuote(ip) + " is no IP address: by DNS");
       if (!dnsOk && !dns.empty())
-        why(h, "DNS name " + quoted(dns) + " not taken by " + version() + " (" +
+        why(h, "DNS name " + noteQuote(dns) + " not taken by " + version() + " (" +
                    std::string(dnsFault) + "): by the address field's name");
       return true;
     }
     if (ip.empty() && dns.empty()) {
       h.why.push_back("no IP address or DNS name: left out");
     } else if (ip.empty()) {
-      why(h, "DNS name " + quoted(dns) + " not taken by " + version() + " (" +
+      why(h, "DNS name " + noteQuote(dns) + " not taken by " + version() + " (" +
                  std::string(dnsFault) + ") and no IP address: left out");
     } else {
-      why(h, "neither the address " + quoted(ip) + " nor the DNS name " + quoted(dns) + " is one " +
-                 version() + " takes" +
+      why(h, "neither the address " + noteQuote(ip) + " nor the DNS name " + noteQuote(dns) +
+                 " is one " + version() + " takes" +
                  (dns.empty() ? std::string() : " (" + std::string(dnsFault) + ")") + ": left out");
     }
     return false;
@@ -406,7 +385,7 @@ struct Planner {
   // "ICMP Ping" beside a stock template that polls icmpping itself: a
   // version that refuses two templates with one item key gets it once.
   void dropDoublePing(HostPlan& h, const Rule& r) {
-    if (!versionRules(o.version).uniqueInheritedKeys) return;
+    if (!versionRow(o.version).uniqueInheritedKeys) return;
     auto ping = std::find_if(h.templates.begin(), h.templates.end(), [](std::string_view t) {
       return base::asciiEqualFold(t, kPingTemplate);
     });
@@ -420,9 +399,9 @@ struct Planner {
     h.templates.erase(ping);
   }
 
-  void templates(HostPlan& h, const Node& n, Poll poll) {
-    const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
-                        trimSpace(n.ObjectSubType)};
+  void templates(HostPlan& h, const Node& n, PollMethod poll) {
+    const NodeSignals s{base::trimAsciiSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        base::trimAsciiSpace(n.ObjectSubType)};
     for (const Rule& r : o.rules) {
       if (r.iface == h.iface && matches(r, s)) {
         // Each template once: Zabbix refuses a host that lists one twice.
@@ -436,7 +415,7 @@ struct Planner {
         return;
       }
     }
-    if (poll == Poll::Icmp) {
+    if (poll == PollMethod::Icmp) {
       h.templates = {kPingTemplate};
       return;
     }
@@ -449,7 +428,7 @@ struct Planner {
       h.fallback = h.agentTemplate.empty();  // no family matched: on the ping fallback
       h.templates = {kPingTemplate};
       ++awaitingAgent;
-      why(h, std::string(poll == Poll::Wmi ? "polled by WMI" : "polled by the Orion agent") +
+      why(h, std::string(poll == PollMethod::Wmi ? "polled by WMI" : "polled by the Orion agent") +
                  " in Orion: ICMP Ping only until a Zabbix agent is deployed on it; then link " +
                  (h.agentTemplate.empty() ? std::string("Windows by Zabbix agent or Linux by "
                                                         "Zabbix agent")
@@ -493,8 +472,8 @@ struct Planner {
   // the names vCenter gives it: left out when the estate holds a vCenter
   // (true), else made a host and tagged for the choice.
   bool esxi(HostPlan& h, const Node& n) {
-    const NodeSignals s{trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
-                        trimSpace(n.ObjectSubType)};
+    const NodeSignals s{base::trimAsciiSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        base::trimAsciiSpace(n.ObjectSubType)};
     if (vmwareRole(s) != VMwareRole::Esxi) return false;
     h.esxi = true;
     if (vcenter == SIZE_MAX) {
@@ -507,7 +486,7 @@ struct Planner {
     ++esxiLeftOut;
     const Node& vc = (*e.Nodes)[vcenter];
     why(h, "ESXi host: left out, the VMware template on the estate's vCenter (" +
-               quoted(vc.Caption) + ", node " + std::to_string(vc.ID) + ") discovers it");
+               noteQuote(vc.Caption) + ", node " + std::to_string(vc.ID) + ") discovers it");
     h.status = HostStatus::LeftOut;
     return true;
   }
@@ -516,8 +495,8 @@ struct Planner {
     const Node& n = (*e.Nodes)[i];
     HostPlan& h = plan.nodes.emplace_back();
     h.node = i;
-    const Poll poll = pollOf(h, n);
-    h.iface = poll == Poll::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
+    const PollMethod poll = pollOf(h, n);
+    h.iface = poll == PollMethod::Snmp ? InterfaceKind::Snmp : InterfaceKind::Agent;
     if (esxi(h, n)) return;
     if (!address(h, n)) {
       h.status = HostStatus::LeftOut;
@@ -525,10 +504,10 @@ struct Planner {
     }
     names(h, n);
     plan.hosts.push_back(plan.nodes.size() - 1);
-    if (poll == Poll::Wmi) {
+    if (poll == PollMethod::Wmi) {
       ++wmiHosts;
       if (o.agents) h.why.push_back("polled by WMI in Orion: needs a Zabbix agent on the host");
-    } else if (poll == Poll::Icmp) {
+    } else if (poll == PollMethod::Icmp) {
       h.why.push_back("polled by ICMP only: the agent interface only holds the address");
     }
     if (n.Status == estate::kNodeStatusUnmanaged || n.InMaintenance) {
@@ -564,10 +543,7 @@ struct Planner {
     const estate::Inventory* ncm =
         inv == inventory.end() || inv->first != n.ID ? nullptr : inv->second;
     h.ncm = ncm;
-    if (const unsigned changes =
-            unsafeParts(base::cutChars(n.MachineType, kDescriptionPart), Field::Macros) |
-            unsafeParts(base::cutChars(n.SysObjectID, kDescriptionPart), Field::Macros);
-        changes != 0)
+    if (const unsigned changes = descriptionChanges(n); changes != 0)
       why(h, changeNote("description", changes));
     hostTexts(n, ncm, scratch);
     for (auto& w : scratch.why) why(h, std::move(w));
@@ -580,10 +556,10 @@ struct Planner {
       // it is linked to.
       const unsigned changes =
           unsafeParts(p.Name, Field::Macros) | unsafeParts(p.ID, Field::Macros) |
-          unsafeParts(base::cutChars(trimSpace(p.Unit), kUnitsMax), Field::Macros);
+          unsafeParts(base::cutChars(base::trimAsciiSpace(p.Unit), kUnitsMax), Field::Macros);
       const std::string_view note =
           changes == 0 ? std::string_view()
-                       : keep(changeNote("custom poller " + quoted(plan.pollers[t].itemName) +
+                       : keep(changeNote("custom poller " + noteQuote(plan.pollers[t].itemName) +
                                              " (item name, units, template description)",
                                          changes));
       for (int64_t id : *p.AssignedNodeIDs) {
@@ -593,7 +569,8 @@ struct Planner {
         if (h.status == HostStatus::LeftOut) continue;
         if (std::find(h.pollers.begin(), h.pollers.end(), t) != h.pollers.end()) continue;
         if (h.iface != InterfaceKind::Snmp) {
-          why(h, "custom poller " + quoted(p.Name) + " not linked: the host has no SNMP interface");
+          why(h,
+              "custom poller " + noteQuote(p.Name) + " not linked: the host has no SNMP interface");
           continue;
         }
         h.pollers.push_back(t);
@@ -638,162 +615,7 @@ struct Planner {
   GroupPaths paths{e};
 };
 
-// `s` as the JSON writer writes it: `s`, or a copy made valid in `store`.
-std::string_view validIn(std::string_view s, std::deque<std::string>& store) {
-  if (validUTF8(s)) return s;
-  return store.emplace_back(validText(s));
-}
-
-// The prefix of tarnwick's own tags; a custom property named so is renamed.
-constexpr std::string_view kOwnPrefix = "orion.";
-constexpr std::string_view kRenamedPrefix = "custom.";
-constexpr size_t kFewTags = 8;
-
-// The tags of one host, each (name, value) once: a hash table of indices into
-// the host's tags, sized once for the tags the host can have (a host of a
-// few tags compares them one by one, at most kFewTags times each).
-class HostTags {
- public:
-  HostTags(HostTexts& t, std::string_view id, std::string_view unmanaged, size_t most)
-      : t_(t), id_(id), unmanaged_(unmanaged) {
-    // A few tags are compared one by one, more through the table.
-    t_.tagSlots.clear();
-    if (most <= kFewTags) return;
-    size_t slots = 32;
-    while (slots < most * 2) slots *= 2;
-    t_.tagSlots.assign(slots, 0);
-  }
-
-  // One of tarnwick's own tags (other than "orion.node_id", which the
-  // writer adds first).
-  void own(std::string_view name, std::string_view value) { add(name, value, false); }
-
-  // The tag of the custom property `name`.
-  void property(std::string_view name, std::string_view value) { add(name, value, true); }
-
- private:
-  void add(std::string_view name, std::string_view value, bool property) {
-    const std::string_view fullName = validIn(name, t_.store);
-    const std::string_view fullValue = validIn(value, t_.store);
-    std::string_view n = base::cutChars(fullName, kTagMax);
-    std::string_view v = base::cutChars(fullValue, kTagMax);
-    bool cut = n.size() < fullName.size() || v.size() < fullValue.size();
-    auto what = [&] { return "custom property " + quoted(safeText(name, Field::Macros)); };
-    if (trimSpace(n).empty()) {
-      t_.why.push_back(what() + ": no tag (empty name)");
-      return;
-    }
-    unsigned changes = 0;
-    n = safeIn(n, Field::Macros, t_.store, changes);
-    v = safeIn(v, Field::Macros, t_.store, changes);
-    bool renamed = false;
-    if (property && n.starts_with(kOwnPrefix)) {
-      // Tags named "orion." are tarnwick's own: a property that repeats one
-      // adds nothing, any other is renamed, so that no tag of the estate
-      // contradicts or doubles one of tarnwick's.
-      if ((n == "orion.node_id" && v == id_) || (n == "orion.unmanaged" && v == unmanaged_) ||
-          find({n, v})) {
-        t_.why.push_back(what() + ": no tag (the same tag and value already set)");
-        return;
-      }
-      const std::string_view longer = t_.store.emplace_back(std::string(kRenamedPrefix) += n);
-      n = base::cutChars(longer, kTagMax);
-      cut = cut || n.size() < longer.size();
-      renamed = true;
-    }
-    if (renamed) t_.why.push_back(what() + ": tag " + quoted(n) + " (orion. tags are tarnwick's)");
-    if (cut) t_.why.push_back("tag " + quoted(n) + " cut to 255 characters");
-    if (changes != 0) t_.why.push_back(changeNote("tag " + quoted(n), changes));
-    if (find({n, v})) {
-      t_.why.push_back(what() + ": no tag (the same tag and value already set)");
-      return;
-    }
-    insert({n, v});
-  }
-
-  static size_t hash(Tag tag) {
-    const std::hash<std::string_view> h;
-    return h(tag.name) * 0x9e3779b97f4a7c15ull ^ h(tag.value);
-  }
-
-  // The slot of `tag`, or of the empty slot where it would go.
-  size_t slot(Tag tag) const {
-    const size_t mask = t_.tagSlots.size() - 1;
-    size_t i = hash(tag) & mask;
-    for (; t_.tagSlots[i] != 0; i = (i + 1) & mask) {
-      const Tag& x = t_.tags[t_.tagSlots[i] - 1];
-      if (x.name == tag.name && x.value == tag.value) break;
-    }
-    return i;
-  }
-
-  bool find(Tag tag) const {
-    if (t_.tagSlots.empty()) {
-      for (const Tag& x : t_.tags) {
-        if (x.name == tag.name && x.value == tag.value) return true;
-      }
-      return false;
-    }
-    return t_.tagSlots[slot(tag)] != 0;
-  }
-
-  void insert(Tag tag) {
-    if (!t_.tagSlots.empty()) t_.tagSlots[slot(tag)] = t_.tags.size() + 1;
-    t_.tags.push_back(tag);
-  }
-
-  HostTexts& t_;
-  std::string_view id_, unmanaged_;
-};
-
-void addInventory(HostTexts& t, std::string_view field, std::string_view raw, size_t max) {
-  std::string_view value = trimSpace(validIn(raw, t.store));
-  if (value.empty()) return;
-  std::string_view cut = base::cutChars(value, max);
-  if (cut.size() < value.size())
-    t.why.push_back("inventory " + std::string(field) + " cut to " + std::to_string(max) +
-                    " characters");
-  unsigned changes = 0;
-  cut = safeIn(cut, Field::Macros, t.store, changes);
-  if (changes != 0) t.why.push_back(changeNote("inventory " + std::string(field), changes));
-  t.inventory.push_back({field, cut});
-}
-
 }  // namespace
-
-void hostTexts(const Node& n, const estate::Inventory* ncm, HostTexts& t) {
-  t.tags.clear();
-  t.inventory.clear();
-  t.store.clear();
-  t.why.clear();
-  char buf[24];
-  const std::string_view id(buf, size_t(std::snprintf(buf, sizeof buf, "%lld", (long long)n.ID)));
-  // "orion.unmanaged" only on an unmanaged node: "false" on every other host
-  // would be a tag of no use (a property that says "false" there still
-  // repeats what tarnwick knows, and adds nothing).
-  const bool isUnmanaged = n.Status == estate::kNodeStatusUnmanaged;
-  const std::string_view unmanaged = isUnmanaged ? "true" : "false";
-  HostTags tags(t, id, unmanaged, 3 + (n.CustomProperties ? n.CustomProperties->size() : 0));
-  tags.own("orion.poll_method", n.ObjectSubType);
-  tags.own("orion.vendor", n.Vendor);
-  if (n.CustomProperties) {
-    // An empty property is no fact about the host: no tag (an estate of 20
-    // mostly empty properties would give every host 20 empty tags).
-    for (const auto& [k, v] : *n.CustomProperties) {
-      if (!trimSpace(v).empty()) tags.property(k, v);
-    }
-  }
-  if (isUnmanaged) tags.own("orion.unmanaged", unmanaged);
-  addInventory(t, "vendor", !trimSpace(n.Vendor).empty() || ncm == nullptr ? n.Vendor : ncm->Vendor,
-               kInventoryVendor);
-  addInventory(t, "hardware", n.MachineType, kInventoryHardware);
-  addInventory(t, "location", n.Location, kInventoryLocation);
-  if (ncm != nullptr) {
-    addInventory(t, "model", ncm->Model, kInventoryModel);
-    addInventory(t, "serialno_a", ncm->Serial, kInventorySerial);
-    addInventory(t, "os", ncm->OSVersion, kInventoryOS);
-  }
-}
 
 std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
                          bool perSecond, bool table, std::string_view multiplier) {
@@ -805,12 +627,6 @@ std::string pollerDigest(std::string_view oid, std::string_view valueType, std::
   if (table) polled += "\nform table";
   if (!multiplier.empty()) polled += "\nmultiplier " + std::string(multiplier);
   return hex8(polled);
-}
-
-std::string hostDescription(const estate::Node& n) {
-  std::string desc = rawDescription(n);
-  if (unsafeParts(desc, Field::Macros) != 0) desc = safeText(desc, Field::Macros);
-  return desc;
 }
 
 std::string_view statusText(HostStatus s) {
@@ -825,20 +641,12 @@ std::string_view statusText(HostStatus s) {
   return "";
 }
 
-bool redactedToken(std::string_view s) {
-  constexpr std::string_view kPrefix = "redacted-";
-  if (s.size() != kPrefix.size() + 16 || !s.starts_with(kPrefix)) return false;
-  for (char c : s.substr(kPrefix.size())) {
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  }
-  return true;
-}
-
 base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   bool tokens = false;
   if (e.Nodes) {
     for (const Node& n : *e.Nodes) {
-      if (redactedToken(n.Caption) || redactedToken(n.IPAddress) || redactedToken(n.DNS)) {
+      if (estate::isRedactedToken(n.Caption) || estate::isRedactedToken(n.IPAddress) ||
+          estate::isRedactedToken(n.DNS)) {
         tokens = true;
         break;
       }
@@ -876,8 +684,8 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   if (e.Nodes) {
     for (size_t i = 0; i < e.Nodes->size() && p.vcenter == SIZE_MAX; ++i) {
       const Node& n = (*e.Nodes)[i];
-      if (vmwareRole({trimSpace(n.SysObjectID), n.Vendor, n.MachineType,
-                      trimSpace(n.ObjectSubType)}) == VMwareRole::VCenter)
+      if (vmwareRole({base::trimAsciiSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                      base::trimAsciiSpace(n.ObjectSubType)}) == VMwareRole::VCenter)
         p.vcenter = i;
     }
   }

@@ -20,6 +20,7 @@
 #include "base/error.hpp"
 #include "estate/document.hpp"
 #include "zabbix/families.hpp"
+#include "zabbix/host_texts.hpp"
 #include "zabbix/rule_file.hpp"
 
 namespace zabbix {
@@ -38,15 +39,6 @@ enum class HostStatus { Enabled, Disabled, LeftOut };
 
 // "enabled", "disabled", "left out".
 std::string_view statusText(HostStatus s);
-
-struct Tag {
-  std::string_view name, value;
-};
-
-struct InventoryField {
-  std::string_view field;  // the inventory field's name in the import format
-  std::string_view value;
-};
 
 // One node of the document and the host it becomes.
 struct HostPlan {
@@ -138,27 +130,6 @@ struct Plan {
 std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
                          bool perSecond, bool table = false, std::string_view multiplier = {});
 
-// A host's description: the Orion node ID, machine type and sysObjectID, safe
-// for a field of macros (zabbix/safe_text.hpp).
-std::string hostDescription(const estate::Node& n);
-
-// A host's tags and inventory, each text valid UTF-8, cut to its field and
-// safe (zabbix/safe_text.hpp). A custom property named "orion." and more is
-// renamed "custom.orion." and more, unless it repeats one of tarnwick's own
-// tags. The plan keeps only what they change (`why`);
-// the import file's writer makes them again where it writes them, so that no
-// copy of them is kept per host.
-struct HostTexts {
-  std::vector<Tag> tags;  // the tags after "orion.node_id"
-  std::vector<InventoryField> inventory;
-  std::deque<std::string> store;  // texts made valid UTF-8 or safe, which the views show
-  std::vector<std::string> why;   // what was cut, changed or left out
-  std::vector<size_t> tagSlots;   // the tags as a hash table (index + 1, 0 free): each once
-};
-
-// Fills `t` (emptied first) for node `n` and its NCM record `ncm` (or null).
-void hostTexts(const estate::Node& n, const estate::Inventory* ncm, HostTexts& t);
-
 struct PlanOptions {
   Version version = Version::V70;
   std::vector<Rule> rules;  // the site's rules, tried before the built-in table
@@ -166,9 +137,6 @@ struct PlanOptions {
   // an agent is deployed).
   bool agents = false;
 };
-
-// True when `s` is a keyed token of redaction: "redacted-" and 16 hex digits.
-bool redactedToken(std::string_view s);
 
 // The plan for `e`. Refuses a redacted estate (its keyed tokens are neither
 // names nor addresses): one line, no plan.

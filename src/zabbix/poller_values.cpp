@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "base/text.hpp"
 #include "zabbix/naming.hpp"
 
 namespace zabbix {
@@ -54,8 +55,8 @@ bool among(const std::array<std::string_view, N>& words, std::string_view s) {
 }  // namespace
 
 const PollerValue* pollerValue(std::string_view valueType, std::string_view unit) {
-  const std::string type = clashKey(trimSpace(valueType));
-  const std::string u = clashKey(trimSpace(unit));
+  const std::string type = clashKey(base::trimAsciiSpace(valueType));
+  const std::string u = clashKey(base::trimAsciiSpace(unit));
   const bool ticks = among(kTickUnits, u);
   if (type == "raw value" || type == "raw") {
     if (ticks) return &kTimeticks;

@@ -5,6 +5,7 @@
 #include "base/files.hpp"
 #include "base/text.hpp"
 #include "zabbix/naming.hpp"
+#include "zabbix/poll_method.hpp"
 
 namespace zabbix {
 namespace {
@@ -16,7 +17,7 @@ std::vector<std::string_view> splitTabs(std::string_view line) {
   size_t start = 0;
   while (true) {
     size_t tab = line.find('\t', start);
-    fields.push_back(trimSpace(line.substr(start, tab - start)));
+    fields.push_back(base::trimAsciiSpace(line.substr(start, tab - start)));
     if (tab == std::string_view::npos) break;
     start = tab + 1;
   }
@@ -45,7 +46,7 @@ base::Result<std::vector<Rule>> parseRules(std::string_view text, std::string_vi
     auto fail = [&](const std::string& why) {
       return base::fail(std::string(file) + ":" + std::to_string(lineNo) + ": " + why);
     };
-    std::string_view body = trimSpace(line);
+    std::string_view body = base::trimAsciiSpace(line);
     if (body.empty() || body.front() == '#') continue;
     auto fields = splitTabs(line);
     if (fields.size() < 4)
@@ -70,9 +71,11 @@ base::Result<std::vector<Rule>> parseRules(std::string_view text, std::string_vi
       return fail(quoted(r.pattern) +
                   " is not a sysObjectID prefix (digits and dots, such as 1.3.6.1.4.1.25461)");
     if (r.kind == Rule::Kind::Poll) {
-      r.pattern = clashKey(r.pattern);
-      if (r.pattern != "snmp" && r.pattern != "icmp" && r.pattern != "wmi" && r.pattern != "agent")
-        return fail("unknown poll method " + quoted(fields[1]) + " (snmp, icmp, wmi or agent)");
+      std::optional<PollMethod> m = pollMethodOf(r.pattern);
+      if (!m)
+        return fail("unknown poll method " + quoted(fields[1]) + " (" + pollMethodList() + ")");
+      r.poll = *m;
+      r.pattern = std::string(pollMethodName(*m));
     }
     const std::string iface = clashKey(fields[2]);
     if (iface == "snmp") {
@@ -115,7 +118,7 @@ bool matches(const Rule& r, const NodeSignals& node) {
     case Rule::Kind::Vendor:
       return hasWord(node.vendor, r.pattern);
     case Rule::Kind::Poll:
-      return base::asciiEqualFold(node.pollMethod, r.pattern);
+      return pollMethodOf(node.pollMethod) == r.poll;
   }
   return false;
 }

@@ -25,13 +25,15 @@
 
 #include "base/error.hpp"
 #include "zabbix/families.hpp"
+#include "zabbix/poll_method.hpp"
 
 namespace zabbix {
 
 struct Rule {
   enum class Kind { Oid, Machine, Vendor, Poll };
   Kind kind = Kind::Oid;
-  std::string pattern;
+  std::string pattern;                 // a Poll rule's: the method's name (pollMethodName)
+  PollMethod poll = PollMethod::Snmp;  // a Poll rule's method
   InterfaceKind iface = InterfaceKind::Snmp;
   std::vector<std::string> templates;
   size_t line = 0;  // in the file, from 1

@@ -1,5 +1,7 @@
 #include "zabbix/safe_text.hpp"
 
+#include "base/text.hpp"
+
 namespace zabbix {
 namespace {
 
@@ -67,6 +69,11 @@ std::string changeNote(std::string_view what, unsigned changes) {
         "control characters written as their symbols (\xe2\x90\x80 for NUL, at which Zabbix "
         "cuts a text)";
   return note;
+}
+
+std::string noteQuote(std::string_view s) {
+  const std::string_view cut = base::cutChars(s, 60);
+  return "\"" + std::string(cut) + (cut.size() < s.size() ? "...\"" : "\"");
 }
 
 }  // namespace zabbix

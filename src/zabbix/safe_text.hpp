@@ -47,4 +47,8 @@ std::string_view safeIn(std::string_view s, Field f, std::deque<std::string>& st
 // "tag \"Owner\": '{' written as '｛' (Zabbix would read a macro)".
 std::string changeNote(std::string_view what, unsigned changes);
 
+// `s` in double quotes for a note of the mapping, cut to 60 characters (then
+// "..." before the closing quote).
+std::string noteQuote(std::string_view s);
+
 }  // namespace zabbix

@@ -4,15 +4,10 @@
 // updates instead of adding.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 #include <string_view>
 
 namespace zabbix {
-
-// The SHA-256 digest of `data` (FIPS 180-4).
-std::array<uint8_t, 32> sha256(std::string_view data);
 
 // What a uuid names; part of the hashed text, so that a group and a template
 // of the same name get different uuids.

@@ -150,4 +150,48 @@ TEST(WordScan, BytesBelowEveryBoundAtEveryPosition) {
   }
 }
 
+TEST(ValidUTF8, InvalidBytesAreReplacedOneByOne) {
+  struct Case {
+    std::string bytes;
+    bool valid;
+    std::string replaced;
+  } cases[] = {
+      {"", true, ""},
+      {"caf\xc3\xa9", true, "caf\xc3\xa9"},
+      {"a\xff"
+       "b",
+       false,
+       "a\xef\xbf\xbd"
+       "b"},
+      {"\xc3", false, "\xef\xbf\xbd"},                                  // cut short
+      {"\xc0\xaf", false, "\xef\xbf\xbd\xef\xbf\xbd"},                  // overlong: two bytes
+      {"\xed\xa0\x80", false, "\xef\xbf\xbd\xef\xbf\xbd\xef\xbf\xbd"},  // a surrogate
+      {std::string("\0x", 2), true, std::string("\0x", 2)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.bytes);
+    EXPECT_EQ(base::validUTF8(c.bytes), c.valid);
+    EXPECT_EQ(base::replaceInvalidUTF8(c.bytes), c.replaced);
+  }
+}
+
+TEST(TrimAsciiSpace, OnlySpaceTabCrAndLf) {
+  struct Case {
+    std::string text, want;
+  } cases[] = {
+      {" \t\r\nab c\n\r\t ", "ab c"},
+      {"   ", ""},
+      {"", ""},
+      {"\vab\f", "\vab\f"},
+      {"\xc2\xa0"
+       "a",
+       "\xc2\xa0"
+       "a"},  // no-break space stays
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(base::trimAsciiSpace(c.text), c.want);
+  }
+}
+
 }  // namespace

@@ -13,6 +13,7 @@
 #include "condition/unicode.hpp"
 #include "condition/xml.hpp"
 #include "condition/xml_rules.hpp"
+#include "estate/redacted_token.hpp"
 #include "redact/token.hpp"
 
 namespace checks {
@@ -61,7 +62,8 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
         if (!inner.empty()) leak = "embedded: " + inner;
         return;
       }
-      if (strictText && !redact::isToken(run) && !keptValue(run)) leak = "text in clear: " + run;
+      if (strictText && !estate::isRedactedToken(run) && !keptValue(run))
+        leak = "text in clear: " + run;
     }
   } st{XML_ParserCreate("UTF-8"), {}, {}, {}, strictText};
   XML_SetUserData(st.p, &st);
@@ -72,7 +74,7 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
         s->flush();
         std::string_view n(name);
         if (n.find(':') != std::string_view::npos) s->leak = "prefixed element " + std::string(n);
-        if (!structural(n) && !redact::isToken(n))
+        if (!structural(n) && !estate::isRedactedToken(n))
           s->leak = "element name in clear: " + std::string(n);
         for (size_t i = 0; atts[i] != nullptr && s->leak.empty(); i += 2) {
           std::string_view a(atts[i]), v(atts[i + 1]);
@@ -82,10 +84,10 @@ inline std::string xmlLeak(std::string_view markup, bool strictText = true) {
           }
           std::string_view local =
               a.substr(a.find(':') == std::string_view::npos ? 0 : a.find(':') + 1);
-          if (!structural(local) && !redact::isToken(local))
+          if (!structural(local) && !estate::isRedactedToken(local))
             s->leak = "attribute name in clear: " + std::string(a);
           bool nil = local == "nil" && (v == "true" || v == "false");
-          if (!nil && !redact::isToken(v) && !v.empty())
+          if (!nil && !estate::isRedactedToken(v) && !v.empty())
             s->leak = "attribute value in clear: " + std::string(v);
         }
         s->names.emplace_back(n);
@@ -121,7 +123,7 @@ inline std::string textLeak(std::string_view out) {
   for (size_t i = s.find('\x02'); i != std::string::npos; i = s.find('\x02', i + 1)) {
     size_t j = s.find('\x02', i + 1);
     std::string_view piece(s.data() + i + 1, j - i - 1);
-    if (!piece.empty() && !redact::isToken(piece)) return "in clear: " + std::string(piece);
+    if (!piece.empty() && !estate::isRedactedToken(piece)) return "in clear: " + std::string(piece);
     i = j;
   }
   return "";

@@ -5,6 +5,7 @@
 
 #include "estate/document.hpp"
 #include "estate/document_json.hpp"
+#include "estate/redacted_token.hpp"
 #include "redact/redact.hpp"
 #include "redact/token.hpp"
 
@@ -115,7 +116,7 @@ TEST(RedactionPass, ReplacesListedFieldsByTokens) {
       EXPECT_EQ(now, "");
       continue;
     }
-    EXPECT_TRUE(redact::isToken(now)) << was << " -> " << now;
+    EXPECT_TRUE(estate::isRedactedToken(now)) << was << " -> " << now;
     auto [it, fresh] = tokenOf.emplace(was, now);
     EXPECT_EQ(it->second, now) << "equal values must give equal tokens: " << was;
   }
@@ -129,7 +130,7 @@ TEST(RedactionPass, ReplacesListedFieldsByTokens) {
   const std::string head = "Nodes.Caption = '" + tokenOf.at("core-sw-01") + "' AND Status = ";
   const std::string& trigger = (*alert.TriggerConditions)[0];
   ASSERT_TRUE(trigger.starts_with(head)) << trigger;
-  EXPECT_TRUE(redact::isToken(trigger.substr(head.size()))) << trigger;
+  EXPECT_TRUE(estate::isRedactedToken(trigger.substr(head.size()))) << trigger;
   EXPECT_EQ((*alert.ResetConditions)[0], "<Expr><NodeType>Constant</NodeType><Value>" +
                                              tokenOf.at("core-sw-01") + "</Value></Expr>");
 }

@@ -14,7 +14,7 @@ TEST(Token, FormIsPrefixAndSixteenLowerHexDigits) {
     EXPECT_EQ(tok.size(), 25u) << v;
     EXPECT_TRUE(tok.starts_with("redacted-")) << tok;
     EXPECT_EQ(tok.find_first_not_of("0123456789abcdef", 9), std::string::npos) << tok;
-    EXPECT_TRUE(redact::isToken(tok)) << tok;
+    EXPECT_TRUE(estate::isRedactedToken(tok)) << tok;
   }
 }
 
@@ -44,9 +44,9 @@ TEST(Token, IsTokenRejectsLookalikes) {
   for (std::string_view v :
        {"", "redacted-", "redacted-0123456789abcde", "redacted-0123456789abcdef0",
         "redacted-0123456789ABCDEF", "Redacted-0123456789abcdef", "redacted_0123456789abcdef"}) {
-    EXPECT_FALSE(redact::isToken(v)) << v;
+    EXPECT_FALSE(estate::isRedactedToken(v)) << v;
   }
-  EXPECT_TRUE(redact::isToken("redacted-0123456789abcdef"));
+  EXPECT_TRUE(estate::isRedactedToken("redacted-0123456789abcdef"));
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 
 #include "plan_fixture.hpp"
 #include "support/run.hpp"
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/output.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include "base/folder.hpp"
 #include "plan_fixture.hpp"
 #include "support/run.hpp"
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/output.hpp"
 
 namespace {

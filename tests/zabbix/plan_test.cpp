@@ -5,8 +5,9 @@
 #include <set>
 
 #include "base/text.hpp"
+#include "estate/redacted_token.hpp"
 #include "plan_fixture.hpp"
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/plan.hpp"
 #include "zabbix/uuid.hpp"
@@ -757,9 +758,9 @@ TEST(ZabbixPlan, RedactedEstateIsRefused) {
     ASSERT_FALSE(p);
     EXPECT_EQ(p.error().text, line);
   }
-  EXPECT_TRUE(redactedToken("redacted-0123456789abcdef"));
-  EXPECT_FALSE(redactedToken("redacted-0123456789ABCDEF"));
-  EXPECT_FALSE(redactedToken("redacted-0123456789abcde"));
+  EXPECT_TRUE(estate::isRedactedToken("redacted-0123456789abcdef"));
+  EXPECT_FALSE(estate::isRedactedToken("redacted-0123456789ABCDEF"));
+  EXPECT_FALSE(estate::isRedactedToken("redacted-0123456789abcde"));
   const auto plain = estateOf({node(1, "redacted-host")});
   EXPECT_TRUE(makePlan(plain, {}));
 }

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "base/sha256.hpp"
 #include "base/text.hpp"
 #include "estate/document_json.hpp"
 #include "plan_fixture.hpp"
@@ -33,7 +34,7 @@ using support::MappingRow;
 // The poller digest a taken template name gets: the first four bytes of the
 // SHA-256 of the poller's ID, in hex.
 std::string hex8(const std::string& id) {
-  auto d = zabbix::sha256(id);
+  auto d = base::sha256(id);
   std::string out;
   base::appendHex(out, uint32_t(d[0]) << 24 | uint32_t(d[1]) << 16 | uint32_t(d[2]) << 8 | d[3], 8);
   return out;

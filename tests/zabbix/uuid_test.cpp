@@ -1,5 +1,5 @@
-// Stable uuids: SHA-256 itself, the version 4 shape Zabbix requires, and that
-// a name always gives the same uuid.
+// Stable uuids: the version 4 shape Zabbix requires, and that a name always
+// gives the same uuid.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -9,37 +9,6 @@
 namespace {
 
 using namespace zabbix;
-
-std::string hex(const std::array<uint8_t, 32>& d) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string s;
-  for (uint8_t b : d) {
-    s += kHex[b >> 4];
-    s += kHex[b & 15];
-  }
-  return s;
-}
-
-// FIPS 180-4 examples, and lengths around the padding's block boundary.
-TEST(ZabbixUuid, Sha256KnownDigests) {
-  struct Case {
-    std::string text, digest;
-  } cases[] = {
-      {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-      {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-      {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-       "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-      {std::string(55, 'a'), "9f4390f8d30c2dd92ec9f095b65e2b9ae9b0a925a5258e241c9f1e910f734318"},
-      {std::string(56, 'a'), "b35439a4ac6f0948b6d6f9e3c6af0f5f590ce20f1bde7090ef7970686ec6738a"},
-      {std::string(64, 'a'), "ffe054fe7ae0cb6dc65c3af9b61d5209f439851db43d0ba5997337df154668eb"},
-      {std::string(1000000, 'a'),
-       "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.text.size());
-    EXPECT_EQ(hex(sha256(c.text)), c.digest);
-  }
-}
 
 TEST(ZabbixUuid, ShapedAsVersion4AndStable) {
   std::set<std::string> seen;

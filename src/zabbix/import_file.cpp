@@ -1,9 +1,10 @@
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 
 #include <algorithm>
 
 #include "json/writer.hpp"
 #include "zabbix/address.hpp"
+#include "zabbix/host_texts.hpp"
 #include "zabbix/poller_values.hpp"
 #include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
@@ -60,7 +61,7 @@ void pollerSteps(json::Writer& w, const Plan& p, const PollerPlan& t, std::strin
   w.beginArray();
   if (!walked.empty()) step("SNMP_WALK_VALUE", {walked, "0"});
   if (t.perSecond) {
-    if (p.version == Version::V60)
+    if (versionRow(p.version).perSecondParameters)
       step("CHANGE_PER_SECOND", {""});
     else
       step("CHANGE_PER_SECOND", {});
@@ -106,7 +107,7 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   // A table column. 7.0 walks the column in one item (kept in no history)
   // and takes the rows and their values from the walk; 6.0 discovers the
   // rows by SNMP and polls each row's instance.
-  const bool walk = p.version == Version::V70;
+  const bool walk = versionRow(p.version).snmpWalk;
   if (walk) {
     w.key("items");
     w.beginArray();
@@ -294,8 +295,9 @@ void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, s
 
   std::vector<std::pair<std::string_view, std::string_view>> hostGroups;
   for (size_t g : groups) hostGroups.emplace_back(p.groups[g].name, p.groups[g].uuid);
+  const VersionRow& version = versionRow(p.version);
   const std::string templateGroupUuid = stableUuid(
-      p.version == Version::V70 ? UuidKind::TemplateGroup : UuidKind::HostGroup, kTemplateGroup);
+      version.templateGroups ? UuidKind::TemplateGroup : UuidKind::HostGroup, kTemplateGroup);
 
   json::Writer w(false);
   out.clear();
@@ -303,16 +305,17 @@ void writeImportFile(std::string& out, const estate::Estate& e, const Plan& p, s
   w.beginObject();
   w.key("zabbix_export");
   w.beginObject();
-  member(w, "version", versionText(p.version));
-  if (p.version == Version::V70) {
-    groupList(w, "host_groups", hostGroups);
+  member(w, "version", version.text);
+  if (version.templateGroups) {
+    groupList(w, version.hostGroupsKey, hostGroups);
     if (!pollers.empty()) groupList(w, "template_groups", {{kTemplateGroup, templateGroupUuid}});
   } else {
+    // The poller templates' group is a host group.
     if (!pollers.empty()) {
       hostGroups.emplace_back(kTemplateGroup, templateGroupUuid);
       std::sort(hostGroups.begin(), hostGroups.end());
     }
-    groupList(w, "groups", hostGroups);
+    groupList(w, version.hostGroupsKey, hostGroups);
   }
   if (!pollers.empty()) {
     w.key("templates");

@@ -6,7 +6,7 @@
 #include "plan_fixture.hpp"
 #include "support/decoded_estate.hpp"
 #include "support/zabbix_estates.hpp"
-#include "zabbix/document.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/uuid.hpp"
 
 namespace {
@@ -19,7 +19,7 @@ size_t count(const std::string& text, const std::string& what) {
   return n;
 }
 
-TEST(ZabbixDocument, FileNames) {
+TEST(ZabbixImportFile, FileNames) {
   EXPECT_EQ(fileName(1), "hosts-0001.json");
   EXPECT_EQ(fileName(42), "hosts-0042.json");
   EXPECT_EQ(fileName(12345), "hosts-12345.json");
@@ -27,7 +27,7 @@ TEST(ZabbixDocument, FileNames) {
 
 // 2,500 hosts make three files of 1,000, 1,000 and 500; each declares only the
 // groups and poller templates its own hosts use.
-TEST(ZabbixDocument, SplitsAtAThousandHostsAndDeclaresWhatEachFileUses) {
+TEST(ZabbixImportFile, SplitsAtAThousandHostsAndDeclaresWhatEachFileUses) {
   std::vector<estate::Node> nodes;
   for (int64_t id = 1; id <= 2501; ++id) {
     auto n = zabbix_test::node(id, "n" + std::to_string(id));
@@ -97,7 +97,7 @@ void textsOf(simdjson::dom::element e, const std::string& path,
 // files take from it: in both versions' files, no text holds a '{' but the
 // community macro of the interfaces and the visible names (where Zabbix
 // expands none), and none a control character but tab, LF and CR.
-TEST(ZabbixDocument, NoEstateTextIsAMacroOrHoldsAControlCharacter) {
+TEST(ZabbixImportFile, NoEstateTextIsAMacroOrHoldsAControlCharacter) {
   const estate::Estate e = support::decodedEstate(support::hostileTextsEstate());
   for (Version v : {Version::V70, Version::V60}) {
     SCOPED_TRACE(std::string(versionText(v)));
@@ -150,7 +150,7 @@ TEST(ZabbixDocument, NoEstateTextIsAMacroOrHoldsAControlCharacter) {
   }
 }
 
-TEST(ZabbixDocument, VersionForms) {
+TEST(ZabbixImportFile, VersionForms) {
   auto n = zabbix_test::node(1, "sw");
   auto e = zabbix_test::estateOf({n});
   e.CustomPollers = std::vector<estate::CustomPoller>{zabbix_test::poller(
@@ -184,7 +184,7 @@ TEST(ZabbixDocument, VersionForms) {
   EXPECT_EQ(f70.find("\"parameters\""), std::string::npos);
 }
 
-TEST(ZabbixDocument, NoHostsNoFiles) {
+TEST(ZabbixImportFile, NoHostsNoFiles) {
   auto n = zabbix_test::node(1, "x");
   n.IPAddress = "";
   const auto doc = zabbix_test::estateOf({n});
