@@ -54,6 +54,25 @@ std::string estate() {
       .json();
 }
 
+// Texts a hostile estate holds, on every page: control characters and a NUL,
+// quotes and backslashes, markup, a macro, a direction override, a pair of
+// surrogates, and interface names of some 3,000 characters.
+std::string hostileEstate() {
+  const std::string odd =
+      R"(\u0000\u001b[31m \"q\" \\ </script>&<{$SNMP_COMMUNITY}\u202e\ud83d\ude00 )";
+  const std::string longText(3000, 'x');
+  return Fixture()
+      .set("Orion.Nodes",
+           rows(4100, R"({"NodeID":%d,"Caption":")" + odd +
+                          R"(node-%d","IPAddress":"10.0.0.%d","DNS":")" + odd + R"(","Status":1})"))
+      .set("Orion.NPM.Interfaces", rows(1200, R"({"InterfaceID":%d,"NodeID":%d,"IfName":")" + odd +
+                                                  longText + R"(%d","Speed":1000})"))
+      .set("Orion.AlertConfigurations",
+           rows(2, R"({"AlertID":%d,"Name":")" + odd +
+                       R"(","Enabled":true,"Trigger":"Node.Caption = ')" + odd + R"('"})"))
+      .json();
+}
+
 std::vector<std::string> extractArgs(const support::SwisService& svc, const std::string& out,
                                      int connections) {
   return {
@@ -258,6 +277,7 @@ std::string generatedEstate() {
 INSTANTIATE_TEST_SUITE_P(Connections, SameDocument,
                          testing::Values(EstateCase{"TheSample", "", kSample, false, false},
                                          EstateCase{"ManyPages", estate(), ""},
+                                         EstateCase{"HostileTexts", hostileEstate(), ""},
                                          EstateCase{"Generated", "", "", true}),
                          [](const auto& info) { return info.param.name; });
 
