@@ -307,31 +307,12 @@ struct Read {
 
 Read readVolumes(const std::string& rows, const std::string& faults, int connections,
                  int64_t ceiling = extract::kEntityRowCeiling) {
-  Fixture f;
-  f.set("Orion.Volumes", rows);
-  support::SwisService svc(serving(f.json(), faults));
-  swis::Config cfg;
-  cfg.Host = svc.host();
-  cfg.User = svc.env()["ORION_USER"];
-  cfg.Password = svc.env()["ORION_PASSWORD"];
-  cfg.Sleep = [](const base::Context& ctx, std::chrono::nanoseconds) { return !ctx.cancelled(); };
-  cfg.Connections = connections;
-  auto client = swis::New(cfg);
-  EXPECT_TRUE(client.has_value());
-  Read out;
-  const auto self = std::this_thread::get_id();
-  extract::Progress progress;
-  progress.page = [&](std::string_view, int64_t rows, int64_t pages) {
-    out.progress.emplace_back(rows, pages);
-    if (std::this_thread::get_id() != self) out.progressElsewhere = true;
-  };
-  progress.rowCeiling = ceiling;
   // One connection asks for each page once the one before it is decoded.
-  progress.slowAnswer = std::chrono::hours(1);
-  base::Context ctx;
-  out.rows = extract::pages<estate::Volume>(ctx, **client, extract::bindings::kVolumes, progress);
-  out.starts = pageStarts(svc.queries(), "Orion.Volumes");
-  return out;
+  auto got = extract_test::readVolumes(
+      rows, faults,
+      {.connections = connections, .ceiling = ceiling, .slowAnswer = std::chrono::hours(1)});
+  return {std::move(got.rows), pageStarts(got.queries, "Orion.Volumes"), std::move(got.progress),
+          got.progressElsewhere};
 }
 
 std::string rule(const std::string& action, int fromPage, int toPage = -1, int delayMs = 0) {

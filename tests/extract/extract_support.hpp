@@ -8,11 +8,16 @@
 #include <chrono>
 #include <map>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
 #include "estate/document.hpp"
 #include "estate/document_json.hpp"
+#include "estate/fields.hpp"
+#include "extract/bindings.hpp"
 #include "extract/extract.hpp"
+#include "extract/pages.hpp"
 #include "support/run.hpp"
 #include "support/swis_service.hpp"
 #include "swis/client.hpp"
@@ -172,6 +177,50 @@ inline estate::Estate decode(const std::string& text) {
   auto doc = estate::decodeEstate(copy);
   EXPECT_TRUE(doc) << (doc ? "" : doc.error().text);
   return doc ? std::move(*doc) : estate::Estate{};
+}
+
+// What the paged reader gives for the volumes `rows`, read in this process
+// from a service with `faults`: the rows or the error that ended the read,
+// the statements the service saw, and the progress told after each page.
+struct VolumesRead {
+  base::Result<base::BlockList<estate::Volume>> rows;
+  std::vector<std::string> queries;
+  std::vector<std::pair<int64_t, int64_t>> progress;  // rows and pages after each page
+  bool progressElsewhere = false;                     // a progress call came from another thread
+};
+
+struct VolumesReading {
+  int connections = 1;
+  int64_t ceiling = extract::kEntityRowCeiling;
+  std::chrono::nanoseconds slowAnswer = extract::kSlowAnswer;
+};
+
+inline VolumesRead readVolumes(const std::string& rows, const std::string& faults,
+                               const VolumesReading& how) {
+  Fixture f;
+  f.set("Orion.Volumes", rows);
+  support::SwisService svc(serving(f.json(), faults));
+  swis::Config cfg;
+  cfg.Host = svc.host();
+  cfg.User = svc.env()["ORION_USER"];
+  cfg.Password = svc.env()["ORION_PASSWORD"];
+  cfg.Sleep = [](const base::Context& ctx, std::chrono::nanoseconds) { return !ctx.cancelled(); };
+  cfg.Connections = how.connections;
+  auto client = swis::New(cfg);
+  EXPECT_TRUE(client.has_value());
+  VolumesRead out;
+  const auto self = std::this_thread::get_id();
+  extract::Progress progress;
+  progress.page = [&](std::string_view, int64_t rows, int64_t pages) {
+    out.progress.emplace_back(rows, pages);
+    if (std::this_thread::get_id() != self) out.progressElsewhere = true;
+  };
+  progress.rowCeiling = how.ceiling;
+  progress.slowAnswer = how.slowAnswer;
+  base::Context ctx;
+  out.rows = extract::pages<estate::Volume>(ctx, **client, extract::bindings::kVolumes, progress);
+  out.queries = svc.queries();
+  return out;
 }
 
 }  // namespace extract_test

@@ -35,38 +35,10 @@ std::string rule(const std::string& action, int fromPage) {
          std::to_string(fromPage) + "}]}";
 }
 
-struct Read {
-  base::Result<base::BlockList<estate::Volume>> rows;
-  std::vector<std::string> queries;
-  std::vector<std::pair<int64_t, int64_t>> progress;  // rows and pages after each page
-  bool progressElsewhere = false;                     // a progress call came from another thread
-};
-
 // With `slowAnswer` 0, every full page is decoded beside the next request.
-Read readVolumes(const std::string& rows, const std::string& faults,
-                 std::chrono::nanoseconds slowAnswer) {
-  Fixture f;
-  f.set("Orion.Volumes", rows);
-  support::SwisService svc(serving(f.json(), faults));
-  swis::Config cfg;
-  cfg.Host = svc.host();
-  cfg.User = svc.env()["ORION_USER"];
-  cfg.Password = svc.env()["ORION_PASSWORD"];
-  cfg.Sleep = [](const base::Context& ctx, std::chrono::nanoseconds) { return !ctx.cancelled(); };
-  auto client = swis::New(cfg);
-  EXPECT_TRUE(client.has_value());
-  Read out;
-  const auto self = std::this_thread::get_id();
-  extract::Progress progress;
-  progress.page = [&](std::string_view, int64_t rows, int64_t pages) {
-    out.progress.emplace_back(rows, pages);
-    if (std::this_thread::get_id() != self) out.progressElsewhere = true;
-  };
-  progress.slowAnswer = slowAnswer;
-  base::Context ctx;
-  out.rows = extract::pages<estate::Volume>(ctx, **client, extract::bindings::kVolumes, progress);
-  out.queries = svc.queries();
-  return out;
+VolumesRead readVolumes(const std::string& rows, const std::string& faults,
+                        std::chrono::nanoseconds slowAnswer) {
+  return extract_test::readVolumes(rows, faults, {.slowAnswer = slowAnswer});
 }
 
 // The statements reach the server in page order, none after a short page or
