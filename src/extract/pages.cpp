@@ -107,9 +107,9 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       // removed before this point since it was made, the next page would
       // repeat or miss some: the last recorded page is asked again and must
       // end as it did.
-      journal->setLive(true);
-      auto st = c.QueryResults(ctx, pageStatement(b, start - kPageRows), nullptr, &page.results);
-      journal->setLive(false);
+      auto st = journal->askLive([&] {
+        return c.QueryResults(ctx, pageStatement(b, start - kPageRows), nullptr, &page.results);
+      });
       if (!st) return st;
       const bool same =
           !page.rowError() && page.rows() == size_t(kPageRows) && seamOf() == recordedSeam;
