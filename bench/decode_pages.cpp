@@ -37,11 +37,10 @@ double decodeAll(const extract::Binding& b, std::vector<std::string>& bodies, in
     base::BlockList<T> out;
     extract::detail::Page<T> page(b);
     page.out = &out;
-    auto pr = page.rows();
     std::string hot;  // as a response just received: in the cache
     for (auto& body : bodies) {
       hot.assign(body);
-      if (auto st = swis::decodeEnvelope(hot, parser, &pr.results); !st) {
+      if (auto st = swis::decodeEnvelope(hot, parser, &page.results); !st) {
         std::fprintf(stderr, "decode failed: %s\n", st.error().text.c_str());
         std::exit(1);
       }

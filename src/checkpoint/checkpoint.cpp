@@ -201,6 +201,17 @@ bool Checkpoint::replay(std::string_view statement, std::string& body) {
   return false;
 }
 
+base::Status Checkpoint::askLive(base::FunctionRef<base::Status()> query) {
+  // Put back by the destructor, so that no way out of `query` leaves it on.
+  struct Restore {
+    bool& live;
+    const bool was;
+    ~Restore() { live = was; }
+  } restore{live_, live_};
+  live_ = true;
+  return query();
+}
+
 base::Status Checkpoint::record(std::string_view statement, std::string& body) {
   // The probe, before the header; a page asked again.
   if (phase_ == Phase::Empty || live_) return {};

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/error.hpp"
+#include "base/function_ref.hpp"
 #include "base/journal_file.hpp"
 #include "base/time.hpp"
 #include "checkpoint/checkpoint_format.hpp"
@@ -138,9 +139,12 @@ class Checkpoint {
   // replay() of it answers it).
   bool holds(std::string_view statement);
 
-  // While on, every statement goes to the server and nothing is recorded:
-  // for asking a recorded page again to compare it.
-  void setLive(bool on) { live_ = on; }
+  // Runs `query` with every statement going to the server and nothing
+  // recorded: for asking a recorded page again to compare it. However
+  // `query` ends (an error, an early return, an exception), the checkpoint
+  // replays and records again as before once this returns; its result is
+  // `query`'s.
+  base::Status askLive(base::FunctionRef<base::Status()> query);
 
   // The error of a run whose `entity` differs from what this checkpoint
   // recorded of it.
@@ -182,7 +186,7 @@ class Checkpoint {
   Phase phase_ = Phase::Empty;
   int64_t replayed_ = 0;
   bool replayedLast_ = false;
-  bool live_ = false;
+  bool live_ = false;      // within askLive
   std::string startedAt_;  // the recorded extraction instant, for messages
   std::string temporary_;  // this run's temporary document file
   bool markedTemporary_ = false;

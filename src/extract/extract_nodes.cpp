@@ -64,11 +64,11 @@ struct PropertyColumn {
   std::vector<size_t> names;
 };
 
-struct PropertyPage {
+struct PropertyPage final : PageRows {
   std::vector<std::string> names;
   std::vector<std::string> keys;  // snake-case keys of the names
   std::vector<PropertyColumn> columns;
-  std::vector<PropertyRow> rows;
+  std::vector<PropertyRow> records;
   PropertyRow* row = nullptr;
 
   // The node ID comes from the NodeID column and each value from the column of
@@ -129,13 +129,13 @@ struct PropertyPage {
     return {};
   }
 
-  void reset() { rows.clear(); }
+  void reset() override { records.clear(); }
 
-  base::Status decode(json::Reader& r, json::Value& v) {
+  base::Status decode(json::Reader& r, json::Value& v) override {
     bool none = false;
     auto element = [this](json::Reader& r, json::Value& el) -> base::Status {
-      rows.emplace_back();
-      row = &rows.back();
+      records.emplace_back();
+      row = &records.back();
       row->values.resize(keys.size());
       bool none = false;
       return json::walkObject(r, el, "map", base::bound<&PropertyPage::member>(*this), none);
@@ -143,24 +143,14 @@ struct PropertyPage {
     return json::walkList(r, v, "list", nullptr, element, none);
   }
 
-  size_t count() const { return rows.size(); }
+  size_t rows() const override { return records.size(); }
 
-  uint64_t digest() const {
-    if (rows.empty()) return pageDigest({}, {}, 0);
-    return pageDigest(decoded(rows.front()), decoded(rows.back()), rows.size());
+  uint64_t digest() const override {
+    if (records.empty()) return pageDigest({}, {}, 0);
+    return pageDigest(decoded(records.front()), decoded(records.back()), records.size());
   }
 
-  static std::optional<base::Error> noError() { return std::nullopt; }
-
-  PageRows pageRows() {
-    PageRows p;
-    p.results.reset = base::bound<&PropertyPage::reset>(*this);
-    p.results.decode = base::bound<&PropertyPage::decode>(*this);
-    p.rows = base::bound<&PropertyPage::count>(*this);
-    p.rowError = noError;
-    p.digest = base::bound<&PropertyPage::digest>(*this);
-    return p;
-  }
+  std::optional<base::Error> rowError() const override { return std::nullopt; }
 };
 
 }  // namespace
@@ -202,10 +192,9 @@ base::Status readCustomProperties(Run& r) {
   // The rows are folded as they arrive, but a row error counts only once every
   // page has been read: a failed read is reported before a bad row.
   std::optional<base::Error> rowError;
-  const PageRows p = page.pageRows();
-  st = readPages(r.ctx, r.c, b, r.progress, p, [&]() -> base::Status {
+  st = readPages(r.ctx, r.c, b, r.progress, page, [&]() -> base::Status {
     const bool clean = !rowError;
-    for (auto& row : page.rows) {
+    for (auto& row : page.records) {
       if (rowError) break;
       if (!row.hasID) {
         rowError = base::wrap("custom property node ID",
@@ -236,7 +225,7 @@ base::Status readCustomProperties(Run& r) {
       if (rowError) break;
       byNode[row.nodeID] = std::move(props);
     }
-    page.rows.clear();
+    page.records.clear();
     // The page of the first row that cannot be used is not kept in the
     // checkpoint: once the server is mended, a run resuming it asks again.
     if (clean && rowError && r.progress.checkpoint) r.progress.checkpoint->drop();

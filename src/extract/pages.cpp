@@ -33,7 +33,7 @@ void appendIdentity(std::string& out, const Capture& c) {
 }
 
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
-                       const Progress& progress, const PageRows& page,
+                       const Progress& progress, PageRows& page,
                        const std::function<base::Status()>& afterPage) {
   // A server that ignores the row window answers every page with the same rows
   // (or with a few pages in turn, or with more rows than asked): reading on
@@ -43,7 +43,6 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   // The last page came whole from the journal, and what it decoded to at its end.
   bool recorded = false;
   uint64_t recordedSeam = 0;
-  const auto seamOf = page.seam ? page.seam : page.digest;
 
   // What follows once a page is decoded: its checks, the caller's work and
   // progress. `more` is set when the next page is to be read.
@@ -51,10 +50,10 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
     if (auto e = page.rowError())
       return base::failWrap("decode " + std::string(b.entity) + " row", std::move(*e));
     const size_t n = page.rows();
-    if (auto st = guards.check(start, n, page.digest); !st) return st;
+    if (auto st = guards.check(start, n, [&page] { return page.digest(); }); !st) return st;
     if (n == size_t(kPageRows) && journal && journal->replayedLast()) {
       recorded = true;
-      recordedSeam = seamOf();
+      recordedSeam = page.seam();
     }
     if (auto st = afterPage(); !st) return st;
     // Decoded and checked: only now is the page written to the checkpoint.
@@ -73,7 +72,7 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
   // first (below); the pages that follow are recorded from the decoding thread,
   // which hands them to the journal's writer. Not under an address-space
   // limit, where a thread's stack and arena would decide whether the run fits.
-  const bool overlaps = page.look && !base::addressSpaceLimited();
+  const bool overlaps = page.looks() && !base::addressSpaceLimited();
 
   // With more than one connection, the pages travel on all of them at once
   // (page_window.hpp) and are decoded here in order as they come back.
@@ -82,7 +81,7 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
     // Without a quick look, a page that came back is taken to go on: the
     // read still ends at the page that ends it once that page is decoded.
     auto goesOn = [&](std::string_view body) {
-      if (!page.look) return true;
+      if (!page.looks()) return true;
       PageLook look;
       return page.look(body, look) && look.fits && look.rows == size_t(kPageRows) &&
              !guards.seen(look.digest);
@@ -107,13 +106,13 @@ base::Status readPages(const base::Context& ctx, const swis::Client& c, const Bi
       // removed before this point since it was made, the next page would
       // repeat or miss some: the last recorded page is asked again and must
       // end as it did.
-      journal->setLive(true);
-      auto st = c.QueryResults(ctx, pageStatement(b, start - kPageRows), nullptr, &page.results);
-      journal->setLive(false);
+      auto st = journal->askLive([&] {
+        return c.QueryResults(ctx, pageStatement(b, start - kPageRows), nullptr, &page.results);
+      });
       if (!st) return st;
       const bool same =
-          !page.rowError() && page.rows() == size_t(kPageRows) && seamOf() == recordedSeam;
-      page.results.reset();
+          !page.rowError() && page.rows() == size_t(kPageRows) && page.seam() == recordedSeam;
+      page.reset();
       if (!same) return std::unexpected(journal->changed(b.entity));
     }
     recorded = false;

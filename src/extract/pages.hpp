@@ -35,26 +35,48 @@ struct PageLook {
   uint64_t digest = 0;
 };
 
-// How one page's "results" are taken: `results` decodes them, `rows` tells how
-// many there were, `rowError` the first row that did not fit its record and
-// `digest` what the page decoded to (its first and last rows, whatever the
-// bytes they came in), to tell it from the other pages of the entity.
-struct PageRows {
-  swis::Results results;
-  base::FunctionRef<size_t()> rows;
-  base::FunctionRef<std::optional<base::Error>()> rowError;
-  base::FunctionRef<uint64_t()> digest;
+// How one page's "results" are taken, by the object that holds its rows:
+// `decode` decodes them (after `reset`, before each "results" member), `rows`
+// tells how many there were, `rowError` the first row that did not fit its
+// record and `digest` what the page decoded to (its first and last rows,
+// whatever the bytes they came in), to tell it from the other pages of the
+// entity. The reader hands `results` to the client, which calls `reset` and
+// `decode` through it: one virtual call per page, the rows decoded within.
+class PageRows {
+ public:
+  PageRows() = default;
+  PageRows(const PageRows&) = delete;  // `results` refers to this object
+  PageRows& operator=(const PageRows&) = delete;
+
+  // For swis::Client::QueryResults: reset() and decode() of this object.
+  const swis::Results results{base::bound<&PageRows::reset>(*this),
+                              base::bound<&PageRows::decode>(*this)};
+
+  virtual void reset() = 0;
+  virtual base::Status decode(json::Reader& r, json::Value& v) = 0;
+  virtual size_t rows() const = 0;
+  virtual std::optional<base::Error> rowError() const = 0;
+  virtual uint64_t digest() const = 0;
   // What the page decoded to where it meets the next one: its row count and
   // the identities of its first and last rows (digest's when its rows have
   // no identity), so that a column that changes all the time, such as a
-  // status, does not count. Empty: digest.
-  base::FunctionRef<uint64_t()> seam;
+  // status, does not count. By default: digest.
+  virtual uint64_t seam() const { return digest(); }
+  // True when look() can tell anything. Only then is the next page asked for
+  // while this one is decoded; otherwise pages are asked for one after
+  // another (over several connections: no page that came back is looked at
+  // before its turn).
+  virtual bool looks() const { return false; }
   // A quick look at the body of an answer before it is decoded; false when it
-  // tells nothing (a body that is not well formed). Only with it is the next
-  // page asked for while this one is decoded. Empty: pages are asked for one
-  // after another (over several connections: no page that came back is
-  // looked at before its turn).
-  base::FunctionRef<bool(std::string_view body, PageLook& out)> look;
+  // tells nothing (a body that is not well formed).
+  virtual bool look(std::string_view body, PageLook& out) {
+    (void)body;
+    (void)out;
+    return false;
+  }
+
+ protected:
+  ~PageRows() = default;
 };
 
 // A digest of a page from the decoded forms of its first and last rows and its
@@ -89,18 +111,18 @@ void appendIdentity(std::string& out, const Capture& c);
 // the entity; so at most connections - 1 requests travel after the page that
 // ends the read.
 base::Status readPages(const base::Context& ctx, const swis::Client& c, const Binding& b,
-                       const Progress& progress, const PageRows& page,
+                       const Progress& progress, PageRows& page,
                        const std::function<base::Status()>& afterPage);
 
 namespace detail {
 
 // The rows of the current page, decoded at the end of `out` (from `mark` on).
 template <json::Record T>
-struct Page {
+struct Page final : PageRows {
   RowDecoder<T> decoder;
   base::BlockList<T>* out = nullptr;
   size_t mark = 0;
-  std::optional<base::Error> rowError;
+  std::optional<base::Error> firstRowError;
   std::string firstIdentity;  // of the page's first row; the decoder holds the last row's
 
   // For the quick look: a decoder and a parser of their own.
@@ -129,19 +151,19 @@ struct Page {
     return captured;
   }
 
-  void reset() {
+  void reset() override {
     out->resize(mark);
-    rowError.reset();
+    firstRowError.reset();
     firstIdentity.clear();
   }
 
-  base::Status decode(json::Reader& r, json::Value& v) {
+  base::Status decode(json::Reader& r, json::Value& v) override {
     bool none = false;
     auto element = [this](json::Reader& r, json::Value& el) -> base::Status {
       out->emplace_back();
       auto e = decoder.row(r, el, out->back());
       if (!e) return std::unexpected(e.error());
-      if (*e && !rowError) rowError = std::move(*e);
+      if (*e && !firstRowError) firstRowError = std::move(*e);
       if (out->size() == mark + 1) {
         firstIdentity.clear();
         if (const Capture& id = decoder.identity(); id.present) appendIdentity(firstIdentity, id);
@@ -153,8 +175,9 @@ struct Page {
   }
 
   size_t count() const { return out->size() - mark; }
+  size_t rows() const override { return count(); }
 
-  std::optional<base::Error> error() const { return rowError; }
+  std::optional<base::Error> rowError() const override { return firstRowError; }
 
   std::string lastIdentity() const {
     std::string id;
@@ -162,14 +185,14 @@ struct Page {
     return id;
   }
 
-  uint64_t digest() const {
+  uint64_t digest() const override {
     size_t n = count();
     if (n == 0) return pageDigest({}, {}, 0);
     return pageDigest(encoded((*out)[mark], firstIdentity), encoded(out->back(), lastIdentity()),
                       n);
   }
 
-  uint64_t seam() const {
+  uint64_t seam() const override {
     size_t n = count();
     if (n == 0) return pageDigest({}, {}, 0);
     std::string first = identified((*out)[mark], firstIdentity);
@@ -178,7 +201,9 @@ struct Page {
     return pageDigest(first, last, n);
   }
 
-  bool look(std::string_view body, PageLook& out) {
+  bool looks() const override { return true; }
+
+  bool look(std::string_view body, PageLook& out) override {
     bool found = false;
     auto member = [&](json::Reader& r, std::string_view name, json::Value& v) -> base::Status {
       if (!json::asciiEqualFold(name, "results")) return json::skip(r, v);
@@ -208,18 +233,6 @@ struct Page {
     auto failed = json::readFirstValue(lookParser, body, json::Strictness::Response, member);
     return found && !failed;
   }
-
-  PageRows rows() {
-    PageRows p;
-    p.results.reset = base::bound<&Page::reset>(*this);
-    p.results.decode = base::bound<&Page::decode>(*this);
-    p.rows = base::bound<&Page::count>(*this);
-    p.rowError = base::bound<&Page::error>(*this);
-    p.digest = base::bound<&Page::digest>(*this);
-    p.seam = base::bound<&Page::seam>(*this);
-    p.look = base::bound<&Page::look>(*this);
-    return p;
-  }
 };
 
 }  // namespace detail
@@ -232,7 +245,7 @@ base::Result<base::BlockList<T>> pages(const base::Context& ctx, const swis::Cli
   base::BlockList<T> out;
   detail::Page<T> page(b);
   page.out = &out;
-  auto st = readPages(ctx, c, b, progress, page.rows(), [&page]() -> base::Status {
+  auto st = readPages(ctx, c, b, progress, page, [&page]() -> base::Status {
     page.mark = page.out->size();
     return {};
   });
@@ -249,7 +262,7 @@ base::Status eachRow(const base::Context& ctx, const swis::Client& c, const Bind
   base::BlockList<T> rows;
   detail::Page<T> page(b);
   page.out = &rows;
-  return readPages(ctx, c, b, progress, page.rows(), [&]() -> base::Status {
+  return readPages(ctx, c, b, progress, page, [&]() -> base::Status {
     for (auto& row : rows) {
       if (auto st = onRow(row); !st) return st;
     }

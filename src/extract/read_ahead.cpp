@@ -9,7 +9,7 @@
 namespace extract {
 
 base::Status readAhead(const base::Context& ctx, const swis::Client& c, const Binding& b,
-                       const PageRows& page, const PageGuards& guards,
+                       PageRows& page, const PageGuards& guards,
                        std::chrono::nanoseconds slowAnswer, int64_t from,
                        base::FunctionRef<base::Status(int64_t start, bool& more)> taken) {
   // Two attempts in turn, each keeping its body's buffer from page to page:

@@ -24,7 +24,7 @@ namespace extract {
 // and sets `more` when the next page is to be read; its first error, or the
 // first failed query, ends the read.
 base::Status readAhead(const base::Context& ctx, const swis::Client& c, const Binding& b,
-                       const PageRows& page, const PageGuards& guards,
+                       PageRows& page, const PageGuards& guards,
                        std::chrono::nanoseconds slowAnswer, int64_t from,
                        base::FunctionRef<base::Status(int64_t start, bool& more)> taken);
 

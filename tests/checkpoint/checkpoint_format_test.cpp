@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <optional>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -329,10 +330,10 @@ TEST(CheckpointJournal, ANewOneHoldsTheHeaderThenWhatIsRecordedAfterIt) {
     ASSERT_TRUE((*cp)->record("SELECT probe", probe));
     ASSERT_TRUE((*cp)->begin({"2024.2", {"NPM"}, now}, false));
     // A page asked again to compare it: not recorded.
-    (*cp)->setLive(true);
-    std::string again = "{}";
-    ASSERT_TRUE((*cp)->record("SELECT again", again));
-    (*cp)->setLive(false);
+    ASSERT_TRUE((*cp)->askLive([&] {
+      std::string again = "{}";
+      return (*cp)->record("SELECT again", again);
+    }));
     std::string page = R"({"results":[]})";
     ASSERT_TRUE((*cp)->record("SELECT 1", page));
     ASSERT_TRUE((*cp)->sync());
@@ -341,6 +342,44 @@ TEST(CheckpointJournal, ANewOneHoldsTheHeaderThenWhatIsRecordedAfterIt) {
             j.text.substr(0, j.headerEnd) +
                 recordText(checkpoint::CheckpointKind::Temporary, "", ".tw-new000.tmp") +
                 recordText(checkpoint::CheckpointKind::Page, "SELECT 1", R"({"results":[]})"));
+}
+
+// However the query asked live ends, what is recorded after it is written:
+// a failed or thrown comparison must not leave the rest of the run unrecorded.
+TEST(CheckpointJournal, AskingLiveEndsWithTheQueryHoweverItEnds) {
+  enum class End { Returns, Fails, Throws };
+  for (End end : {End::Returns, End::Fails, End::Throws}) {
+    SCOPED_TRACE(int(end));
+    const base::Time now = base::nowUTC();
+    const SmallJournal j = smallJournal(now);
+    support::TempDir dir;
+    const std::string path = dir.file("estate.json.checkpoint");
+    {
+      auto cp = checkpoint::Checkpoint::open(path, kIdentity, now);
+      ASSERT_TRUE(cp);
+      (*cp)->setTemporary(dir.file(".tw-new000.tmp"));
+      ASSERT_TRUE((*cp)->begin({"2024.2", {"NPM"}, now}, false));
+      auto query = [&]() -> base::Status {
+        std::string again = "{}";
+        if (auto st = (*cp)->record("SELECT again", again); !st) return st;
+        if (end == End::Fails) return base::fail("connection refused");
+        if (end == End::Throws) throw std::runtime_error("thrown");
+        return {};
+      };
+      try {
+        EXPECT_EQ((*cp)->askLive(query).has_value(), end == End::Returns);
+      } catch (const std::runtime_error&) {
+        EXPECT_EQ(end, End::Throws);
+      }
+      std::string page = R"({"results":[]})";
+      ASSERT_TRUE((*cp)->record("SELECT 1", page));
+      ASSERT_TRUE((*cp)->sync());
+    }
+    EXPECT_EQ(support::readFile(path),
+              j.text.substr(0, j.headerEnd) +
+                  recordText(checkpoint::CheckpointKind::Temporary, "", ".tw-new000.tmp") +
+                  recordText(checkpoint::CheckpointKind::Page, "SELECT 1", R"({"results":[]})"));
+  }
 }
 
 TEST(CheckpointJournal, AStatementNotRecordedNextEndsReplayAndAppendsAfterTheLastUsed) {
