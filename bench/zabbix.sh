@@ -36,9 +36,11 @@ while [ "$i" -lt "$runs" ]; do
   echo "$plain $files" >>"$work/zabbix-pairs.txt"
   i=$((i + 1))
 done
-# The report and the gaps file do not change with the import files.
+# The report does not change with the import files; the gaps file only in the
+# detail of the custom pollers that became templates.
 cmp "$work/report-plain/estate-report.md" "$work/report-zabbix/estate-report.md"
-cmp "$work/report-plain/gaps.json" "$work/report-zabbix/gaps.json"
+sed -E 's/"detail": "emitted in the Zabbix import files as the template \\".*\\""$/"detail": "custom pollers are inventoried, not emitted in the pilot"/' \
+  "$work/report-zabbix/gaps.json" | cmp "$work/report-plain/gaps.json" -
 
 out="$work/report-zabbix/zabbix"
 count=$(ls "$out" | grep -c '^hosts-[0-9]*\.json$')

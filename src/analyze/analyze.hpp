@@ -9,6 +9,10 @@
 #include "base/error.hpp"
 #include "estate/document.hpp"
 
+namespace zabbix {
+struct Plan;
+}
+
 namespace analyze {
 
 // The figures the report states, for writers other than the Markdown one.
@@ -30,6 +34,12 @@ struct Analysis {
 
 // Fails only when the schema version is not "1.0". Reads no clock.
 base::Result<Analysis> Analyze(const estate::Estate& e);
+
+// With the Zabbix import files of `plan` (made from `e`), the detail of each
+// custom poller's "poller_not_emitted" gap among `a.gaps` says the template it
+// became there, when it became one; the other gaps, and the report, stay as
+// they are.
+void tellImportFiles(Analysis& a, const estate::Estate& e, const zabbix::Plan& plan);
 
 // `s` unchanged when not empty, else "unknown".
 std::string available(const std::string& s);

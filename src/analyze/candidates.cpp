@@ -1,4 +1,5 @@
 #include "analyze/sections.hpp"
+#include "zabbix/plan.hpp"
 
 namespace analyze {
 
@@ -41,6 +42,25 @@ void appendCandidates(std::string& report, std::vector<Gap>& gaps, const Estate&
               "; retention unknown, so never-fired status is unproven.\n";
   } else {
     report += "Never fired alerts: unknown (history unavailable)\n";
+  }
+}
+
+void tellImportFiles(Analysis& a, const Estate& e, const zabbix::Plan& plan) {
+  // The template each custom poller became, by its place in the document.
+  std::vector<const zabbix::PollerPlan*> made(size_t(countOf(e.CustomPollers)), nullptr);
+  for (const auto& p : plan.pollers) {
+    if (p.poller < made.size()) made[p.poller] = &p;
+  }
+  // The document's own gaps come first and are left alone; after them the
+  // assessment holds one "poller_not_emitted" gap per poller, in document order.
+  const size_t own = e.Gaps ? e.Gaps->size() : 0;
+  size_t poller = 0;
+  for (size_t i = own; i < a.gaps.size() && poller < made.size(); ++i) {
+    Gap& g = a.gaps[i];
+    if (!is(g, GapKind::PollerNotEmitted)) continue;
+    if (const zabbix::PollerPlan* p = made[poller++]; p != nullptr) {
+      g.Detail = "emitted in the Zabbix import files as the template \"" + p->templateName + "\"";
+    }
   }
 }
 

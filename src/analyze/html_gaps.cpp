@@ -13,7 +13,12 @@ namespace {
 
 // What each kind of gap means for the migration; a kind this system does not
 // record (from a document written elsewhere) has no explanation of its own.
-std::string_view explanation(std::string_view kind) {
+// With the import files, custom pollers are no longer only inventoried.
+std::string_view explanation(std::string_view kind, bool importFiles) {
+  if (importFiles && kind == name(GapKind::PollerNotEmitted)) {
+    return "Custom pollers are inventoried; the Zabbix import files emit those they translate "
+           "as templates (the detail names the template) and the Zabbix section lists the rest.";
+  }
   const GapKindRow* row = findGapKind(kind);
   return row != nullptr ? row->explanation : "Recorded in the estate document.";
 }
@@ -89,7 +94,7 @@ std::string_view subjectName(const Subjects& s, const Estate& e, std::string_vie
 }
 
 void appendGapGroups(std::string& page, const Estate& e, const Analysis& a,
-                     const Subjects& subjects) {
+                     const Subjects& subjects, bool importFiles) {
   // Kinds in the order they first appear in the gap list.
   std::vector<std::vector<const Gap*>> groups;
   std::map<std::string_view, size_t> at;
@@ -109,7 +114,7 @@ void appendGapGroups(std::string& page, const Estate& e, const Analysis& a,
         page += "\" data-count=\"" + num(group.size()) + "\"><h3>";
         appendCell(page, kind);
         page += " <span class=\"count\">(" + num(group.size()) + ")</span></h3><p class=\"note\">";
-        appendEscaped(page, explanation(kind));
+        appendEscaped(page, explanation(kind, importFiles));
         page += "</p>\n";
         appendGapTable(page, e, subjects, group, false, stopAt);
         page += "</div>\n";

@@ -25,9 +25,10 @@ Subjects indexSubjects(const estate::Estate& e);
 // "node:17"; empty when the document has no such subject.
 std::string_view subjectName(const Subjects& s, const estate::Estate& e, std::string_view ref);
 
-// The gaps grouped by kind: count, explanation and subjects of each kind.
+// The gaps grouped by kind: count, explanation and subjects of each kind;
+// `importFiles`: the page also describes the Zabbix import files.
 void appendGapGroups(std::string& page, const estate::Estate& e, const Analysis& a,
-                     const Subjects& subjects);
+                     const Subjects& subjects, bool importFiles);
 
 // The do-not-migrate candidates: unmanaged and down nodes, unassigned pollers.
 void appendCandidateList(std::string& page, const estate::Estate& e, const Analysis& a,

@@ -71,7 +71,22 @@ void tile(std::string& page, const char* key, const std::string& value, const ch
   page += "</span></div>";
 }
 
-void appendSummary(std::string& page, const Estate& e, const Analysis& a) {
+// What the summary's note says of templates: with the import files, what they
+// do; without them, that none are inferred.
+std::string templateNote(const zabbix::Plan* zabbix) {
+  if (zabbix == nullptr) {
+    return "Template mapping is not available in the pilot; no template assignments are "
+           "inferred.";
+  }
+  const size_t pollers = zabbix->pollers.size();
+  return "The Zabbix import files link every host to templates (the site's rules, then the "
+         "family table, then a fallback) and emit " +
+         num(pollers) + (pollers == 1 ? " custom poller" : " custom pollers") +
+         " as templates: see the Zabbix import section below.";
+}
+
+void appendSummary(std::string& page, const Estate& e, const Analysis& a,
+                   const zabbix::Plan* zabbix) {
   const Tally& t = a.tally;
   page += "<section id=\"summary\"><h2>Summary</h2><div class=\"tiles\">";
   tile(page, "nodes", num(countOf(e.Nodes)), "Nodes");
@@ -90,8 +105,9 @@ void appendSummary(std::string& page, const Estate& e, const Analysis& a) {
   tile(page, "gaps", num(a.gaps.size()), "Gaps", !a.gaps.empty());
   page +=
       "</div><p class=\"note\">Signal coverage: nodes with a vendor, machine type or "
-      "sysObjectID. Template mapping is not available in the pilot; no template assignments "
-      "are inferred.</p></section>\n";
+      "sysObjectID. ";
+  page += templateNote(zabbix);
+  page += "</p></section>\n";
 }
 
 std::string vendorChart(const Estate& e) {
@@ -203,11 +219,11 @@ std::string htmlPage(const Estate& e, const Analysis& a, const zabbix::Plan* zab
       "<p class=\"note\">The complete lists are in estate-report.md and gaps.json beside "
       "this page.</p>\n";
   appendSource(page, e);
-  appendSummary(page, e, a);
+  appendSummary(page, e, a, zabbix);
   appendCharts(page, e, a);
   appendAlertInventory(page, e);
   const Subjects subjects = indexSubjects(e);
-  appendGapGroups(page, e, a, subjects);
+  appendGapGroups(page, e, a, subjects, zabbix != nullptr);
   // With the import files, mapping.csv says what every node became.
   appendNameCheck(page, e, zabbix, zabbix != nullptr ? kRestInMapping : kRestInDocument);
   if (zabbix != nullptr) appendZabbixSection(page, e, *zabbix);

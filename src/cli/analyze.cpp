@@ -80,6 +80,8 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
       auto p = zabbix::makePlan(*doc, zo);
       if (!p) return std::unexpected(p.error());
       plan = std::move(*p);
+      // The gaps file and the page say which pollers the import files emit.
+      analyze::tellImportFiles(*result, *doc, *plan);
     }
     std::string page =
         o.html ? analyze::htmlPage(*doc, *result, plan ? &*plan : nullptr) : std::string();

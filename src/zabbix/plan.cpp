@@ -91,18 +91,40 @@ class GroupPaths {
 struct Planner {
   Planner(const Estate& estate, const PlanOptions& options) : e(estate), o(options) {}
 
+  // --- Data: what is read, what is made, and what is known on the way.
+
+  // The input.
   const Estate& e;
   const PlanOptions& o;
+
+  // The output, and the names given so far (views into the estate, the kept
+  // texts, the templates).
   Plan plan;
-  NameTable hostNames, visibleNames;  // views into the estate, the kept texts, the templates
-  std::unordered_map<std::string, size_t> groupIndex;
+  NameTable hostNames, visibleNames;
+
+  // Indexes of the estate, made before the nodes are planned (index()).
   std::vector<int64_t> nodesWithInterfaces;                             // sorted, each once
   std::vector<std::pair<int64_t, const estate::Inventory*>> inventory;  // by node ID, first kept
-  size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0, awaitingAgent = 0;
-  size_t esxiLeftOut = 0, esxiTagged = 0;
   // The first vCenter of the estate (a node index), or SIZE_MAX when it holds
   // none.
   size_t vcenter = SIZE_MAX;
+  GroupPaths paths{e};  // the host group path of each Orion group
+  // The nodes the translated custom pollers are assigned to: node ID to the
+  // first node of that ID, SIZE_MAX until it is planned (assignments()).
+  std::unordered_map<int64_t, size_t> hostOf;
+
+  // The host groups made so far.
+  std::unordered_map<std::string, size_t> groupIndex;  // by clashKey of the name
+  std::unordered_map<int64_t, size_t> groupOfID;       // Orion group ID to plan group, or SIZE_MAX
+  size_t ungrouped = SIZE_MAX;
+
+  // Hosts counted for the notes.
+  size_t snmpHosts = 0, vmwareHosts = 0, wmiHosts = 0, agentUnknown = 0, awaitingAgent = 0;
+  size_t esxiLeftOut = 0, esxiTagged = 0;
+
+  HostTexts scratch;  // one host's tags and inventory, made to learn what they change
+
+  // --- Helpers of the steps.
 
   // A text for the plan's views to show.
   std::string_view keep(std::string s) { return *plan.texts.insert(std::move(s)).first; }
@@ -124,11 +146,6 @@ struct Planner {
     return PollMethod::Icmp;
   }
 
-  HostTexts scratch;  // one host's tags and inventory, made to learn what they change
-
-  std::unordered_map<int64_t, size_t> groupOfID;  // Orion group ID to plan group, or SIZE_MAX
-  size_t ungrouped = SIZE_MAX;
-
   size_t group(const std::string& name) {
     // Names that differ only in letter case are one group: a MySQL database
     // would take them for one.
@@ -137,6 +154,45 @@ struct Planner {
     return it->second;
   }
 
+  // --- The steps, in the order makePlan runs them.
+
+  // Step 1: the indexes of the estate, and the site's templates as names no
+  // host may take.
+  void index() {
+    if (e.Interfaces) {
+      auto& ids = nodesWithInterfaces;
+      ids.reserve(e.Interfaces->size());
+      for (const auto& i : *e.Interfaces) {
+        if (ids.empty() || ids.back() != i.NodeID) ids.push_back(i.NodeID);
+      }
+      std::sort(ids.begin(), ids.end());
+      ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    }
+    if (e.DeviceInventory) {
+      for (const auto& inv : *e.DeviceInventory) inventory.emplace_back(inv.NodeID, &inv);
+      // The first record of a node is the one used, as the document lists them.
+      std::stable_sort(inventory.begin(), inventory.end(),
+                       [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+    // The site's templates are names no host may take either.
+    for (const Rule& r : o.rules) {
+      for (const auto& t : r.templates) {
+        const std::string_view name = keep(t);
+        hostNames.add(name);
+        visibleNames.add(name);
+      }
+    }
+    if (e.Nodes) {
+      for (size_t i = 0; i < e.Nodes->size() && vcenter == SIZE_MAX; ++i) {
+        const Node& n = (*e.Nodes)[i];
+        if (vmwareRole({base::trimAsciiSpace(n.SysObjectID), n.Vendor, n.MachineType,
+                        base::trimAsciiSpace(n.ObjectSubType)}) == VMwareRole::VCenter)
+          vcenter = i;
+      }
+    }
+  }
+
+  // Step 2: each custom poller a template, or a note of why not.
   void pollers() {
     if (!e.CustomPollers) return;
     plan.pollers.reserve(e.CustomPollers->size());  // the names' views stay in place
@@ -272,6 +328,32 @@ struct Planner {
       visibleNames.add(made.visibleName);
     }
   }
+
+  // Step 3: the node IDs the translated pollers are assigned to.
+  void assignments() {
+    if (!e.CustomPollers) return;
+    for (const auto& t : plan.pollers) {
+      for (int64_t id : *(*e.CustomPollers)[t.poller].AssignedNodeIDs)
+        hostOf.try_emplace(id, SIZE_MAX);
+    }
+  }
+
+  // Step 4: every node in document order (node()), each assigned ID noted
+  // with its first node.
+  void nodes() {
+    if (!e.Nodes) return;
+    plan.nodes.reserve(e.Nodes->size());
+    plan.hosts.reserve(e.Nodes->size());
+    for (size_t i = 0; i < e.Nodes->size(); ++i) {
+      node(i);
+      if (!hostOf.empty()) {
+        auto it = hostOf.find((*e.Nodes)[i].ID);
+        if (it != hostOf.end() && it->second == SIZE_MAX) it->second = i;
+      }
+    }
+  }
+
+  // --- The parts of one node (node(), step 4).
 
   void names(HostPlan& h, const Node& n) {
     const std::string id = std::to_string(n.ID);
@@ -491,6 +573,8 @@ struct Planner {
     return true;
   }
 
+  // One node: poll method, the ESXi rule, address, names, templates, host
+  // groups, NCM record, and what its texts change.
   void node(size_t i) {
     const Node& n = (*e.Nodes)[i];
     HostPlan& h = plan.nodes.emplace_back();
@@ -549,7 +633,9 @@ struct Planner {
     for (auto& w : scratch.why) why(h, std::move(w));
   }
 
-  void linkPollers(std::unordered_map<int64_t, size_t>& hostOf) {
+  // Step 5: each generated template linked to the hosts of its nodes that
+  // have an SNMP interface.
+  void linkPollers() {
     for (size_t t = 0; t < plan.pollers.size(); ++t) {
       const auto& p = (*e.CustomPollers)[plan.pollers[t].poller];
       // What safeText changed in the template's texts, said on every host
@@ -580,6 +666,7 @@ struct Planner {
     }
   }
 
+  // Step 6: the macros to set and the work left, with the hosts each concerns.
   void notes() {
     if (snmpHosts > 0)
       plan.macros.push_back(
@@ -611,8 +698,6 @@ struct Planner {
                              "Linux by Zabbix agent by hand",
                              agentUnknown});
   }
-
-  GroupPaths paths{e};
 };
 
 }  // namespace
@@ -658,58 +743,11 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
         "analyze --zabbix on the unredacted document");
   Planner p(e, o);
   p.plan.version = o.version;
-  if (e.Interfaces) {
-    auto& ids = p.nodesWithInterfaces;
-    ids.reserve(e.Interfaces->size());
-    for (const auto& i : *e.Interfaces) {
-      if (ids.empty() || ids.back() != i.NodeID) ids.push_back(i.NodeID);
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-  }
-  if (e.DeviceInventory) {
-    for (const auto& inv : *e.DeviceInventory) p.inventory.emplace_back(inv.NodeID, &inv);
-    // The first record of a node is the one used, as the document lists them.
-    std::stable_sort(p.inventory.begin(), p.inventory.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
-  }
-  // The site's templates are names no host may take either.
-  for (const Rule& r : o.rules) {
-    for (const auto& t : r.templates) {
-      const std::string_view name = p.keep(t);
-      p.hostNames.add(name);
-      p.visibleNames.add(name);
-    }
-  }
-  if (e.Nodes) {
-    for (size_t i = 0; i < e.Nodes->size() && p.vcenter == SIZE_MAX; ++i) {
-      const Node& n = (*e.Nodes)[i];
-      if (vmwareRole({base::trimAsciiSpace(n.SysObjectID), n.Vendor, n.MachineType,
-                      base::trimAsciiSpace(n.ObjectSubType)}) == VMwareRole::VCenter)
-        p.vcenter = i;
-    }
-  }
+  p.index();
   p.pollers();
-  // The nodes custom pollers are assigned to, by ID (the first node of an ID).
-  std::unordered_map<int64_t, size_t> hostOf;
-  if (e.CustomPollers) {
-    for (const auto& t : p.plan.pollers) {
-      for (int64_t id : *(*e.CustomPollers)[t.poller].AssignedNodeIDs)
-        hostOf.try_emplace(id, SIZE_MAX);
-    }
-  }
-  if (e.Nodes) {
-    p.plan.nodes.reserve(e.Nodes->size());
-    p.plan.hosts.reserve(e.Nodes->size());
-    for (size_t i = 0; i < e.Nodes->size(); ++i) {
-      p.node(i);
-      if (!hostOf.empty()) {
-        auto it = hostOf.find((*e.Nodes)[i].ID);
-        if (it != hostOf.end() && it->second == SIZE_MAX) it->second = i;
-      }
-    }
-  }
-  p.linkPollers(hostOf);
+  p.assignments();
+  p.nodes();
+  p.linkPollers();
   p.notes();
   return std::move(p.plan);
 }

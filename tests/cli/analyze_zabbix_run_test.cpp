@@ -18,6 +18,37 @@ namespace {
 const std::string kSample = std::string(SOURCE_DIR) + "/samples/estate-document.json";
 const std::string kGolden = std::string(SOURCE_DIR) + "/tests/analyze/golden/";
 
+const std::string kNotEmitted = "custom pollers are inventoried, not emitted in the pilot";
+
+// The golden gaps file with the sample's two custom pollers as the import
+// files emit them.
+std::string goldenGapsWithTemplates() {
+  std::string gaps = support::readFile(kGolden + "gaps.json");
+  size_t at = 0;
+  // The second poller is assigned to no node: no template is made of it.
+  for (const char* name :
+       {"Orion poller ciscoEnvMonTemperatureStatusValue_bc956899",
+        static_cast<const char*>(nullptr), "Orion poller jnxOperatingCPU_dd60bf7f"}) {
+    at = gaps.find(kNotEmitted, at);
+    if (at == std::string::npos) return "the golden gaps file has too few pollers";
+    if (name == nullptr) {
+      at += kNotEmitted.size();
+      continue;
+    }
+    const std::string detail =
+        std::string("emitted in the Zabbix import files as the template \\\"") + name + "\\\"";
+    gaps.replace(at, kNotEmitted.size(), detail);
+    at += detail.size();
+  }
+  return gaps;
+}
+
+size_t occurrences(const std::string& text, const std::string& part) {
+  size_t n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
   TempDir tmp;
   auto r = tarnwick({"analyze", "--in", kSample, "--out", tmp.file("out"), "--zabbix"});
@@ -30,7 +61,8 @@ TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
             (std::set<std::string>{"hosts-0001.json", "mapping.csv"}));
   EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
             support::readFile(kGolden + "estate-report.md"));
-  EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")), support::readFile(kGolden + "gaps.json"));
+  // The gaps file as without the flag, but for the pollers that became templates.
+  EXPECT_EQ(support::readFile(tmp.file("out/gaps.json")), goldenGapsWithTemplates());
   const std::string hosts = support::readFile(tmp.file("out/zabbix/hosts-0001.json"));
   EXPECT_TRUE(hosts.starts_with("{\"zabbix_export\":{\"version\":\"7.0\","));
   const std::string csv = support::readFile(tmp.file("out/zabbix/mapping.csv"));
@@ -329,6 +361,77 @@ TEST(AnalyzeZabbix, FewerHostsLeaveNoOldFiles) {
       0);
   EXPECT_EQ(support::listDir(tmp.file("out/zabbix")),
             (std::set<std::string>{"hosts-0001.json", "mapping.csv", "keep.txt"}));
+}
+
+// With the import files, the page and the gaps file say what the files do
+// with templates and pollers; without them, both say it as before, and the
+// report is the same either way.
+TEST(AnalyzeZabbix, PageAndGapsSayWhatTheImportFilesDo) {
+  TempDir tmp;
+  const std::string kNoTemplates =
+      "Template mapping is not available in the pilot; no template assignments are inferred.";
+  const std::string kLinked =
+      "The Zabbix import files link every host to templates (the site's rules, then the family "
+      "table, then a fallback) and emit 2 custom pollers as templates: see the Zabbix import "
+      "section below.";
+  const std::string kOnlyInventoried =
+      "Custom pollers are inventoried; the pilot does not turn them into Zabbix items.";
+  const std::string kTranslated =
+      "Custom pollers are inventoried; the Zabbix import files emit those they translate as "
+      "templates (the detail names the template) and the Zabbix section lists the rest.";
+  ASSERT_EQ(tarnwick({"analyze", "--in", kSample, "--out", tmp.file("plain"), "--html"}).status, 0);
+  ASSERT_EQ(
+      tarnwick({"analyze", "--in", kSample, "--out", tmp.file("z"), "--html", "--zabbix"}).status,
+      0);
+  const std::string plain = support::readFile(tmp.file("plain/estate-report.html"));
+  const std::string page = support::readFile(tmp.file("z/estate-report.html"));
+  EXPECT_NE(plain.find(kNoTemplates), std::string::npos);
+  EXPECT_NE(plain.find(kOnlyInventoried), std::string::npos);
+  EXPECT_EQ(plain.find(kLinked), std::string::npos);
+  EXPECT_EQ(page.find(kNoTemplates), std::string::npos);
+  EXPECT_EQ(page.find(kOnlyInventoried), std::string::npos);
+  EXPECT_NE(page.find(kLinked), std::string::npos);
+  EXPECT_NE(page.find(kTranslated), std::string::npos);
+  // The page's gap table shows the gaps file's detail (its quotes escaped).
+  EXPECT_NE(page.find("emitted in the Zabbix import files as the template &quot;Orion poller "
+                      "jnxOperatingCPU_dd60bf7f&quot;"),
+            std::string::npos);
+  EXPECT_EQ(occurrences(page, kNotEmitted), 1u);  // the poller assigned to no node
+  EXPECT_EQ(support::readFile(tmp.file("plain/gaps.json")),
+            support::readFile(kGolden + "gaps.json"));
+  EXPECT_EQ(support::readFile(tmp.file("z/gaps.json")), goldenGapsWithTemplates());
+  for (const char* dir : {"plain", "z"}) {
+    EXPECT_EQ(support::readFile(tmp.file(std::string(dir) + "/estate-report.md")),
+              support::readFile(kGolden + "estate-report.md"))
+        << dir;
+  }
+
+  // A poller the import files do not translate keeps its detail: the family
+  // estate has one assigned to no node and an interface poller beside those
+  // that became templates.
+  support::writeFile(tmp.file("families.json"), support::familiesEstate());
+  ASSERT_EQ(
+      tarnwick({"analyze", "--in", tmp.file("families.json"), "--out", tmp.file("fp")}).status, 0);
+  ASSERT_EQ(
+      tarnwick({"analyze", "--in", tmp.file("families.json"), "--out", tmp.file("fz"), "--zabbix"})
+          .status,
+      0);
+  const std::string before = support::readFile(tmp.file("fp/gaps.json"));
+  const std::string after = support::readFile(tmp.file("fz/gaps.json"));
+  const size_t pollers = occurrences(before, kNotEmitted);
+  ASSERT_GE(pollers, 3u);
+  EXPECT_EQ(occurrences(after, kNotEmitted), 2u) << after;
+  EXPECT_EQ(occurrences(after, "emitted in the Zabbix import files as the template"), pollers - 2);
+  EXPECT_EQ(support::readFile(tmp.file("fz/estate-report.md")),
+            support::readFile(tmp.file("fp/estate-report.md")));
+  // Each template the gaps file names is one the import file defines.
+  const std::string hosts = support::readFile(tmp.file("fz/zabbix/hosts-0001.json"));
+  const std::string lead = "as the template \\\"";
+  for (size_t at = after.find(lead); at != std::string::npos; at = after.find(lead, at + 1)) {
+    const size_t from = at + lead.size();
+    const std::string name = after.substr(from, after.find("\\\"", from) - from);
+    EXPECT_NE(hosts.find("\"template\":\"" + name + "\""), std::string::npos) << name;
+  }
 }
 
 }  // namespace
