@@ -27,7 +27,7 @@ std::string_view explanation(std::string_view kind, bool importFiles) {
 // then "\n".
 void appendGapTable(std::string& page, const Estate& e, const Subjects& subjects,
                     const std::vector<const Gap*>& gaps, bool withKind, size_t stopAt) {
-  Table table{.rest = kRestInGaps, .stopAt = stopAt};
+  Table table{.id = {}, .heads = {}, .rest = kRestInGaps, .stopAt = stopAt};
   if (withKind) table.heads.push_back("Kind");
   table.heads.insert(table.heads.end(), {"Subject", "Name", "Detail"});
   appendTable(page, table, gaps, [&](const Gap* g) {

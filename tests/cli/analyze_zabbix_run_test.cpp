@@ -181,7 +181,9 @@ TEST(AnalyzeZabbix, AgentFlagChangesOnlyTheAgentNodes) {
               "Ping\",Orion/Ungrouped,agent 10.20.1.21:10050,disabled,polled by WMI in Orion: "
               "needs a Zabbix agent on the host; unmanaged in Orion: disabled");
     for (const auto& [id, row] : without) {
-      if (id != "6") EXPECT_EQ(row, with.at(id)) << id;
+      if (id != "6") {
+        EXPECT_EQ(row, with.at(id)) << id;
+      }
     }
     EXPECT_EQ(support::readFile(plain + "/estate-report.md"),
               support::readFile(agents + "/estate-report.md"));

@@ -60,10 +60,14 @@ TEST(ZabbixPollerValues, EveryValueTypeOrionWrites) {
     EXPECT_EQ(v->perSecond, c.perSecond);
     EXPECT_EQ(v->multiplier, c.multiplier);
     EXPECT_EQ(v->keepUnit, std::string(c.units) == "=");
-    if (!v->keepUnit) EXPECT_EQ(v->units, c.units);
+    if (!v->keepUnit) {
+      EXPECT_EQ(v->units, c.units);
+    }
     EXPECT_FALSE(v->told.empty());
     // Zabbix keeps no units on text.
-    if (v->valueType == "CHAR" || v->valueType == "TEXT") EXPECT_FALSE(v->keepUnit);
+    if (v->valueType == "CHAR" || v->valueType == "TEXT") {
+      EXPECT_FALSE(v->keepUnit);
+    }
   }
 }
 
