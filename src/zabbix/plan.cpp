@@ -205,9 +205,9 @@ struct Planner {
     for (size_t i = 0; i < e.CustomPollers->size(); ++i) {
       const auto& p = (*e.CustomPollers)[i];
       const std::string subject = "poller:" + p.ID;
-      const std::string target = clashKey(base::trimAsciiSpace(p.TargetKind));
-      if (target != "n" && target != "node") {
-        const bool iface = target == "i" || target == "interface";
+      const auto target = pollerTargetOf(p.TargetKind);
+      if (target != PollerTarget::Node) {
+        const bool iface = target == PollerTarget::Interface;
         plan.pollersListed.push_back(
             {subject,
              noteQuote(p.Name) + ": " +

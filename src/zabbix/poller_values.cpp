@@ -72,6 +72,14 @@ std::string_view knownPollerValueTypes() {
   return "Counter, Rate, Gauge, Raw Value, Enum, Enumeration, TimeTicks, Text";
 }
 
+std::optional<PollerTarget> pollerTargetOf(std::string_view kind) {
+  kind = base::trimAsciiSpace(kind);
+  for (const auto& t : kPollerTargets) {
+    if (base::asciiEqualFold(kind, t.name)) return t.target;
+  }
+  return std::nullopt;
+}
+
 bool columnOid(std::string_view oid) {
   if (oid.ends_with(".0")) return false;
   const size_t last = oid.rfind('.');

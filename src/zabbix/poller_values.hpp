@@ -4,6 +4,7 @@
 // form, told from its OID.
 #pragma once
 
+#include <optional>
 #include <string_view>
 
 namespace zabbix {
@@ -33,6 +34,25 @@ const PollerValue* pollerValue(std::string_view valueType, std::string_view unit
 
 // The value types the table knows, for the note of a poller it does not.
 std::string_view knownPollerValueTypes();
+
+// What a custom poller polls, as Orion's target kind names it.
+enum class PollerTarget { Node, Interface };
+
+struct PollerTargetName {
+  PollerTarget target;
+  std::string_view name;  // lower case; Orion writes either form in any case
+};
+
+inline constexpr PollerTargetName kPollerTargets[] = {
+    {PollerTarget::Node, "n"},
+    {PollerTarget::Node, "node"},
+    {PollerTarget::Interface, "i"},
+    {PollerTarget::Interface, "interface"},
+};
+
+// The target `kind` names (ASCII case and spaces at the ends ignored); none
+// for any other kind.
+std::optional<PollerTarget> pollerTargetOf(std::string_view kind);
 
 // True when `oid` names a table column, whose rows are discovered: its last
 // arc but one is the entry's 1 (TABLE.1.COLUMN, as every conceptual table's

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
 namespace {
@@ -93,6 +94,30 @@ TEST(ZabbixPollerValues, TheOidTellsAColumnFromAnInstance) {
       {"1.1", true},
   };
   for (const auto& c : cases) EXPECT_EQ(zabbix::columnOid(c.oid), c.column) << c.oid;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ZabbixPollerValues, TheTargetKindTellsANodeFromAnInterface) {
+  using zabbix::PollerTarget;
+  struct Case {
+    const char* kind;
+    std::optional<PollerTarget> target;
+  };
+  const Case cases[] = {
+      {"N", PollerTarget::Node},
+      {"Node", PollerTarget::Node},
+      {" node ", PollerTarget::Node},
+      {"I", PollerTarget::Interface},
+      {"INTERFACE", PollerTarget::Interface},
+      {"", std::nullopt},
+      {"Volume", std::nullopt},
+      {"Nodes", std::nullopt},
+      {"n\t", PollerTarget::Node},
+  };
+  for (const auto& c : cases) EXPECT_EQ(zabbix::pollerTargetOf(c.kind), c.target) << c.kind;
 }
 
 }  // namespace
