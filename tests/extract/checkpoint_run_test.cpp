@@ -24,6 +24,7 @@
 namespace {
 
 using extract_test::Fixture;
+using extract_test::recordedStatements;
 using extract_test::rows;
 using extract_test::serving;
 using extract_test::withEnv;
@@ -498,21 +499,6 @@ TEST(ExtractCeiling, EndlessNewPagesEndTheRun) {
                   [](const std::string& q) { return q.find("FROM Orion.Nodes ORDER") != q.npos; }),
               5);
   }
-}
-
-// The statements of the pages a journal holds, in its order.
-std::vector<std::string> recordedStatements(const std::string& journal) {
-  std::vector<std::string> out;
-  std::string_view rest(journal);
-  rest.remove_prefix(checkpoint::kCheckpointMagic.size());
-  for (;;) {
-    auto r = checkpoint::parseCheckpointRecord(rest, rest.size());
-    if (r.found != checkpoint::CheckpointRecord::Found::Whole) break;
-    if (r.kind == checkpoint::CheckpointKind::Page) out.emplace_back(r.first);
-    rest.remove_prefix(r.size);
-  }
-  EXPECT_TRUE(rest.empty()) << "a torn record in the journal";
-  return out;
 }
 
 std::string nodePage(int from) {

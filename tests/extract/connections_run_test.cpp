@@ -91,30 +91,6 @@ std::string headOf(const std::string& journal) {
   return journal.substr(0, checkpoint::kCheckpointMagic.size() + r.size);
 }
 
-// The statements of the pages a journal holds, in its order; `whole`: it must
-// not end in a torn record (a journal read while it is written, or after a
-// kill, may).
-std::vector<std::string> recordedStatements(const std::string& journal, bool whole = true) {
-  std::vector<std::string> out;
-  std::string_view rest(journal);
-  // A journal read just as it is made may not hold its first line yet.
-  if (!rest.starts_with(checkpoint::kCheckpointMagic)) {
-    if (whole) ADD_FAILURE() << "no checkpoint's first line";
-    return out;
-  }
-  rest.remove_prefix(checkpoint::kCheckpointMagic.size());
-  for (;;) {
-    auto r = checkpoint::parseCheckpointRecord(rest, rest.size());
-    if (r.found != checkpoint::CheckpointRecord::Found::Whole) break;
-    if (r.kind == checkpoint::CheckpointKind::Page) out.emplace_back(r.first);
-    rest.remove_prefix(r.size);
-  }
-  if (whole) {
-    EXPECT_TRUE(rest.empty()) << "a torn record in the journal";
-  }
-  return out;
-}
-
 void writeCheckpoint(const std::string& path, const std::string& text) {
   support::writeFile(path, text);
   std::filesystem::permissions(
@@ -282,16 +258,6 @@ INSTANTIATE_TEST_SUITE_P(Connections, SameDocument,
                          [](const auto& info) { return info.param.name; });
 
 // --- The paged reader -----------------------------------------------------
-
-std::string volumes(int n, int bad) {
-  std::string out = "[";
-  for (int i = 1; i <= n; ++i) {
-    if (i > 1) out += ",";
-    out += "{\"VolumeID\":" + std::to_string(i) + ",\"Caption\":\"v" + std::to_string(i) +
-           "\",\"Type\":" + (i == bad ? std::string("5") : std::string("\"NTFS\"")) + "}";
-  }
-  return out + "]";
-}
 
 // An error text without the port of the service it came from.
 std::string withoutPort(const std::string& text) {

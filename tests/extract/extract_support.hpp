@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "checkpoint/checkpoint_format.hpp"
 #include "estate/document.hpp"
 #include "estate/document_json.hpp"
 #include "estate/fields.hpp"
@@ -220,6 +221,41 @@ inline VolumesRead readVolumes(const std::string& rows, const std::string& fault
   base::Context ctx;
   out.rows = extract::pages<estate::Volume>(ctx, **client, extract::bindings::kVolumes, progress);
   out.queries = svc.queries();
+  return out;
+}
+
+// Volumes 1..n; row `bad` (when not 0) has a type that does not fit its field.
+inline std::string volumes(int n, int bad) {
+  std::string out = "[";
+  for (int i = 1; i <= n; ++i) {
+    if (i > 1) out += ",";
+    out += "{\"VolumeID\":" + std::to_string(i) + ",\"Caption\":\"v" + std::to_string(i) +
+           "\",\"Type\":" + (i == bad ? std::string("5") : std::string("\"NTFS\"")) + "}";
+  }
+  return out + "]";
+}
+
+// The statements of the pages a checkpoint holds, in its order; `whole`: it
+// must not end in a torn record (a checkpoint read while it is written, or
+// after a kill, may).
+inline std::vector<std::string> recordedStatements(const std::string& journal, bool whole = true) {
+  std::vector<std::string> out;
+  std::string_view rest(journal);
+  // A checkpoint read just as it is made may not hold its first line yet.
+  if (!rest.starts_with(checkpoint::kCheckpointMagic)) {
+    if (whole) ADD_FAILURE() << "no checkpoint's first line";
+    return out;
+  }
+  rest.remove_prefix(checkpoint::kCheckpointMagic.size());
+  for (;;) {
+    auto r = checkpoint::parseCheckpointRecord(rest, rest.size());
+    if (r.found != checkpoint::CheckpointRecord::Found::Whole) break;
+    if (r.kind == checkpoint::CheckpointKind::Page) out.emplace_back(r.first);
+    rest.remove_prefix(r.size);
+  }
+  if (whole) {
+    EXPECT_TRUE(rest.empty()) << "a torn record in the journal";
+  }
   return out;
 }
 

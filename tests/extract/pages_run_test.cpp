@@ -19,17 +19,6 @@ std::string statement(int64_t start) {
   return extract::pageStatement(extract::bindings::kVolumes, start);
 }
 
-// Volumes 1..n; row `bad` (when not 0) has a type that does not fit its field.
-std::string volumes(int n, int bad) {
-  std::string out = "[";
-  for (int i = 1; i <= n; ++i) {
-    if (i > 1) out += ",";
-    out += "{\"VolumeID\":" + std::to_string(i) + ",\"Caption\":\"v" + std::to_string(i) +
-           "\",\"Type\":" + (i == bad ? std::string("5") : std::string("\"NTFS\"")) + "}";
-  }
-  return out + "]";
-}
-
 std::string rule(const std::string& action, int fromPage) {
   return R"({"rules":[{"entity":"Orion.Volumes","action":)" + action + R"(,"from_page":)" +
          std::to_string(fromPage) + "}]}";
