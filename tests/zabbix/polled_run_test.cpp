@@ -64,6 +64,20 @@ Polled look(support::ZabbixApi& api, const std::string& host) {
   return p;
 }
 
+// The one import file `analyze --zabbix --zabbix-version 6.0` writes for an
+// SNMP node `caption` at `address`; empty when the run or the folder fails.
+std::string draftedFile(const std::string& caption, const std::string& address) {
+  support::TempDir dir;
+  const std::string estate = dir.file("estate.json");
+  support::writeFile(estate, support::snmpHostsEstate({{caption, address}}));
+  auto r = support::tarnwick(
+      {"analyze", "--in", estate, "--out", dir.file("out"), "--zabbix", "--zabbix-version", "6.0"});
+  EXPECT_EQ(r.status, 0) << r.err;
+  auto files = support::importFiles(dir.file("out") + "/zabbix");
+  EXPECT_EQ(files.size(), 1u);
+  return files.size() == 1 ? support::readFile(files[0]) : std::string();
+}
+
 TEST(PolledRun, AnImportedSnmpV2cHostIsAvailableAndItsItemsHaveValues) {
   std::string why = support::pollerSkipReason();
   if (!why.empty()) GTEST_SKIP() << why;
@@ -71,17 +85,11 @@ TEST(PolledRun, AnImportedSnmpV2cHostIsAvailableAndItsItemsHaveValues) {
   const std::string community = "tw-polled-7c1e";
   support::TestHost test("p1", 0, community);
 
-  support::TempDir dir;
-  const std::string estate = dir.file("estate.json");
-  support::writeFile(estate, support::snmpHostsEstate({{"polled-p1", test.address()}}));
-  auto r = support::tarnwick(
-      {"analyze", "--in", estate, "--out", dir.file("out"), "--zabbix", "--zabbix-version", "6.0"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  auto files = support::importFiles(dir.file("out") + "/zabbix");
-  ASSERT_EQ(files.size(), 1u);
+  const std::string file = draftedFile("polled-p1", test.address());
+  ASSERT_FALSE(file.empty());
 
   support::ZabbixApi api(support::pollerServer());
-  ASSERT_EQ(api.importFile(support::readFile(files[0])), "");
+  ASSERT_EQ(api.importFile(file), "");
   // The files name the community as {$SNMP_COMMUNITY}: set once, globally.
   simdjson::dom::parser parser;
   std::string macros = api.call(
@@ -130,16 +138,10 @@ TEST(PolledRun, TheDaemonRefusesADatabaseWithAHostOutsideTheTestRange) {
   support::resetPoller();
   support::TestHost test("p2", 1, "tw-polled-2b9d");
 
-  support::TempDir dir;
-  const std::string estate = dir.file("estate.json");
-  support::writeFile(estate, support::snmpHostsEstate({{"polled-p2", test.address()}}));
-  auto r = support::tarnwick(
-      {"analyze", "--in", estate, "--out", dir.file("out"), "--zabbix", "--zabbix-version", "6.0"});
-  ASSERT_EQ(r.status, 0) << r.err;
-  auto files = support::importFiles(dir.file("out") + "/zabbix");
-  ASSERT_EQ(files.size(), 1u);
+  const std::string file = draftedFile("polled-p2", test.address());
+  ASSERT_FALSE(file.empty());
   support::ZabbixApi api(support::pollerServer());
-  ASSERT_EQ(api.importFile(support::readFile(files[0])), "");
+  ASSERT_EQ(api.importFile(file), "");
 
   std::string other = test.address().substr(0, test.address().rfind('.'));
   other = other.substr(0, other.rfind('.') + 1) +
