@@ -13,6 +13,7 @@
 #include "base/block_list.hpp"
 #include "base/error.hpp"
 #include "base/time.hpp"
+#include "estate/monitoring.hpp"
 
 namespace estate {
 
@@ -242,6 +243,8 @@ struct Estate {
   Records<Subnet> Subnets;
   Records<Inventory> DeviceInventory;
   List<Gap> Gaps;
+  // Only in a document extracted with --monitoring; left out otherwise.
+  std::optional<estate::Monitoring> Monitoring;
 };
 
 // The one schema version this system writes and reads.
