@@ -98,8 +98,7 @@ class Faults {
 
   // The action for the next query request naming `entity` (may be empty) on
   // `page`, selecting `columns`.
-  Action next(std::string_view entity, int64_t page,
-              const std::vector<std::string>& columns = {});
+  Action next(std::string_view entity, int64_t page, const std::vector<std::string>& columns = {});
   int delayMs();
 
  private:

@@ -210,9 +210,9 @@ class Service {
         return answer(400);
       case Action::UnknownColumn:
         res.status = 400;
-        res.set_content(fault("Cannot resolve property " + a.column,
-                              "SolarWinds.Data.Query.ParserException"),
-                        "application/json");
+        res.set_content(
+            fault("Cannot resolve property " + a.column, "SolarWinds.Data.Query.ParserException"),
+            "application/json");
         return answer(400);
       case Action::AccessDenied:
         res.status = 403;
@@ -269,7 +269,8 @@ class Service {
     body += ",\"ExceptionType\":";
     json::appendString(body, type);
     body += ",\"FullException\":";
-    json::appendString(body, type + ": " + message + "\r\n   at SolarWinds.InformationService.Core");
+    json::appendString(body,
+                       type + ": " + message + "\r\n   at SolarWinds.InformationService.Core");
     return body + "}";
   }
 
