@@ -242,6 +242,7 @@ std::optional<std::string> refusal(const base::Error& e) {
 struct Reader {
   Run& r;
   estate::Monitoring& m;
+  bool nodeCredentials = false;  // every node's read credential is known
 
   // Every row of `b`, or nothing when the server refused it (the part then
   // missing, with its reason); any other failure is returned.
@@ -289,6 +290,7 @@ base::Status readNodes(Reader& rd) {
   std::unordered_map<int64_t, int64_t> credentialOf;
   if (*settings) {
     for (const auto& s : **settings) credentialOf[s.NodeID] = idOf(s.SettingValue.text);
+    rd.nodeCredentials = true;
   }
   base::BlockList<estate::NodePolling> nodes;
   for (auto& p : **polling) {
@@ -374,15 +376,18 @@ base::Status readSNMPv3(Reader& rd) {
     rd.missing(kPart, "not read: the credentials they belong to could not be read");
     return {};
   }
+  if (!rd.nodeCredentials) {
+    // The details are the nodes': without the nodes' credentials they belong to none.
+    rd.missing(kPart, "not read: the nodes' read credentials are unknown");
+    return {};
+  }
   auto rows = rd.read<SNMPv3Row>(bindings::kSNMPv3Credentials, kPart);
   if (!rows) return std::unexpected(rows.error());
   if (!*rows) return {};
   std::unordered_map<int64_t, size_t> credentialAt;
   for (size_t i = 0; i < rd.m.Credentials->size(); ++i) credentialAt[(*rd.m.Credentials)[i].ID] = i;
   std::unordered_map<int64_t, int64_t> credentialOf;
-  if (rd.m.Nodes) {
-    for (const auto& n : *rd.m.Nodes) credentialOf[n.NodeID] = n.CredentialID;
-  }
+  for (const auto& n : *rd.m.Nodes) credentialOf[n.NodeID] = n.CredentialID;
   std::vector<bool> filled(rd.m.Credentials->size(), false);
   for (auto& row : **rows) {
     auto c = credentialOf.find(row.NodeID);
