@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "../../tools/monitoring_facts.hpp"
 #include "estate/redacted_token.hpp"
 #include "extract_support.hpp"
 #include "json/writer.hpp"
@@ -519,6 +520,71 @@ TEST(MonitoringRun, RedactedMemberHidesNamesAndKeepsKinds) {
             "SWIS refused the query: HTTP 403: Access to Orion.HA.Pools "
             "denied for account '" +
                 mb.Account->AccountID + "'");
+}
+
+// The benchmark's generated estate (fixture_gen --monitoring) extracted with
+// --monitoring holds the facts its rules say, node by node, and several pages
+// of them (the statements of the facts are paged as any other).
+TEST(MonitoringRun, AGeneratedEstateHoldsTheFactsOfItsRules) {
+  const std::string gen = BUILD_DIR "/tools/fixture_gen/fixture_gen";
+  if (!support::exists(gen)) GTEST_SKIP() << "no fixture_gen in this build";
+  support::TempDir dir;
+  const std::string fixture = dir.file("fixture.json");
+  constexpr int64_t kNodes = 1200;
+  auto made =
+      support::run(gen, {"--nodes", std::to_string(kNodes), "--monitoring", "--out", fixture});
+  ASSERT_EQ(made.status, 0) << made.err;
+  support::SwisServiceOptions so;
+  so.fixturePath = fixture;
+  so.user = "bench";
+  support::SwisService svc(so);
+  auto r = support::tarnwick(
+      {"extract", "--host", svc.host(), "--out", dir.file("estate.json"), "--monitoring"},
+      withEnv(svc.env()));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const estate::Estate doc = extract_test::decode(support::readFile(dir.file("estate.json")));
+  const estate::Monitoring& m = memberOf(doc);
+  ASSERT_TRUE(m.Nodes && doc.Nodes);
+  ASSERT_EQ(m.Nodes->size(), size_t(kNodes));
+  for (size_t i = 0; i < doc.Nodes->size(); ++i) {
+    const estate::Node& n = (*doc.Nodes)[i];
+    const estate::NodePolling& got = (*m.Nodes)[i];
+    const facts::NodeKind kind =
+        facts::nodeKind(n.ID, n.Vendor == "Windows", n.Vendor == "net-snmp");
+    EXPECT_EQ(n.ObjectSubType, facts::subType(kind));
+    const facts::Polling want = facts::polling(n.ID, kind);
+    ASSERT_EQ(got.NodeID, n.ID);
+    EXPECT_EQ(got.SNMPVersion, want.snmpVersion) << n.ID;
+    EXPECT_EQ(got.AgentPort, want.port) << n.ID;
+    EXPECT_EQ(got.EngineID, want.engineID) << n.ID;
+    EXPECT_EQ(got.PollInterval, want.pollInterval) << n.ID;
+    EXPECT_EQ(got.CredentialID, want.credentialID) << n.ID;
+  }
+  ASSERT_TRUE(m.Engines && m.Engines->size() == 3);
+  int64_t nodes = 0;
+  for (const auto& e : *m.Engines) nodes += e.Nodes;
+  EXPECT_EQ(nodes, kNodes);
+  ASSERT_TRUE(m.Credentials);
+  EXPECT_EQ(m.Credentials->size(), std::size(facts::kCredentials));
+  EXPECT_EQ((*m.Credentials)[4].UserName, facts::kCredentials[4].userName);
+  size_t thresholds = 0;
+  for (int64_t id = 1; id <= kNodes; ++id) {
+    for (int rule = 0; rule < facts::kNodeRules; ++rule)
+      thresholds += bool(facts::nodeThreshold(id, rule));
+  }
+  for (int64_t v = 1; v <= 2 * kNodes; ++v) thresholds += bool(facts::volumeThreshold(v));
+  ASSERT_TRUE(m.Thresholds);
+  EXPECT_EQ(m.Thresholds->size(), thresholds);
+  ASSERT_TRUE(m.Pollers && m.PollerThresholds);
+  EXPECT_EQ(m.Pollers->size(), 100u);
+  std::vector<std::string> missing;
+  for (const auto& p : m.Missing) missing.push_back(missingText(p));
+  EXPECT_EQ(missing, (std::vector<std::string>{kNoV3Row}));
+  const std::vector<std::string> queries = svc.queries();
+  const auto settingsPages = std::count_if(
+      queries.begin(), queries.end(),
+      [](const std::string& q) { return q.find("FROM Orion.NodeSettings") != std::string::npos; });
+  EXPECT_EQ(settingsPages, 3);
 }
 
 // --- Resumed after a kill ------------------------------------------------
