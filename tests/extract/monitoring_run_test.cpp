@@ -427,6 +427,44 @@ INSTANTIATE_TEST_SUITE_P(
                      "Orion.SNMPv3Credentials: not read: the account's rights are unknown"}}),
     [](const auto& info) { return info.param.name; });
 
+// An Orion that has none of the entities (an old version) and no NPM: every
+// part is missing with its reason, the NPM ones are not asked for, and the
+// run ends 0 with the document of before and the member.
+TEST(MonitoringRun, AnOrionWithoutTheEntitiesGivesAMemberOfMissingParts) {
+  extract_test::Fixture f;
+  f.modules({"IPAM", "NCM"});
+  f.set("Orion.Nodes", extract_test::rows(3, R"({"NodeID":%d,"Caption":"n%d"})"));
+  auto x = extract_test::extract(f.json(), {"--monitoring"});
+  ASSERT_EQ(x.run.status, 0) << x.run.err;
+  EXPECT_EQ(x.run.err, "");
+  auto plain = extract_test::extract(f.json());
+  ASSERT_EQ(plain.run.status, 0) << plain.run.err;
+  EXPECT_EQ(clockFree(cut(x.text).before), clockFree(plain.text));
+  const estate::Estate doc = extract_test::decode(x.text);
+  const estate::Monitoring& m = memberOf(doc);
+  std::vector<std::string> got;
+  for (const auto& p : m.Missing) got.push_back(missingText(p));
+  EXPECT_EQ(got, (std::vector<std::string>{
+                     notInCatalog("Orion.NodeSettings"),
+                     notInCatalog("Orion.Credential"),
+                     notInCatalog("Orion.Accounts"),
+                     "Orion.SNMPv3Credentials: not read: the account's rights are unknown",
+                     notInCatalog("Orion.HA.Pools"),
+                     notInCatalog("Orion.Thresholds"),
+                     "Orion.NPM.CustomPollerThresholds: module NPM absent from source",
+                     "Orion.NPM.CustomPollers: module NPM absent from source",
+                 }));
+  // Orion.Nodes answers: the nodes are there, without credentials.
+  ASSERT_TRUE(m.Nodes);
+  EXPECT_EQ(m.Nodes->size(), 3u);
+  EXPECT_FALSE(m.Credentials || m.EnginePools || m.Thresholds || m.PollerThresholds || m.Pollers ||
+               m.Account);
+  for (const auto& q : x.queries) {
+    EXPECT_EQ(q.find("Orion.NPM.CustomPollerThresholds"), std::string::npos) << q;
+    EXPECT_EQ(q.find("Orion.HA.PoolMembers"), std::string::npos) << q;
+  }
+}
+
 TEST(MonitoringRun, AnAdministratorHasNoLimitations) {
   auto r = extractSample({{"--monitoring"}, "", "admin"});
   ASSERT_EQ(r.run.status, 0) << r.run.err;
