@@ -86,6 +86,37 @@ base::Status redact(estate::Estate& e) {
     replace(s.Site);
   });
   eachOf(e.DeviceInventory, [&](Inventory& i) { replace(i.Serial); });
+
+  if (e.Monitoring) {
+    // Names, addresses, user names and texts; kinds, methods and numbers stay.
+    estate::Monitoring& m = *e.Monitoring;
+    eachOf(m.Engines, [&](estate::Engine& g) {
+      replace(g.ServerName);
+      replace(g.IP);
+      replace(g.DisplayName);
+    });
+    eachOf(m.EnginePools, [&](estate::EnginePool& p) { replace(p.Name); });
+    eachOf(m.Credentials, [&](estate::Credential& c) {
+      replace(c.Name);
+      replace(c.UserName);
+      replace(c.Context);
+    });
+    eachOf(m.Pollers, [&](estate::PollerDetails& p) { replace(p.Description); });
+    if (m.Account) {
+      // A server's reason may quote the account: it gets the same token there.
+      const std::string account = m.Account->AccountID;
+      replace(m.Account->AccountID);
+      for (auto& l : m.Account->Limitations) replace(l.Definition);
+      if (!account.empty()) {
+        const std::string& tokened = m.Account->AccountID;
+        for (auto& part : m.Missing) {
+          for (size_t at = 0; (at = part.Reason.find(account, at)) != std::string::npos;
+               at += tokened.size())
+            part.Reason.replace(at, account.size(), tokened);
+        }
+      }
+    }
+  }
   return {};
 }
 
