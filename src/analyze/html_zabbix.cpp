@@ -226,6 +226,21 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
     appendMore(page, p.pollersListed.size(), shown, kRestInDocument);
     page += "\n";
   }
+  if (appendCountHeading(page, "Custom poller thresholds without a trigger",
+                         p.thresholdsListed.size())) {
+    page += "<ul>";
+    const size_t shown =
+        appendEntries(page, p.thresholdsListed, SIZE_MAX, [&](const zabbix::Note& n) {
+          page += "<li><code>";
+          appendCell(page, n.subject, 80);
+          page += "</code> ";
+          appendCell(page, n.text);
+          page += "</li>";
+        });
+    page += "</ul>";
+    appendMore(page, p.thresholdsListed.size(), shown, kRestInDocument);
+    page += "\n";
+  }
   appendHowTo(page, p);
   page += "</section>\n";
 }
