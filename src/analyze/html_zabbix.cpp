@@ -118,11 +118,11 @@ void appendHowTo(std::string& page, const Plan& p) {
       (templates ? std::string(", ") + (v.templateGroups ? "<code>template_groups</code>, " : "") +
                        (tables && triggers ? "<code>templates</code>, <code>items</code>, "
                                              "<code>discoveryRules</code> and <code>triggers</code>"
-                        : tables ? "<code>templates</code>, <code>items</code> and "
-                                   "<code>discoveryRules</code>"
-                        : triggers ? "<code>templates</code>, <code>items</code> and "
-                                     "<code>triggers</code>"
-                                   : "<code>templates</code> and <code>items</code>")
+                        : tables           ? "<code>templates</code>, <code>items</code> and "
+                                             "<code>discoveryRules</code>"
+                        : triggers         ? "<code>templates</code>, <code>items</code> and "
+                                             "<code>triggers</code>"
+                                           : "<code>templates</code> and <code>items</code>")
                  : std::string()) +
       " <code>createMissing</code> only" + "; Zabbix " + std::string(v.text) +
       (v.apiAuth == zabbix::ApiAuth::BearerHeader
@@ -238,19 +238,17 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
     appendMore(page, p.pollersListed.size(), shown, kRestInDocument);
     page += "\n";
   }
-  if (appendCountHeading(page, "Custom poller thresholds without a trigger",
-                         p.thresholdsListed.size())) {
+  if (appendCountHeading(page, "Custom poller notes", p.pollerNotes.size())) {
     page += "<ul>";
-    const size_t shown =
-        appendEntries(page, p.thresholdsListed, SIZE_MAX, [&](const zabbix::Note& n) {
-          page += "<li><code>";
-          appendCell(page, n.subject, 80);
-          page += "</code> ";
-          appendCell(page, n.text);
-          page += "</li>";
-        });
+    const size_t shown = appendEntries(page, p.pollerNotes, SIZE_MAX, [&](const zabbix::Note& n) {
+      page += "<li><code>";
+      appendCell(page, n.subject, 80);
+      page += "</code> ";
+      appendCell(page, n.text);
+      page += "</li>";
+    });
     page += "</ul>";
-    appendMore(page, p.thresholdsListed.size(), shown, kRestInDocument);
+    appendMore(page, p.pollerNotes.size(), shown, kRestInDocument);
     page += "\n";
   }
   appendHowTo(page, p);

@@ -169,10 +169,10 @@ struct Planner {
     auto it = limitsByID.find(id);
     return it == limitsByID.end() ? nullptr : it->second;
   }
-  // Why a poller's form is told from its OID alone.
+  // Why the monitoring facts do not tell a poller's form and interval.
   std::string_view noDetails() const {
-    if (!e.Monitoring) return "the document does not hold the poller's get type";
-    if (!e.Monitoring->Pollers) return "the document's monitoring facts hold no poller columns";
+    if (!e.Monitoring->Pollers)
+      return "the document's monitoring facts hold no poller columns (not read)";
     return "the document's monitoring facts hold no row of this poller";
   }
 
@@ -284,9 +284,12 @@ struct Planner {
       } else {
         const bool column = columnOid(oid);
         form.form = column ? PollerForm::Table : PollerForm::Scalar;
+        // (The told text, written in the template, is the one of a document
+        // without the facts: the files stay the same; the page's note says
+        // why the facts did not tell.)
         form.told = std::string(column ? "a table column, its rows discovered"
                                        : "an instance, polled as it is") +
-                    " (told from the OID: " + std::string(noDetails()) + ")";
+                    " (told from the OID: the document does not hold the poller's get type)";
       }
       // Orion's thresholds: each a comparison with a number, or listed.
       const estate::PollerThreshold* limits = thresholdsOf(p.ID);
@@ -317,6 +320,11 @@ struct Planner {
                                       0});
         continue;
       }
+      if (details == nullptr && e.Monitoring)
+        plan.pollerNotes.push_back({subject,
+                                    noteQuote(p.Name) + ": told from the OID and polled every " +
+                                        std::string(kPollerDelay) + ": " + std::string(noDetails()),
+                                    0});
       PollerPlan t;
       t.poller = i;
       t.oid = std::string(oid);
@@ -360,7 +368,7 @@ struct Planner {
         const std::string said =
             noteQuote(p.Name) + ": " + std::string(l.name) + " threshold " + noteQuote(l.orion);
         if (!l.comparison) {
-          plan.thresholdsListed.push_back(
+          plan.pollerNotes.push_back(
               {subject,
                said + " is not a comparison with a number (such as \"> 80\", \">= 5\", "
                       "\"< 10\", \"= 3\"); no trigger made",
@@ -368,11 +376,10 @@ struct Planner {
           continue;
         }
         if (!numeric) {
-          plan.thresholdsListed.push_back({subject,
-                                           said + " on an item of text (" +
-                                               std::string(value->told) +
-                                               "): Zabbix compares numbers only; no trigger made",
-                                           0});
+          plan.pollerNotes.push_back({subject,
+                                      said + " on an item of text (" + std::string(value->told) +
+                                          "): Zabbix compares numbers only; no trigger made",
+                                      0});
           continue;
         }
         comparisons.emplace_back(&l, scaledNumber(l.comparison->number, t.multiplier));

@@ -130,8 +130,10 @@ struct Plan {
   std::vector<GroupPlan> groups;
   std::vector<PollerPlan> pollers;
   std::vector<Note> pollersListed;  // custom pollers not translated
-  // Thresholds of translated custom pollers that became no trigger.
-  std::vector<Note> thresholdsListed;
+  // What the engineer should know of translated custom pollers: a threshold
+  // that became no trigger, and (only for a document with the monitoring
+  // facts) a poller whose get type and interval the facts do not hold.
+  std::vector<Note> pollerNotes;
   std::vector<Note> macros;  // macros and credentials to set
   // The texts the plan's views show that are not the estate's own: names
   // made, reasons, texts made valid UTF-8. (Elements of this set keep their

@@ -71,8 +71,8 @@ estate::Estate factsEstate() {
       details("next", "GetNext", 5, true, ""),
   };
   e.Monitoring->PollerThresholds = std::vector<estate::PollerThreshold>{
-      {"cpu", "> 80", "> 90"},  {"run", "< 60000", "< 30000"}, {"raw", "> 100", ""},
-      {"temp", ">= 45", ">= 60"}, {"fan", "", "<> 1"},         {"disc", "lots", "> 1000"},
+      {"cpu", "> 80", "> 90"},    {"run", "< 60000", "< 30000"}, {"raw", "> 100", ""},
+      {"temp", ">= 45", ">= 60"}, {"fan", "", "<> 1"},           {"disc", "lots", "> 1000"},
   };
   return e;
 }
@@ -145,8 +145,8 @@ TEST_P(ZabbixPollerFactsRun, EveryFormAndThresholdImportsAsThePlanSays) {
   ASSERT_EQ(plan->pollers.size(), 6u);
   ASSERT_EQ(plan->pollersListed.size(), 1u);
   EXPECT_EQ(plan->pollersListed[0].subject, "poller:next");
-  ASSERT_EQ(plan->thresholdsListed.size(), 1u);
-  EXPECT_EQ(plan->thresholdsListed[0].subject, "poller:disc");
+  ASSERT_EQ(plan->pollerNotes.size(), 1u);
+  EXPECT_EQ(plan->pollerNotes[0].subject, "poller:disc");
 
   const std::string file = draft(e);
   ZabbixApi api(server_);
@@ -157,10 +157,10 @@ TEST_P(ZabbixPollerFactsRun, EveryFormAndThresholdImportsAsThePlanSays) {
       R"("description"],"selectPreprocessing":["type","params"],"templated":true,)"
       R"("search":{"key_":"orion.poller"})";
   auto items = byKey(api.call("item.get", "{" + fields + "}"), "key_");
-  auto rules = byKey(api.call("discoveryrule.get",
-                              R"({"output":["key_","type","snmp_oid","delay","status"],)"
-                              R"("templated":true,"search":{"key_":"orion.poller"}})"),
-                     "key_");
+  auto rules = byKey(
+      api.call("discoveryrule.get", R"({"output":["key_","type","snmp_oid","delay","status"],)"
+                                    R"("templated":true,"search":{"key_":"orion.poller"}})"),
+      "key_");
   auto prototypes = byKey(api.call("itemprototype.get", "{" + fields + "}"), "key_");
   auto triggers = byKey(api.call("trigger.get", "{" + kTriggerFields), "description");
   auto triggerPrototypes =

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "plan_fixture.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/plan.hpp"
 
 namespace {
@@ -119,9 +120,9 @@ TEST(ZabbixPollerFacts, TheGetTypeIntervalStateAndDescriptionAreCarried) {
 // template it has without the facts.
 TEST(ZabbixPollerFacts, WithoutItsRowThePollerIsToldFromTheOidAndSaysWhy) {
   auto base = estateOf({node(1, "sw")});
-  base.CustomPollers = std::vector<estate::CustomPoller>{
-      poller("p", "cpu", kColumn, "N", "Gauge", "%", Ids{1}),
-      poller("q", "mem", kScalar, "N", "Gauge", "%", Ids{1})};
+  base.CustomPollers =
+      std::vector<estate::CustomPoller>{poller("p", "cpu", kColumn, "N", "Gauge", "%", Ids{1}),
+                                        poller("q", "mem", kScalar, "N", "Gauge", "%", Ids{1})};
   const Plan without = planOf(base);
   ASSERT_EQ(without.pollers.size(), 2u);
   EXPECT_EQ(without.pollers[0].told,
@@ -129,29 +130,41 @@ TEST(ZabbixPollerFacts, WithoutItsRowThePollerIsToldFromTheOidAndSaysWhy) {
             "the poller's get type); a gauge: a number; every 5m (the document holds no poll "
             "interval)");
 
+  EXPECT_TRUE(without.pollerNotes.empty());
+
+  // The files stay as they are without the facts; the page's notes say why.
   auto noColumns = base;
   noColumns.Monitoring.emplace();
   const Plan a = planOf(noColumns);
   ASSERT_EQ(a.pollers.size(), 2u);
-  EXPECT_TRUE(a.pollers[0].told.starts_with(
-      "a table column, its rows discovered (told from the OID: the document's monitoring facts "
-      "hold no poller columns); "))
-      << a.pollers[0].told;
+  ASSERT_EQ(a.pollerNotes.size(), 2u);
+  EXPECT_EQ(a.pollerNotes[0].subject, "poller:p");
+  EXPECT_EQ(a.pollerNotes[0].text,
+            "\"cpu\": told from the OID and polled every 5m: the document's monitoring facts "
+            "hold no poller columns (not read)");
 
   auto noRow = noColumns;
   noRow.Monitoring->Pollers = std::vector<estate::PollerDetails>{details("q", "Get")};
   const Plan b = planOf(noRow);
   ASSERT_EQ(b.pollers.size(), 2u);
-  EXPECT_TRUE(b.pollers[0].told.starts_with(
-      "a table column, its rows discovered (told from the OID: the document's monitoring facts "
-      "hold no row of this poller); "))
-      << b.pollers[0].told;
+  ASSERT_EQ(b.pollerNotes.size(), 1u);
+  EXPECT_EQ(b.pollerNotes[0].text,
+            "\"cpu\": told from the OID and polled every 5m: the document's monitoring facts "
+            "hold no row of this poller");
+  EXPECT_EQ(b.pollers[1].told,
+            "an instance, polled as it is (get type \"Get\"); a gauge: a "
+            "number; every 5m (Orion's poll interval)");
   for (size_t i = 0; i < 2; ++i) {
     EXPECT_EQ(a.pollers[i].templateName, without.pollers[i].templateName);
+    EXPECT_EQ(a.pollers[i].told, without.pollers[i].told);
     EXPECT_EQ(b.pollers[i].templateName, without.pollers[i].templateName);
     EXPECT_EQ(b.pollers[i].templateUuid, without.pollers[i].templateUuid);
     EXPECT_EQ(b.pollers[i].delay, "5m");
   }
+  EXPECT_EQ(b.pollers[0].told, without.pollers[0].told);
+  // The import file of a document with the member but no poller columns is
+  // the file without the member.
+  EXPECT_EQ(importFile(noColumns, a, 0), importFile(base, without, 0));
 }
 
 TEST(ZabbixPollerFacts, ThresholdsBecomeTriggersOrAreListed) {
@@ -181,9 +194,11 @@ TEST(ZabbixPollerFacts, ThresholdsBecomeTriggersOrAreListed) {
     e.CustomPollers = std::vector<estate::CustomPoller>{};
     e.Monitoring.emplace();
     e.Monitoring->PollerThresholds = std::vector<estate::PollerThreshold>{};
+    e.Monitoring->Pollers = std::vector<estate::PollerDetails>{};
     for (const auto& c : cases) {
       e.CustomPollers->push_back(poller(c.id, c.id, c.oid, "N", c.type, c.unit, Ids{1}));
       e.Monitoring->PollerThresholds->push_back(limits(c.id, c.warning, c.critical));
+      e.Monitoring->Pollers->push_back(details(c.id, "Get"));
     }
     const Plan plan = planOf(e, v);
     ASSERT_EQ(plan.pollers.size(), std::size(cases));
@@ -199,7 +214,8 @@ TEST(ZabbixPollerFacts, ThresholdsBecomeTriggersOrAreListed) {
         priorities.push_back(std::string(g.priority));
         EXPECT_TRUE(g.name.starts_with(t.itemName + (t.table ? " [{#SNMPINDEX}] " : " ")))
             << g.name;
-        EXPECT_TRUE(g.name.ends_with(g.priority == "HIGH" ? " (Orion critical)" : " (Orion warning)"))
+        EXPECT_TRUE(
+            g.name.ends_with(g.priority == "HIGH" ? " (Orion critical)" : " (Orion warning)"))
             << g.name;
         EXPECT_NE(g.description.find("custom poller \"" + std::string(c.id) + "\""),
                   std::string::npos);
@@ -217,19 +233,18 @@ TEST(ZabbixPollerFacts, ThresholdsBecomeTriggersOrAreListed) {
       EXPECT_EQ(expressions, wantExpressions);
       EXPECT_EQ(priorities, wantPriorities);
       for (size_t k = 0; k < c.listed; ++k) {
-        ASSERT_LT(listed, plan.thresholdsListed.size());
-        const Note& n = plan.thresholdsListed[listed++];
+        ASSERT_LT(listed, plan.pollerNotes.size());
+        const Note& n = plan.pollerNotes[listed++];
         EXPECT_EQ(n.subject, std::string("poller:") + c.id);
         EXPECT_TRUE(n.text.ends_with("; no trigger made")) << n.text;
       }
     }
-    EXPECT_EQ(listed, plan.thresholdsListed.size());
+    EXPECT_EQ(listed, plan.pollerNotes.size());
     EXPECT_EQ(plan.pollers[7].valueType, "FLOAT");  // "raw"
     EXPECT_EQ(plan.pollers[8].valueType, "TEXT");
-    EXPECT_NE(plan.thresholdsListed[0].text.find("is not a comparison with a number"),
+    EXPECT_NE(plan.pollerNotes[0].text.find("is not a comparison with a number"),
               std::string::npos);
-    EXPECT_NE(plan.thresholdsListed.back().text.find("Zabbix compares numbers only"),
-              std::string::npos);
+    EXPECT_NE(plan.pollerNotes.back().text.find("Zabbix compares numbers only"), std::string::npos);
     EXPECT_NE(plan.pollers[3].told.find("triggers warning when < 600, high when < 300 (Orion's "
                                         "thresholds multiplied by 0.01, as the value is)"),
               std::string::npos)
@@ -263,8 +278,8 @@ TEST(ZabbixPollerFacts, WhatTheFactsMakeIsPartOfTheTemplatesIdentity) {
     e.CustomPollers =
         std::vector<estate::CustomPoller>{poller("p", "cpu", kScalar, "N", "Gauge", "%", Ids{1})};
     e.Monitoring.emplace();
-    e.Monitoring->Pollers =
-        std::vector<estate::PollerDetails>{details("p", "Get", c.minutes, c.enabled, c.description)};
+    e.Monitoring->Pollers = std::vector<estate::PollerDetails>{
+        details("p", "Get", c.minutes, c.enabled, c.description)};
     e.Monitoring->PollerThresholds =
         std::vector<estate::PollerThreshold>{limits("p", c.warning, c.critical)};
     const Plan plan = planOf(e);

@@ -184,7 +184,7 @@ TEST(ZabbixPollerValues, TheIntervalInMinutesIsTheDelay) {
     int64_t minutes;
     const char* delay;
   };
-  const Case cases[] = {{10, "10m"}, {1, "1m"},       {5, "5m"},      {0, "5m"},
+  const Case cases[] = {{10, "10m"}, {1, "1m"},       {5, "5m"},       {0, "5m"},
                         {-3, "5m"},  {1440, "1440m"}, {1441, "1440m"}, {100000, "1440m"}};
   for (const auto& c : cases) EXPECT_EQ(zabbix::pollerDelay(c.minutes), c.delay) << c.minutes;
 }
