@@ -123,7 +123,8 @@ class ZabbixPollerFactsRun : public ZabbixServerCase {
   std::string draft(const estate::Estate& e) {
     support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));
     auto r = support::tarnwick({"analyze", "--in", dir_.file("estate.json"), "--out",
-                                dir_.file("out"), "--zabbix", "--zabbix-version", GetParam()});
+                                dir_.file("out"), "--zabbix", "--zabbix-version", GetParam(),
+                                "--html"});
     EXPECT_EQ(r.status, 0) << r.err;
     return support::readFile(dir_.file("out/zabbix/hosts-0001.json"));
   }
@@ -151,6 +152,13 @@ TEST_P(ZabbixPollerFactsRun, EveryFormAndThresholdImportsAsThePlanSays) {
   const std::string file = draft(e);
   ZabbixApi api(server_);
   ASSERT_EQ(api.importFile(file), "");
+  // The page lists the threshold that made no trigger, and names the rules
+  // the triggers need.
+  const std::string page = support::readFile(dir_.file("out/estate-report.html"));
+  EXPECT_NE(page.find("Custom poller notes"), std::string::npos);
+  EXPECT_NE(page.find("warning threshold &quot;lots&quot; is not a comparison with a number"),
+            std::string::npos);
+  EXPECT_NE(page.find("<code>discoveryRules</code> and <code>triggers</code>"), std::string::npos);
 
   const std::string fields =
       R"("output":["itemid","key_","type","snmp_oid","delay","value_type","units","status",)"
