@@ -122,9 +122,9 @@ class ZabbixPollerFactsRun : public ZabbixServerCase {
   // import file.
   std::string draft(const estate::Estate& e) {
     support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));
-    auto r = support::tarnwick({"analyze", "--in", dir_.file("estate.json"), "--out",
-                                dir_.file("out"), "--zabbix", "--zabbix-version", GetParam(),
-                                "--html"});
+    auto r =
+        support::tarnwick({"analyze", "--in", dir_.file("estate.json"), "--out", dir_.file("out"),
+                           "--zabbix", "--zabbix-version", GetParam(), "--html"});
     EXPECT_EQ(r.status, 0) << r.err;
     return support::readFile(dir_.file("out/zabbix/hosts-0001.json"));
   }
@@ -281,6 +281,50 @@ TEST_P(ZabbixPollerFactsRun, AReimportLeavesATriggerAnAdministratorChanged) {
   EXPECT_EQ(after[critical].member.at("priority"), "5");
   // Not made again beside it: the import knows it by its uuid.
   EXPECT_EQ(after.size(), count);
+}
+
+// Two Orion sites with one poller (name, OID, type) but other thresholds,
+// imported one after the other: two templates, and each host's triggers
+// compare with its own site's threshold.
+TEST_P(ZabbixPollerFactsRun, TwoEstatesWithOtherThresholdsKeepTheirOwnTriggers) {
+  auto site = [&](const std::string& caption, const std::string& ip, const std::string& warning) {
+    auto n = zabbix_test::node(1, caption);
+    n.IPAddress = ip;
+    auto e = zabbix_test::estateOf({n});
+    e.CustomPollers = std::vector<estate::CustomPoller>{
+        zabbix_test::poller("7", "cpu", "1.3.6.1.4.1.2021.11.11.0", "N", "Gauge", "%", Ids{1})};
+    e.Monitoring.emplace();
+    e.Monitoring->Pollers = std::vector<estate::PollerDetails>{details("7", "Get", 5, true, "")};
+    e.Monitoring->PollerThresholds = std::vector<estate::PollerThreshold>{{"7", warning, ""}};
+    return e;
+  };
+  const estate::Estate a = site("site-a-sw", "10.67.1.1", "> 80");
+  const estate::Estate b = site("site-b-sw", "10.67.2.1", "> 70");
+  const std::string fileA = draft(a);
+  const std::string fileB = draft(b);
+  ZabbixApi api(server_);
+  ASSERT_EQ(api.importFile(fileA), "");
+  ASSERT_EQ(api.importFile(fileB), "");
+  ASSERT_EQ(api.importFile(fileA), "");
+  // The hosts' own triggers, inherited from their templates.
+  auto triggers = [&](const std::string& host) {
+    std::vector<std::string> out;
+    simdjson::dom::parser p;
+    simdjson::dom::array list;
+    const std::string got =
+        api.call("trigger.get", R"({"output":["expression"],"expandExpression":true,)"
+                                R"("host":")" +
+                                    host + R"(","search":{"description":"(Orion "}})");
+    EXPECT_EQ(p.parse(got).get_array().get(list), simdjson::SUCCESS) << got;
+    for (auto t : list) out.emplace_back(std::string_view(t["expression"]));
+    return out;
+  };
+  const auto ta = triggers("site-a-sw"), tb = triggers("site-b-sw");
+  ASSERT_EQ(ta.size(), 1u);
+  ASSERT_EQ(tb.size(), 1u);
+  EXPECT_TRUE(ta[0].ends_with(">80")) << ta[0];
+  EXPECT_TRUE(tb[0].ends_with(">70")) << tb[0];
+  EXPECT_NE(ta[0].substr(0, ta[0].size() - 3), tb[0].substr(0, tb[0].size() - 3));
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ZabbixPollerFactsRun, ::testing::Values("7.0", "6.0"),
