@@ -169,6 +169,16 @@ struct Planner {
     auto it = limitsByID.find(id);
     return it == limitsByID.end() ? nullptr : it->second;
   }
+  // How the item's delay was told, after it.
+  static std::string intervalTold(const estate::PollerDetails* details) {
+    if (details == nullptr) return " (the document holds no poll interval)";
+    if (details->PollInterval <= 0) return " (Orion's poll interval is not set: the default)";
+    if (details->PollInterval > kPollerDelayMaxMinutes)
+      return " (Orion's poll interval of " + std::to_string(details->PollInterval) +
+             " minutes, cut to a day, the longest Zabbix takes)";
+    return " (Orion's poll interval)";
+  }
+
   // Why the monitoring facts do not tell a poller's form and interval.
   std::string_view noDetails() const {
     if (!e.Monitoring->Pollers)
@@ -344,17 +354,8 @@ struct Planner {
       if (details != nullptr)
         t.description = safeText(
             base::trimAsciiSpace(base::replaceInvalidUTF8(details->Description)), Field::Macros);
-      std::string interval;
-      if (details == nullptr)
-        interval = " (the document holds no poll interval)";
-      else if (details->PollInterval <= 0)
-        interval = " (Orion's poll interval is not set: the default)";
-      else if (details->PollInterval > kPollerDelayMaxMinutes)
-        interval = " (Orion's poll interval of " + std::to_string(details->PollInterval) +
-                   " minutes, cut to a day, the longest Zabbix takes)";
-      else
-        interval = " (Orion's poll interval)";
-      t.told = form.told + "; " + std::string(value->told) + "; every " + t.delay + interval;
+      t.told = form.told + "; " + std::string(value->told) + "; every " + t.delay +
+               intervalTold(details);
       if (!t.enabled) t.told += "; disabled, as the poller is in Orion";
       // The comparisons the triggers make, in the item's units (a multiplied
       // value's threshold multiplied too), and the ones listed.
@@ -400,8 +401,9 @@ struct Planner {
                     ", as the value is)";
       }
       // The template is named and identified by what its item polls: two
-      // pollers of one name that differ in OID, value type, unit or rate get
-      // two templates, in this estate and in any other imported beside it.
+      // pollers of one name that differ in OID, value type, unit or rate (or
+      // in the interval, state or thresholds the facts give) get two
+      // templates, in this estate and in any other imported beside it.
       const std::string polled =
           pollerDigest(t.oid, t.valueType, t.units, t.perSecond, t.table, t.multiplier, more);
       const std::string plain = hostName("Orion poller " + p.Name);
