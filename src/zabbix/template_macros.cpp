@@ -41,6 +41,9 @@ constexpr ThresholdMacro kCpuMemory[] = {
     {CpuLoad, Critical, "{$CPU.UTIL.CRIT}", Percent},
     {MemoryUsed, Critical, "{$MEMORY.UTIL.MAX}", Percent},
 };
+constexpr ThresholdMacro kCpu[] = {
+    {CpuLoad, Critical, "{$CPU.UTIL.CRIT}", Percent},
+};
 constexpr ThresholdMacro kCpuPing[] = {
     {CpuLoad, Critical, "{$CPU.UTIL.CRIT}", Percent},
     {ResponseTime, Warning, "{$ICMP_RESPONSE_TIME_WARN}", Seconds},
@@ -122,7 +125,9 @@ constexpr TemplateMacros pingOnly(std::string_view name) {
 // interfaces and storage (its MIB; the storage filter's default keeps
 // /data and /log only), OPNsense's, PFSense's and 6.0 TrueNAS's interfaces
 // (a global regular expression, no macro), the server templates' interfaces
-// (no filter).
+// (no filter), ZYXEL's interfaces (its port tables, not ifName). A macro a
+// template defines but no trigger of it reads is left out too (7.0's
+// Ubiquiti CPU, the memory of four ZYXEL switches).
 constexpr TemplateMacros k70[] = {
     device("Alcatel Timetra TiMOS by SNMP"),
     deviceWithDisks("Arista by SNMP"),
@@ -164,7 +169,12 @@ constexpr TemplateMacros k70[] = {
      .interfaceFilter = kIfName,
      .fsFilter = kFsName,
      .fsNames = FsNames::Path},
-    deviceWithDisks("Mellanox by SNMP"),
+    // 7.0's template reads the disk macros in its triggers but defines none.
+    {.name = "Mellanox by SNMP",
+     .thresholds = kDevice,
+     .interfaceFilter = kIfName,
+     .fsFilter = kFsName,
+     .fsNames = FsNames::Description},
     device("Mikrotik by SNMP"),
     {.name = "NetApp FAS3220 by SNMP", .thresholds = kCpuPing},
     device("Netgear Fastpath by SNMP"),
@@ -181,6 +191,16 @@ constexpr TemplateMacros k70[] = {
      .fsFilter = kFsName,
      .fsNames = FsNames::Path,
      .diskContext = DiskContext::LabelAndFsName},
+    {.name = "ZYXEL ES3500-8PD by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL GS-4012F by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MES-3528 by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MES3500-10 by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MES3500-24 by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MES3500-24S by SNMP", .thresholds = kCpuMemory},
+    {.name = "ZYXEL MGS-3712 by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MGS-3712F by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MGS3520-28x by SNMP", .thresholds = kCpuMemory},
+    {.name = "ZYXEL XGS-4728F by SNMP", .thresholds = kCpu},
 };
 
 constexpr TemplateMacros k60[] = {
@@ -232,6 +252,16 @@ constexpr TemplateMacros k60[] = {
      .thresholds = kAgent,
      .fsFilter = kFsName,
      .fsNames = FsNames::Path},
+    {.name = "ZYXEL ES3500-8PD by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL GS-4012F by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MES-3528 by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MES3500-10 by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MES3500-24 by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MES3500-24S by SNMP", .thresholds = kCpuMemory},
+    {.name = "ZYXEL MGS-3712 by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MGS-3712F by SNMP", .thresholds = kCpu},
+    {.name = "ZYXEL MGS3520-28x by SNMP", .thresholds = kCpuMemory},
+    {.name = "ZYXEL XGS-4728F by SNMP", .thresholds = kCpu},
 };
 
 constexpr bool inNameOrder(std::span<const TemplateMacros> rows) {
