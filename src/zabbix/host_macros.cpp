@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 
 #include "base/text.hpp"
 #include "zabbix/safe_text.hpp"
@@ -77,11 +78,17 @@ class Maker {
   }
 
   void thresholds(const NodeFacts& f) {
-    std::vector<std::string_view> seen;
+    // The first override of an object and name counts.
+    std::vector<std::tuple<std::string_view, int64_t, std::string_view>> seen;
     for (const estate::Threshold* t : f.thresholds) {
-      if (std::find(seen.begin(), seen.end(), t->Name) != seen.end()) continue;
-      seen.push_back(t->Name);
-      const std::string subject = "threshold " + noteQuote(t->Name);
+      const auto key = std::make_tuple(std::string_view(t->EntityType), t->InstanceID,
+                                       std::string_view(t->Name));
+      if (std::find(seen.begin(), seen.end(), key) != seen.end()) continue;
+      seen.push_back(key);
+      const std::string subject = "threshold " + noteQuote(t->Name) +
+                                  (t->EntityType == "Orion.NPM.Interfaces"
+                                       ? " of interface " + std::to_string(t->InstanceID)
+                                       : std::string());
       const std::optional<Threshold> what = thresholdOf(t->EntityType, t->Name);
       if (!what || *what == Threshold::DiskUsed) {
         notCarried(subject + " not carried: no stock template has a macro for it");

@@ -57,7 +57,8 @@ std::optional<Threshold> thresholdOf(std::string_view entityType, std::string_vi
 
 // What the estate says of one node for its macros.
 struct NodeFacts {
-  std::vector<const estate::Threshold*> thresholds;  // its per-node overrides (threshold_type 1)
+  // Its per-object overrides (threshold_type 1): its own and its interfaces'.
+  std::vector<const estate::Threshold*> thresholds;
   // Its volumes' overrides, each with its volume.
   std::vector<std::pair<const estate::Volume*, const estate::Threshold*>> volumeThresholds;
   std::vector<const estate::Interface*> interfaces;

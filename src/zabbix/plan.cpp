@@ -693,6 +693,7 @@ struct Planner {
     // The per-object overrides, by the node they concern.
     using Owned = std::pair<int64_t, const estate::Threshold*>;
     std::vector<Owned> nodeThresholds, volumeThresholds;
+    std::unordered_map<int64_t, int64_t> interfaceNode;  // interface ID to node ID
     if (e.Monitoring->Thresholds) {
       for (const auto& t : *e.Monitoring->Thresholds) {
         if (t.ThresholdType != 1) continue;
@@ -701,6 +702,13 @@ struct Planner {
           if (v != volumeOf.end()) volumeThresholds.emplace_back(v->second->NodeID, &t);
         } else if (t.EntityType == "Orion.Nodes") {
           nodeThresholds.emplace_back(t.InstanceID, &t);
+        } else if (t.EntityType == "Orion.NPM.Interfaces") {
+          // No stock template has a macro for an interface's own threshold:
+          // listed on its node.
+          if (interfaceNode.empty())
+            for (const auto* i : interfaces) interfaceNode.try_emplace(i->ID, i->NodeID);
+          auto i = interfaceNode.find(t.InstanceID);
+          if (i != interfaceNode.end()) nodeThresholds.emplace_back(i->second, &t);
         }
       }
     }
