@@ -65,7 +65,7 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
     SCOPED_TRACE(version);
     const std::string out = dir.file(std::string("out-") + version);
     auto r = support::tarnwick({"analyze", "--in", dir.file("estate.json"), "--out", out,
-                                "--zabbix", "--zabbix-version", version});
+                                "--zabbix", "--zabbix-version", version, "--html"});
     ASSERT_EQ(r.status, 0) << r.err;
     auto plan =
         zabbix::makePlan(e, {version[0] == '7' ? zabbix::Version::V70 : zabbix::Version::V60, {}});
@@ -104,15 +104,33 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
              "{$NET.IF.IFNAME.MATCHES}",
          })
       EXPECT_NE(mapping.find(said), std::string::npos) << said << "\n" << mapping;
-    const std::string page = support::readFile(out + "/estate-report.md");
-    EXPECT_FALSE(page.empty());
+    // The page counts the hosts and lists those with something no macro carries.
+    const std::string page = support::readFile(out + "/estate-report.html");
+    const zabbix::MonitoringCounts& c = plan->monitoring;
+    EXPECT_EQ(c.thresholdHosts, 6u);
+    EXPECT_EQ(c.interfaceFilterHosts, 4u);
+    EXPECT_EQ(c.fsFilterHosts, 2u);
+    EXPECT_EQ(c.notCarriedHosts, 4u);
+    const size_t at = page.find("<h3>Orion's thresholds");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(page.find("6 hosts carry per-node thresholds of Orion as host macros", at),
+              std::string::npos)
+        << page.substr(at, 1500);
+    EXPECT_NE(page.find("4 limit their interface discovery and 2 their file system discovery", at),
+              std::string::npos);
+    EXPECT_NE(page.find("Thresholds and filters no macro carries <span class=\"count\" "
+                        "data-count=\"4\">",
+                        at),
+              std::string::npos);
   }
   // The same estate without the facts: no host has a macro.
   e.Monitoring.reset();
   support::writeFile(dir.file("plain.json"), estate::encodeEstate(e));
-  auto r = support::tarnwick(
-      {"analyze", "--in", dir.file("plain.json"), "--out", dir.file("plain"), "--zabbix"});
+  auto r = support::tarnwick({"analyze", "--in", dir.file("plain.json"), "--out", dir.file("plain"),
+                              "--zabbix", "--html"});
   ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::readFile(dir.file("plain/estate-report.html")).find("Orion's thresholds"),
+            std::string::npos);
   for (const auto& [host, macros] : fileMacros(dir.file("plain/zabbix")))
     EXPECT_TRUE(macros.empty()) << host;
   EXPECT_EQ(support::readFile(dir.file("plain/zabbix/hosts-0001.json")).find("\"macros\""),
