@@ -678,7 +678,9 @@ struct Planner {
     if (e.Interfaces) {
       interfaces.reserve(e.Interfaces->size());
       for (const auto& i : *e.Interfaces) interfaces.push_back(&i);
-      std::stable_sort(interfaces.begin(), interfaces.end(), byNode);
+      // A document lists them by node, as Orion does: then nothing to sort.
+      if (!std::is_sorted(interfaces.begin(), interfaces.end(), byNode))
+        std::stable_sort(interfaces.begin(), interfaces.end(), byNode);
     }
     std::vector<const estate::Volume*> volumes;
     std::unordered_map<int64_t, const estate::Volume*> volumeOf;
@@ -688,7 +690,8 @@ struct Planner {
         volumes.push_back(&v);
         volumeOf.try_emplace(v.ID, &v);
       }
-      std::stable_sort(volumes.begin(), volumes.end(), byNode);
+      if (!std::is_sorted(volumes.begin(), volumes.end(), byNode))
+        std::stable_sort(volumes.begin(), volumes.end(), byNode);
     }
     // The per-object overrides, by the node they concern.
     using Owned = std::pair<int64_t, const estate::Threshold*>;
