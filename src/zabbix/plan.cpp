@@ -744,7 +744,8 @@ struct Planner {
       auto [w0, w1] = range(volumes, id, ById{});
       facts.volumes.assign(w0, w1);
       HostMacrosMade made = hostMacros(facts, h.templates, o.version);
-      h.macros = std::move(made.macros);
+      // Added to what an earlier step may have put there.
+      for (HostMacro& m : made.macros) h.macros.push_back(std::move(m));
       if (!made.set.empty()) why(h, std::move(made.set));
       for (auto& note : made.notCarried) {
         why(h, std::move(note));
