@@ -98,6 +98,8 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
     EXPECT_EQ(files.at("wmi-1"), (MacroSet{{"{$ICMP_LOSS_WARN}", "5"}}));
     EXPECT_TRUE(files.at("plain-1").empty());
     EXPECT_EQ(files.at("big-1"), (MacroSet{{"{$CPU.UTIL.CRIT}", "70"}}));
+    ASSERT_EQ(files.at("edge-1").size(), 1u);
+    EXPECT_EQ(files.at("edge-1").begin()->second.size(), 2048u);
     if (version[0] == '7')
       EXPECT_TRUE(files.at("mx-1").contains({"{$JUNIPER.MX.CPU.UTIL.CRIT}", "85"}));
     else
@@ -120,7 +122,7 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
     const std::string page = support::readFile(out + "/estate-report.html");
     const zabbix::MonitoringCounts& c = plan->monitoring;
     EXPECT_EQ(c.thresholdHosts, 6u);
-    EXPECT_EQ(c.interfaceFilterHosts, 4u);
+    EXPECT_EQ(c.interfaceFilterHosts, 5u);
     EXPECT_EQ(c.fsFilterHosts, 2u);
     EXPECT_EQ(c.notCarriedHosts, 4u);
     const size_t at = page.find("<h3>Orion's thresholds");
@@ -128,7 +130,7 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
     EXPECT_NE(page.find("6 hosts carry per-node thresholds of Orion as host macros", at),
               std::string::npos)
         << page.substr(at, 1500);
-    EXPECT_NE(page.find("4 limit their interface discovery and 2 their file system discovery", at),
+    EXPECT_NE(page.find("5 limit their interface discovery and 2 their file system discovery", at),
               std::string::npos);
     EXPECT_NE(page.find("Thresholds and filters no macro carries <span class=\"count\" "
                         "data-count=\"4\">",
@@ -251,7 +253,8 @@ class ZabbixHostMacrosImport : public ZabbixServerCase {
 };
 
 TEST_P(ZabbixHostMacrosImport, EveryHostHoldsThePlansMacrosEachOneOfItsTemplates) {
-  EXPECT_EQ(importAndCheck(zabbix_test::monitoredEstate(), "monitored", false), 6u);
+  // (edge-1's filter is 2,048 characters long: the server keeps it whole.)
+  EXPECT_EQ(importAndCheck(zabbix_test::monitoredEstate(), "monitored", false), 7u);
   // Every family's templates, with every threshold and filter to carry.
   const size_t vendors = importAndCheck(vendorsWithFacts(), "vendors", false);
   EXPECT_GT(vendors, support::vendorKinds().size() / 2);
@@ -260,7 +263,7 @@ TEST_P(ZabbixHostMacrosImport, EveryHostHoldsThePlansMacrosEachOneOfItsTemplates
 // With --zabbix-agents, the WMI node is on Windows by Zabbix agent: its file
 // systems by drive, its disk macros by label and drive in 7.0.
 TEST_P(ZabbixHostMacrosImport, AgentTemplatesTakeTheirOwnFileSystemNames) {
-  EXPECT_EQ(importAndCheck(zabbix_test::monitoredEstate(), "agents", true), 6u);
+  EXPECT_EQ(importAndCheck(zabbix_test::monitoredEstate(), "agents", true), 7u);
   support::ZabbixApi api(server_);
   const std::string wmi =
       api.call("host.get",
