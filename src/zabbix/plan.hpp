@@ -37,6 +37,14 @@ inline constexpr std::string_view kCommunityMacro = "{$SNMP_COMMUNITY}";
 
 enum class HostStatus { Enabled, Disabled, LeftOut };
 
+// A user macro of one host, as the import file writes it: set on the host, it
+// overrides the value a linked template gives the macro.
+struct HostMacro {
+  std::string macro;  // "{$CPU.UTIL.CRIT}", or with a context "{$VFS.FS.PUSED.MAX.CRIT:\"C:\"}"
+  std::string value;
+  std::string description;
+};
+
 // "enabled", "disabled", "left out".
 std::string_view statusText(HostStatus s);
 
@@ -64,6 +72,12 @@ struct HostPlan {
   bool esxi = false;
   bool renamed = false;               // host or visible name differs from the caption
   std::vector<std::string_view> why;  // what was changed or left out, and why
+  // The host's macros, in the order written; none without the document's
+  // monitoring facts.
+  std::vector<HostMacro> macros;
+  // What Orion set on the node (a threshold, a discovery filter) that no
+  // macro carries, and why; also in `why`.
+  std::vector<std::string_view> notCarried;
 };
 
 struct GroupPlan {
@@ -117,6 +131,13 @@ struct Note {
   size_t hosts = 0;
 };
 
+// The hosts that got macros from the document's monitoring facts.
+struct MonitoringCounts {
+  bool facts = false;  // the document holds them
+  size_t thresholdHosts = 0, interfaceFilterHosts = 0, fsFilterHosts = 0;
+  size_t notCarriedHosts = 0;
+};
+
 struct Plan {
   Plan() = default;
   Plan(Plan&&) = default;
@@ -134,7 +155,8 @@ struct Plan {
   // that became no trigger, and (only for a document with the monitoring
   // facts) a poller whose get type and interval the facts do not hold.
   std::vector<Note> pollerNotes;
-  std::vector<Note> macros;  // macros and credentials to set
+  std::vector<Note> macros;     // macros and credentials to set
+  MonitoringCounts monitoring;  // host macros from Orion's thresholds and filters
   // The texts the plan's views show that are not the estate's own: names
   // made, reasons, texts made valid UTF-8. (Elements of this set keep their
   // place when it grows or moves.)
