@@ -138,6 +138,25 @@ std::optional<std::string_view> privProtocolOf(std::string_view orion) {
   return methodOf(kPrivMethods, orion);
 }
 
+std::vector<std::string> partialLines(const estate::Monitoring& m) {
+  std::vector<std::string> lines;
+  if (m.Account) {
+    for (const auto& l : m.Account->Limitations) {
+      lines.push_back("The account that read the estate has Orion limitation " +
+                      std::to_string(l.ID) + " (" +
+                      base::replaceInvalidUTF8(base::trimAsciiSpace(l.Definition)) +
+                      "): Orion returned only what it lets the account see, so the estate may "
+                      "hold nodes, interfaces and volumes this document lacks.");
+    }
+  }
+  for (const estate::MissingPart& p : m.Missing) {
+    lines.push_back(
+        base::replaceInvalidUTF8(base::trimAsciiSpace(p.Part)) +
+        " could not be read: " + base::replaceInvalidUTF8(base::trimAsciiSpace(p.Reason)) + ".");
+  }
+  return lines;
+}
+
 // --- The planner.
 
 PollingPlanner::PollingPlanner(const estate::Estate& e, const PlanOptions& o, Plan& plan)
@@ -272,16 +291,11 @@ void PollingPlanner::pools() {
 // What the document lacks: the account's limitations and the parts not read,
 // on the page and on the rows each concerns.
 void PollingPlanner::partial() {
-  auto& lines = plan_.monitoring.partial;
+  plan_.monitoring.partial = partialLines(*m_);
   if (m_->Account && !m_->Account->Limitations.empty()) {
     std::string ids;
-    for (const auto& l : m_->Account->Limitations) {
-      lines.push_back("the account reads through Orion limitation " + std::to_string(l.ID) + " " +
-                      noteQuote(l.Definition) +
-                      ": Orion returned only what it lets the account see, so the estate may hold "
-                      "nodes, interfaces and volumes this document lacks");
+    for (const auto& l : m_->Account->Limitations)
       (ids.empty() ? ids : ids += ", ") += std::to_string(l.ID);
-    }
     limited_ = keep("read through Orion account limitation" +
                     std::string(m_->Account->Limitations.size() == 1 ? " " : "s ") + ids +
                     ": nodes outside it are not in the document");
@@ -315,7 +329,6 @@ void PollingPlanner::partial() {
   };
   for (const estate::MissingPart& mp : m_->Missing) {
     const std::string part = base::replaceInvalidUTF8(base::trimAsciiSpace(mp.Part));
-    lines.push_back(part + " not read: " + base::replaceInvalidUTF8(mp.Reason));
     for (const Row& r : kRows) {
       if (!base::asciiEqualFold(part, r.part)) continue;
       std::vector<std::string_view>& rows = this->*r.rows;

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "estate/monitoring.hpp"
 #include "zabbix/version.hpp"
 
 namespace zabbix {
@@ -68,6 +69,12 @@ std::string credentialMacro(std::string_view base, std::string_view name, int64_
 // SHA256, SHA384, SHA512; DES, AES128, AES192, AES256, AES192C, AES256C.
 std::optional<std::string_view> authProtocolOf(std::string_view orion);
 std::optional<std::string_view> privProtocolOf(std::string_view orion);
+
+// What a document with these facts lacks, one line each: every limitation of
+// the account that read it (Orion returned only what the account may see),
+// and every part that could not be read, with why. Empty when it lacks
+// nothing.
+std::vector<std::string> partialLines(const estate::Monitoring& m);
 
 // A Zabbix proxy for one additional polling engine.
 struct ProxyPlan {
