@@ -400,7 +400,6 @@ void PollingPlanner::snmp(HostPlan& h, const estate::NodePolling& np) {
     }
   }
   if (d.version == 3) {
-    for (auto w : v3Rows_) h.why.push_back(w);
     v3(h, np, c);
     return;
   }
@@ -468,6 +467,7 @@ void PollingPlanner::v3(HostPlan& h, const estate::NodePolling& np, const estate
     return;
   }
   // Not read: every field a macro, the strongest level and common protocols.
+  for (auto w : v3Rows_) h.why.push_back(w);
   const std::string name = macroOf(kSecurityName, c), ctx = macroOf(kContextName, c);
   d.securityName = keep(name);
   d.contextName = keep(ctx);

@@ -379,7 +379,9 @@ TEST(ZabbixPolling, LimitationsAndMissingPartsAreNamedOnThePageLinesAndTheRows) 
             "Orion.SNMPv3Credentials could not be read: the account lacks node management.");
   EXPECT_TRUE(noted(hostOf(*p, e, 1), "limitation 3: nodes outside it"));
   EXPECT_TRUE(noted(hostOf(*p, e, 12), "limitation 3"));
-  EXPECT_TRUE(noted(hostOf(*p, e, 5), "Orion.SNMPv3Credentials SNMPv3 details not read"));
+  // Only on the SNMPv3 rows whose details the document lacks.
+  EXPECT_TRUE(noted(hostOf(*p, e, 8), "Orion.SNMPv3Credentials SNMPv3 details not read"));
+  EXPECT_FALSE(noted(hostOf(*p, e, 5), "Orion.SNMPv3Credentials"));
   EXPECT_FALSE(noted(hostOf(*p, e, 2), "Orion.SNMPv3Credentials"));
   EXPECT_TRUE(noted(hostOf(*p, e, 13), "Orion.Nodes.UnManageUntil"));
   EXPECT_FALSE(noted(hostOf(*p, e, 1), "Orion.Nodes.UnManageUntil"));
