@@ -82,37 +82,40 @@ std::string number(std::string_view name) {
 
 class ZabbixMonitoring : public ZabbixServerCase {};
 
-TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
-  const bool v70 = server_.version == "7.0";
-  const auto e = zabbix_test::monitoredEstate();
-  auto p = zabbix::makePlan(
-      e, {.version = v70 ? zabbix::Version::V70 : zabbix::Version::V60, .proxies = true});
-  ASSERT_TRUE(p) << p.error().text;
-  ZabbixApi api(server_);
-  simdjson::dom::parser parser;
+// The proxy groups and proxies of proxies.json made through the API, refs
+// resolved: their IDs by kind and name.
+Ids createProxies(ZabbixApi& api, const std::string& proxies, bool v70) {
   Ids ids;
-
-  // The proxy groups and proxies first: the import names them.
-  const std::string proxies = zabbix::proxiesFile(*p);
+  simdjson::dom::parser parser;
   simdjson::dom::element pf = parser.parse(proxies);
   for (auto g : pf["proxy_groups"].get_array()) {
     auto a = api.tryCall("proxygroup.create", resolved(g, ids));
-    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_TRUE(a.ok) << a.error;
+    if (!a.ok) continue;
     simdjson::dom::parser idp;
     ids[{"proxygroup", text(g, "name")}] =
         std::string(idp.parse(a.result)["proxy_groupids"].at(0).get_string().value());
   }
   for (auto x : pf["proxies"].get_array()) {
     auto a = api.tryCall("proxy.create", resolved(x, ids));
-    ASSERT_TRUE(a.ok) << a.error;
+    EXPECT_TRUE(a.ok) << a.error;
+    if (!a.ok) continue;
     simdjson::dom::parser idp;
     ids[{"proxy", text(x, v70 ? "name" : "host")}] =
         std::string(idp.parse(a.result)["proxyids"].at(0).get_string().value());
   }
-  ASSERT_EQ(zabbix::fileCount(*p), 1u);
-  ASSERT_EQ(api.importFile(zabbix::importFile(e, *p, 1)), "");
+  return ids;
+}
 
-  // Every host as the plan says.
+struct Checked {
+  size_t hosts = 0, proxied = 0, notV2c161 = 0;
+};
+
+// Every host of the plan as host.get shows it: its interface's version, port,
+// community or SNMPv3 fields, and what monitors it.
+Checked expectHostsAsPlanned(ZabbixApi& api, const zabbix::Plan& p, Ids& ids) {
+  const bool v70 = p.version == zabbix::Version::V70;
+  Checked c;
   const std::string got =
       api.call("host.get", v70 ? R"({"output":["host","monitored_by","proxyid","proxy_groupid"],)"
                                  R"("selectInterfaces":["type","port","details"]})"
@@ -121,11 +124,12 @@ TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
   simdjson::dom::parser hp;
   std::map<std::string, simdjson::dom::element> byHost;
   for (auto h : hp.parse(got).get_array()) byHost[text(h, "host")] = h;
-  size_t checked = 0, proxied = 0;
-  for (size_t i : p->hosts) {
-    const HostPlan& h = p->nodes[i];
+  for (const auto& [name, h] : byHost) ids[{"host", name}] = text(h, "hostid");
+  for (size_t i : p.hosts) {
+    const HostPlan& h = p.nodes[i];
     SCOPED_TRACE(std::string(h.host));
-    ASSERT_EQ(byHost.count(std::string(h.host)), 1u);
+    EXPECT_EQ(byHost.count(std::string(h.host)), 1u);
+    if (byHost.count(std::string(h.host)) == 0) continue;
     auto host = byHost[std::string(h.host)];
     simdjson::dom::element iface = host["interfaces"].at(0);
     if (h.iface == zabbix::InterfaceKind::Snmp) {
@@ -161,7 +165,7 @@ TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
       EXPECT_EQ(text(iface, "port"), "10050");
     }
     // Monitored by the plan's proxy or group, or the server.
-    const auto& mp = p->monitoring;
+    const auto& mp = p.monitoring;
     if (v70) {
       if (h.proxyGroup != SIZE_MAX) {
         EXPECT_EQ(text(host, "monitored_by"), "2");
@@ -176,16 +180,30 @@ TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
       const std::string want = h.proxy == SIZE_MAX ? "0" : ids[{"proxy", mp.proxies[h.proxy].name}];
       EXPECT_EQ(text(host, "proxy_hostid"), want);
     }
-    proxied += h.proxy != SIZE_MAX || h.proxyGroup != SIZE_MAX;
-    ++checked;
+    c.proxied += h.proxy != SIZE_MAX || h.proxyGroup != SIZE_MAX;
+    c.notV2c161 += h.snmp.set && (h.snmp.version != 2 || h.snmp.port != "161");
+    ++c.hosts;
   }
-  EXPECT_EQ(checked, 20u);
-  EXPECT_EQ(proxied, 14u);  // engines 2, 3 and 4
+  return c;
+}
+
+TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
+  const bool v70 = server_.version == "7.0";
+  const auto e = zabbix_test::monitoredEstate();
+  auto p = zabbix::makePlan(
+      e, {.version = v70 ? zabbix::Version::V70 : zabbix::Version::V60, .proxies = true});
+  ASSERT_TRUE(p) << p.error().text;
+  ZabbixApi api(server_);
+  // The proxy groups and proxies first: the import names them.
+  Ids ids = createProxies(api, zabbix::proxiesFile(*p), v70);
+  ASSERT_EQ(ids.size(), v70 ? 4u : 3u);
+  ASSERT_EQ(zabbix::fileCount(*p), 1u);
+  ASSERT_EQ(api.importFile(zabbix::importFile(e, *p, 1)), "");
+  const Checked c = expectHostsAsPlanned(api, *p, ids);
+  EXPECT_EQ(c.hosts, 20u);
+  EXPECT_EQ(c.proxied, 14u);  // engines 2, 3 and 4
 
   // The maintenance periods, their hosts resolved by name.
-  const std::string hostids = api.call("host.get", R"({"output":["host"]})");
-  simdjson::dom::parser ip;
-  for (auto h : ip.parse(hostids).get_array()) ids[{"host", text(h, "host")}] = text(h, "hostid");
   const std::string maintenance = zabbix::maintenanceFile(*p);
   simdjson::dom::parser mpr;
   simdjson::dom::element mf = mpr.parse(maintenance);
