@@ -406,7 +406,8 @@ void PollingPlanner::snmp(HostPlan& h, const estate::NodePolling& np) {
   std::string macro = macroOf(kCommunity, c);
   std::string text = c == nullptr ? std::string()
                                   : "the community of Orion's credential " + noteQuote(c->Name) +
-                                        " (ID " + std::to_string(c->ID) + ")";
+                                        " (ID " + std::to_string(c->ID) +
+                                        "): set it once globally (Administration, Macros)";
   d.community = keep(macro);
   count(std::move(macro), std::move(text));
 }
@@ -424,9 +425,16 @@ void PollingPlanner::v3(HostPlan& h, const estate::NodePolling& np, const estate
   if (c != nullptr && !base::trimAsciiSpace(c->UserName).empty()) {
     auth = authProtocolOf(c->AuthenticationMethod);
     priv = privProtocolOf(c->PrivacyMethod);
-    user = safeText(base::replaceInvalidUTF8(c->UserName), Field::Macros);
-    context = safeText(base::replaceInvalidUTF8(c->Context), Field::Macros);
-    if (!auth || !priv) {
+    // Taken as they are or not at all: a user name changed to be safe would
+    // no longer be the agent's.
+    user = c->UserName;
+    context = c->Context;
+    if (!base::validUTF8(user) || !base::validUTF8(context) ||
+        unsafeParts(user, Field::Macros) != 0 || unsafeParts(context, Field::Macros) != 0) {
+      why(h, "SNMPv3 credential " + credential +
+                 ": user name or context holds '{' (Zabbix would read a macro), a control "
+                 "character or invalid UTF-8: every field a macro");
+    } else if (!auth || !priv) {
       why(h, "SNMPv3 credential " + credential + ": " +
                  (!auth ? "authentication method " + noteQuote(c->AuthenticationMethod)
                         : "privacy method " + noteQuote(c->PrivacyMethod)) +
@@ -556,13 +564,6 @@ bool PollingPlanner::notes(std::vector<Note>& macros) {
       n.text = "the community of an Orion credential";
     macros.push_back(std::move(n));
   }
-  if (!macros_.empty())
-    macros.push_back({"(macro contexts)",
-                      "a macro with a context, such as {$SNMP_COMMUNITY:\"name\"}, is set once "
-                      "globally with that context, one per Orion credential, passphrases as "
-                      "secret macros; where a context is not set, Zabbix takes the macro without "
-                      "it",
-                      0});
   macros_.clear();
   return true;
 }

@@ -204,7 +204,7 @@ TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
   ASSERT_EQ(zabbix::fileCount(*p), 1u);
   ASSERT_EQ(api.importFile(zabbix::importFile(e, *p, 1)), "");
   const Checked c = expectHostsAsPlanned(api, *p, ids);
-  EXPECT_EQ(c.hosts, 20u);
+  EXPECT_EQ(c.hosts, 21u);
   EXPECT_EQ(c.proxied, 14u);  // engines 2, 3 and 4
 
   // The maintenance periods, their hosts resolved by name.
@@ -329,7 +329,7 @@ TEST_P(ZabbixMonitoring, AnImportNamingAMissingProxyFailsWhole) {
   auto plain = zabbix::makePlan(e, {.version = version});
   ASSERT_TRUE(plain);
   EXPECT_EQ(api.importFile(zabbix::importFile(e, *plain, 1)), "");
-  EXPECT_EQ(api.count("host.get"), 21);
+  EXPECT_EQ(api.count("host.get"), 22);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ZabbixMonitoring, ::testing::Values("7.0", "6.0"),

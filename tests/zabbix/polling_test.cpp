@@ -187,6 +187,9 @@ const Interface kInterfaces[] = {
     {19, 2, "161", "{$SNMP_COMMUNITY:\"orion-credential-15\"}", "", "", "", "", "", "", "",
      "engine 9 is not among Orion's engines"},
     {20, 0, "", "", "", "", "", "", "", "", "", "no polling facts for this node"},
+    {21, 3, "161", "", "{$SNMPV3_SECURITYNAME:\"v3-brace\"}", "{$SNMPV3_CONTEXTNAME:\"v3-brace\"}",
+     "AUTHPRIV", "SHA1", "{$SNMPV3_AUTHPASS:\"v3-brace\"}", "AES128",
+     "{$SNMPV3_PRIVPASS:\"v3-brace\"}", "user name or context holds '{'"},
 };
 
 TEST(ZabbixPolling, EachNodesInterfaceAsOrionPollsIt) {
@@ -292,7 +295,7 @@ TEST(ZabbixPolling, EnginesBecomeProxiesAndPoolsProxyGroupsIn70) {
     }
     // Engine rows: the hosts of the plan on each.
     ASSERT_EQ(mp.engines.size(), 4u);
-    EXPECT_EQ(mp.engines[0].hosts, 4u);  // 1-4; 20 has no polling row
+    EXPECT_EQ(mp.engines[0].hosts, 5u);  // 1-4, 21; 20 has no polling row
     EXPECT_EQ(mp.engines[1].hosts, 7u);  // 5-9, 13, 14
     EXPECT_EQ(mp.engines[2].hosts, 5u);  // 10, 15-18
     EXPECT_EQ(mp.engines[3].hosts, 2u);
