@@ -150,9 +150,13 @@ std::vector<std::string> partialLines(const estate::Monitoring& m) {
     }
   }
   for (const estate::MissingPart& p : m.Missing) {
-    lines.push_back(
-        base::replaceInvalidUTF8(base::trimAsciiSpace(p.Part)) +
-        " could not be read: " + base::replaceInvalidUTF8(base::trimAsciiSpace(p.Reason)) + ".");
+    // The reason as one clause: without a "not read: " of its own and a
+    // closing full stop.
+    std::string_view why = base::trimAsciiSpace(p.Reason);
+    if (why.starts_with("not read: ")) why.remove_prefix(10);
+    while (why.ends_with('.')) why.remove_suffix(1);
+    lines.push_back(base::replaceInvalidUTF8(base::trimAsciiSpace(p.Part)) +
+                    " could not be read: " + base::replaceInvalidUTF8(why) + ".");
   }
   return lines;
 }
@@ -252,7 +256,8 @@ void PollingPlanner::pools() {
     const std::string pool_ = noteQuote(pool.Name);
     for (size_t r : members) {
       EnginePlan& row = mp.engines[r];
-      if (row.proxy == SIZE_MAX || row.group != SIZE_MAX) continue;
+      // (The first pool's note is kept.)
+      if (row.proxy == SIZE_MAX || row.group != SIZE_MAX || !row.why.empty()) continue;
       ProxyPlan& p = mp.proxies[row.proxy];
       if (!v70) {
         row.why = "in HA pool " + pool_ + ": Zabbix 6.0 has no proxy groups, its own proxy";
@@ -272,7 +277,7 @@ void PollingPlanner::pools() {
     size_t grouped = 0;
     for (size_t r : members) {
       EnginePlan& row = mp.engines[r];
-      if (row.group != SIZE_MAX || !mp.proxies[row.proxy].address.empty()) ++grouped;
+      if (row.group == SIZE_MAX && !mp.proxies[row.proxy].address.empty()) ++grouped;
     }
     if (grouped == 0) continue;
     const size_t g = mp.groups.size();

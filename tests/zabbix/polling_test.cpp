@@ -327,6 +327,35 @@ TEST(ZabbixPolling, EnginesBecomeProxiesAndPoolsProxyGroupsIn70) {
   }
 }
 
+// A pool with the main engine makes no group; an engine already in a group
+// stays in it; an engine without an address a group takes gets no group.
+TEST(ZabbixPolling, PoolsThatMakeNoGroupSaySo) {
+  auto e = zabbix_test::monitoredEstate();
+  (*e.Monitoring->Engines)[1].IP = "";  // poller-east
+  estate::EnginePool withMain, again, noAddress;
+  withMain.ID = 2;
+  withMain.Name = "Main pair";
+  withMain.EngineIDs = {1, 2};
+  again.ID = 3;
+  again.Name = "Again";
+  again.EngineIDs = {3};
+  noAddress.ID = 4;
+  noAddress.Name = "East";
+  noAddress.EngineIDs = {2};
+  e.Monitoring->EnginePools->push_back(withMain);
+  e.Monitoring->EnginePools->push_back(again);
+  e.Monitoring->EnginePools->push_back(noAddress);
+  auto p = makePlan(e, {.version = Version::V70});
+  ASSERT_TRUE(p);
+  const auto& mp = p->monitoring;
+  ASSERT_EQ(mp.groups.size(), 1u);  // West pool alone
+  EXPECT_EQ(mp.engines[1].group, SIZE_MAX);
+  EXPECT_NE(mp.engines[1].why.find("with the main engine"), std::string::npos);
+  EXPECT_EQ(mp.engines[2].group, 0u);
+  EXPECT_EQ(mp.engines[0].proxy, SIZE_MAX);
+  EXPECT_EQ(hostOf(*p, e, 5).proxy, 0u);
+}
+
 TEST(ZabbixPolling, UnmanageWindowsWithAnEndBecomeOnePeriodPerEnd) {
   const auto e = zabbix_test::monitoredEstate();
   auto p = makePlan(e, {.version = Version::V70});
@@ -370,9 +399,10 @@ TEST(ZabbixPolling, ALongWindowIsCutToTheVersionsLongestPeriod) {
 TEST(ZabbixPolling, LimitationsAndMissingPartsAreNamedOnThePageLinesAndTheRows) {
   auto e = zabbix_test::monitoredEstate();
   e.Monitoring->Account->Limitations = {{3, "Vendor = 'Cisco'"}};
-  e.Monitoring->Missing = {{"Orion.SNMPv3Credentials", "the account lacks node management"},
-                           {"Orion.Nodes.UnManageUntil", "no such column"},
-                           {"Orion.Something", "not in this version"}};
+  e.Monitoring->Missing = {
+      {"Orion.SNMPv3Credentials", "not read: the account lacks node management."},
+      {"Orion.Nodes.UnManageUntil", "no such column"},
+      {"Orion.Something", "not in this version"}};
   auto p = makePlan(e, {.version = Version::V70});
   ASSERT_TRUE(p);
   const auto& lines = p->monitoring.partial;
