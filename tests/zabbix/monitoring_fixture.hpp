@@ -8,11 +8,20 @@
 
 #include "base/time.hpp"
 #include "plan_fixture.hpp"
+#include "zabbix/plan.hpp"
 
 namespace zabbix_test {
 
 // 2027-01-02T10:00:00Z, the estate's extraction.
 inline constexpr int64_t kExtracted = 1798884000;
+
+// The plan's options for `version`, hosts naming their proxies or not.
+inline zabbix::PlanOptions planOptions(zabbix::Version version, bool proxies = false) {
+  zabbix::PlanOptions o;
+  o.version = version;
+  o.proxies = proxies;
+  return o;
+}
 
 inline estate::Credential credential(int64_t id, std::string name, std::string type,
                                      std::string user = "", std::string context = "",

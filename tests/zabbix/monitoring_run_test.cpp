@@ -195,7 +195,7 @@ TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
   const bool v70 = server_.version == "7.0";
   const auto e = zabbix_test::monitoredEstate();
   auto p = zabbix::makePlan(
-      e, {.version = v70 ? zabbix::Version::V70 : zabbix::Version::V60, .proxies = true});
+      e, zabbix_test::planOptions(v70 ? zabbix::Version::V70 : zabbix::Version::V60, true));
   ASSERT_TRUE(p) << p.error().text;
   ZabbixApi api(server_);
   // The proxy groups and proxies first: the import names them.
@@ -285,7 +285,7 @@ TEST_P(ZabbixMonitoring, AGeneratedEstateImportsAsThePlanSays) {
   auto e = estate::decodeEstate(small);
   ASSERT_TRUE(e);
   auto p = zabbix::makePlan(
-      *e, {.version = v70 ? zabbix::Version::V70 : zabbix::Version::V60, .proxies = true});
+      *e, zabbix_test::planOptions(v70 ? zabbix::Version::V70 : zabbix::Version::V60, true));
   ASSERT_TRUE(p);
 
   ZabbixApi api(server_);
@@ -321,12 +321,12 @@ TEST_P(ZabbixMonitoring, AGeneratedEstateImportsAsThePlanSays) {
 TEST_P(ZabbixMonitoring, AnImportNamingAMissingProxyFailsWhole) {
   const auto version = server_.version == "7.0" ? zabbix::Version::V70 : zabbix::Version::V60;
   const auto e = zabbix_test::monitoredEstate();
-  auto linked = zabbix::makePlan(e, {.version = version, .proxies = true});
+  auto linked = zabbix::makePlan(e, zabbix_test::planOptions(version, true));
   ASSERT_TRUE(linked);
   ZabbixApi api(server_);
   EXPECT_NE(api.importFile(zabbix::importFile(e, *linked, 1)), "");
   EXPECT_EQ(api.count("host.get"), 1);
-  auto plain = zabbix::makePlan(e, {.version = version});
+  auto plain = zabbix::makePlan(e, zabbix_test::planOptions(version));
   ASSERT_TRUE(plain);
   EXPECT_EQ(api.importFile(zabbix::importFile(e, *plain, 1)), "");
   EXPECT_EQ(api.count("host.get"), 22);

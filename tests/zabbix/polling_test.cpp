@@ -195,7 +195,7 @@ const Interface kInterfaces[] = {
 TEST(ZabbixPolling, EachNodesInterfaceAsOrionPollsIt) {
   const auto e = zabbix_test::monitoredEstate();
   for (Version v : {Version::V70, Version::V60}) {
-    auto p = makePlan(e, {.version = v});
+    auto p = makePlan(e, zabbix_test::planOptions(v));
     ASSERT_TRUE(p) << p.error().text;
     for (const Interface& want : kInterfaces) {
       SCOPED_TRACE(want.id);
@@ -216,7 +216,9 @@ TEST(ZabbixPolling, EachNodesInterfaceAsOrionPollsIt) {
         EXPECT_EQ(d.privProtocol, want.priv);
         EXPECT_EQ(d.privPassphrase, want.privPass);
       }
-      if (*want.note != '\0') EXPECT_TRUE(noted(h, want.note)) << testing::PrintToString(h.why);
+      if (*want.note != '\0') {
+        EXPECT_TRUE(noted(h, want.note)) << testing::PrintToString(h.why);
+      }
     }
     EXPECT_EQ(hostOf(*p, e, 11).iface, InterfaceKind::Agent);
     // The macros to set: one per credential context, the plain one for the rest.
@@ -226,14 +228,16 @@ TEST(ZabbixPolling, EachNodesInterfaceAsOrionPollsIt) {
                           "{$SNMPV3_PRIVPASS:\"v3-ops\"}", "{$SNMPV3_SECURITYNAME:\"v3-locked\"}"})
       EXPECT_NE(std::find(subjects.begin(), subjects.end(), m), subjects.end()) << m;
     for (const Note& n : p->macros) {
-      if (n.subject == "{$SNMP_COMMUNITY:\"site-a\"}") EXPECT_EQ(n.hosts, 5u);  // 2, 13-16
+      if (n.subject == "{$SNMP_COMMUNITY:\"site-a\"}") {
+        EXPECT_EQ(n.hosts, 5u);  // 2, 13-16
+      }
     }
   }
 }
 
 TEST(ZabbixPolling, TheImportFileAndMappingWriteTheInterface) {
   const auto e = zabbix_test::monitoredEstate();
-  auto p = makePlan(e, {.version = Version::V70});
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   const std::string file = importFile(e, *p, 1);
   simdjson::dom::parser parser;
@@ -270,7 +274,7 @@ TEST(ZabbixPolling, EnginesBecomeProxiesAndPoolsProxyGroupsIn70) {
   for (Version v : {Version::V70, Version::V60}) {
     SCOPED_TRACE(versionText(v));
     const bool v70 = v == Version::V70;
-    auto p = makePlan(e, {.version = v, .proxies = true});
+    auto p = makePlan(e, zabbix_test::planOptions(v, true));
     ASSERT_TRUE(p);
     const auto& mp = p->monitoring;
     ASSERT_EQ(mp.proxies.size(), 3u);
@@ -278,7 +282,9 @@ TEST(ZabbixPolling, EnginesBecomeProxiesAndPoolsProxyGroupsIn70) {
     EXPECT_EQ(mp.proxies[1].name, "poller-west-a");
     EXPECT_EQ(mp.proxies[2].name, "poller-west-b");
     ASSERT_EQ(mp.groups.size(), v70 ? 1u : 0u);
-    if (v70) EXPECT_EQ(mp.groups[0].name, "West pool");
+    if (v70) {
+      EXPECT_EQ(mp.groups[0].name, "West pool");
+    }
     const Want wants[] = {
         {1, "", ""},
         {5, "poller-east", ""},
@@ -345,7 +351,7 @@ TEST(ZabbixPolling, PoolsThatMakeNoGroupSaySo) {
   e.Monitoring->EnginePools->push_back(withMain);
   e.Monitoring->EnginePools->push_back(again);
   e.Monitoring->EnginePools->push_back(noAddress);
-  auto p = makePlan(e, {.version = Version::V70});
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   const auto& mp = p->monitoring;
   ASSERT_EQ(mp.groups.size(), 1u);  // West pool alone
@@ -358,7 +364,7 @@ TEST(ZabbixPolling, PoolsThatMakeNoGroupSaySo) {
 
 TEST(ZabbixPolling, UnmanageWindowsWithAnEndBecomeOnePeriodPerEnd) {
   const auto e = zabbix_test::monitoredEstate();
-  auto p = makePlan(e, {.version = Version::V70});
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   const auto& ms = p->monitoring.maintenances;
   ASSERT_EQ(ms.size(), 2u);
@@ -386,7 +392,7 @@ TEST(ZabbixPolling, ALongWindowIsCutToTheVersionsLongestPeriod) {
     if (np.NodeID == 15)
       np.UnmanageUntil = base::formatRFC3339(base::Time{zabbix_test::kExtracted + 2000 * 86400});
   }
-  auto p = makePlan(e, {.version = Version::V70});
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   simdjson::dom::parser parser;
   const std::string text = maintenanceFile(*p);
@@ -403,7 +409,7 @@ TEST(ZabbixPolling, LimitationsAndMissingPartsAreNamedOnThePageLinesAndTheRows) 
       {"Orion.SNMPv3Credentials", "not read: the account lacks node management."},
       {"Orion.Nodes.UnManageUntil", "no such column"},
       {"Orion.Something", "not in this version"}};
-  auto p = makePlan(e, {.version = Version::V70});
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   const auto& lines = p->monitoring.partial;
   ASSERT_EQ(lines.size(), 4u);
@@ -424,9 +430,9 @@ TEST(ZabbixPolling, LimitationsAndMissingPartsAreNamedOnThePageLinesAndTheRows) 
 
 TEST(ZabbixPolling, WithoutTheMemberNothingChanges) {
   auto e = zabbix_test::monitoredEstate();
-  auto with = makePlan(e, {.version = Version::V70, .proxies = true});
+  auto with = makePlan(e, zabbix_test::planOptions(Version::V70, true));
   e.Monitoring.reset();
-  auto without = makePlan(e, {.version = Version::V70, .proxies = true});
+  auto without = makePlan(e, zabbix_test::planOptions(Version::V70, true));
   ASSERT_TRUE(with && without);
   EXPECT_FALSE(without->monitoring.present);
   for (const HostPlan& h : without->nodes) {
