@@ -16,6 +16,7 @@
 #include "zabbix/poll_method.hpp"
 #include "zabbix/poller_thresholds.hpp"
 #include "zabbix/poller_values.hpp"
+#include "zabbix/polling_planner.hpp"
 #include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
 
@@ -127,6 +128,9 @@ struct Planner {
   size_t esxiLeftOut = 0, esxiTagged = 0;
 
   HostTexts scratch;  // one host's tags and inventory, made to learn what they change
+
+  // The document's monitoring facts (zabbix/polling_planner.hpp).
+  PollingPlanner polling{e, o, plan};
 
   // --- Helpers of the steps.
 
@@ -499,6 +503,7 @@ struct Planner {
     plan.hosts.reserve(e.Nodes->size());
     for (size_t i = 0; i < e.Nodes->size(); ++i) {
       node(i);
+      polling.host(plan.nodes.back(), (*e.Nodes)[i]);
       if (!hostOf.empty()) {
         auto it = hostOf.find((*e.Nodes)[i].ID);
         if (it != hostOf.end() && it->second == SIZE_MAX) it->second = i;
@@ -824,7 +829,7 @@ struct Planner {
   // limited to what Orion monitored (zabbix/host_macros.hpp).
   void monitoring() {
     if (!e.Monitoring) return;
-    plan.monitoring.facts = true;
+    plan.macroCounts.facts = true;
     auto byNode = [](const auto* a, const auto* b) { return a->NodeID < b->NodeID; };
     std::vector<const estate::Interface*> interfaces;
     if (e.Interfaces) {
@@ -903,16 +908,16 @@ struct Planner {
         why(h, std::move(note));
         h.notCarried.push_back(h.why.back());
       }
-      if (made.thresholds) ++plan.monitoring.thresholdHosts;
-      if (made.interfaceFilter) ++plan.monitoring.interfaceFilterHosts;
-      if (made.fsFilter) ++plan.monitoring.fsFilterHosts;
-      if (!h.notCarried.empty()) ++plan.monitoring.notCarriedHosts;
+      if (made.thresholds) ++plan.macroCounts.thresholdHosts;
+      if (made.interfaceFilter) ++plan.macroCounts.interfaceFilterHosts;
+      if (made.fsFilter) ++plan.macroCounts.fsFilterHosts;
+      if (!h.notCarried.empty()) ++plan.macroCounts.notCarriedHosts;
     }
   }
 
   // Step 7: the macros to set and the work left, with the hosts each concerns.
   void notes() {
-    if (snmpHosts > 0)
+    if (snmpHosts > 0 && !polling.notes(plan.macros))
       plan.macros.push_back(
           {std::string(kCommunityMacro),
            "the community of every SNMP interface (Orion's are not in the document): set it "
@@ -996,6 +1001,7 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   p.linkPollers();
   p.monitoring();
   p.notes();
+  p.polling.finish();
   return std::move(p.plan);
 }
 

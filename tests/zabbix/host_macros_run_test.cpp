@@ -71,7 +71,7 @@ std::map<std::string, MacroSet> planMacros(const estate::Estate& e, const zabbix
 // mapping.csv what no macro carries; a document without the facts gets none.
 TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarries) {
   support::TempDir dir;
-  estate::Estate e = zabbix_test::monitoredEstate();
+  estate::Estate e = zabbix_test::macrosEstate();
   support::writeFile(dir.file("estate.json"), estate::encodeEstate(e));
   for (const char* version : {"7.0", "6.0"}) {
     SCOPED_TRACE(version);
@@ -120,7 +120,7 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
       EXPECT_NE(mapping.find(said), std::string::npos) << said << "\n" << mapping;
     // The page counts the hosts and lists those with something no macro carries.
     const std::string page = support::readFile(out + "/estate-report.html");
-    const zabbix::MonitoringCounts& c = plan->monitoring;
+    const zabbix::MonitoringCounts& c = plan->macroCounts;
     EXPECT_EQ(c.thresholdHosts, 6u);
     EXPECT_EQ(c.interfaceFilterHosts, 5u);
     EXPECT_EQ(c.fsFilterHosts, 2u);
@@ -254,7 +254,7 @@ class ZabbixHostMacrosImport : public ZabbixServerCase {
 
 TEST_P(ZabbixHostMacrosImport, EveryHostHoldsThePlansMacrosEachOneOfItsTemplates) {
   // (edge-1's filter is 2,048 characters long: the server keeps it whole.)
-  EXPECT_EQ(importAndCheck(zabbix_test::monitoredEstate(), "monitored", false), 7u);
+  EXPECT_EQ(importAndCheck(zabbix_test::macrosEstate(), "monitored", false), 7u);
   // Every family's templates, with every threshold and filter to carry.
   const size_t vendors = importAndCheck(vendorsWithFacts(), "vendors", false);
   EXPECT_GT(vendors, support::vendorKinds().size() / 2);
@@ -263,7 +263,7 @@ TEST_P(ZabbixHostMacrosImport, EveryHostHoldsThePlansMacrosEachOneOfItsTemplates
 // With --zabbix-agents, the WMI node is on Windows by Zabbix agent: its file
 // systems by drive, its disk macros by label and drive in 7.0.
 TEST_P(ZabbixHostMacrosImport, AgentTemplatesTakeTheirOwnFileSystemNames) {
-  EXPECT_EQ(importAndCheck(zabbix_test::monitoredEstate(), "agents", true), 7u);
+  EXPECT_EQ(importAndCheck(zabbix_test::macrosEstate(), "agents", true), 7u);
   support::ZabbixApi api(server_);
   const std::string wmi =
       api.call("host.get",

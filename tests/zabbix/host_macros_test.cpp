@@ -505,9 +505,9 @@ TEST(ZabbixHostMacros, ThePlanGivesEachHostItsOwnFacts) {
       b.notCarried[0],
       "threshold \"Interfaces.Stats.PercentUtilization\" of interface 3 not carried: no stock "
       "template has a macro for it");
-  EXPECT_EQ(plan->monitoring.thresholdHosts, 2u);
-  EXPECT_EQ(plan->monitoring.interfaceFilterHosts, 2u);
-  EXPECT_EQ(plan->monitoring.notCarriedHosts, 2u);  // a: its CPU warning level
+  EXPECT_EQ(plan->macroCounts.thresholdHosts, 2u);
+  EXPECT_EQ(plan->macroCounts.interfaceFilterHosts, 2u);
+  EXPECT_EQ(plan->macroCounts.notCarriedHosts, 2u);  // a: its CPU warning level
   EXPECT_TRUE(plan->nodes[2].macros.empty());
 }
 
