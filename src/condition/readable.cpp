@@ -154,7 +154,6 @@ Expr expression(const Node& e) {
   return Expr{s, {}};
 }
 
-// "PT2M" as "2 min", "PT1H30M" as "1 h 30 min"; other forms as written.
 std::string duration(std::string_view iso) {
   if (!iso.starts_with("PT") || iso.size() < 4) return std::string(iso);
   std::string out;
@@ -207,6 +206,14 @@ std::string chain(const Chain& c) {
 }
 
 }  // namespace
+
+std::string renderNode(const Node& n) {
+  return expression(n).text;
+}
+
+std::string durationText(std::string_view iso) {
+  return duration(iso);
+}
 
 std::optional<std::string> renderCondition(std::string_view text) {
   auto start = markupStart(text);

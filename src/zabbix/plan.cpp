@@ -749,6 +749,7 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   p.nodes();
   p.linkPollers();
   p.notes();
+  p.plan.alerts = placeAlerts(e, p.plan, o.actionsEnabled);
   return std::move(p.plan);
 }
 

@@ -19,6 +19,7 @@
 
 #include "base/error.hpp"
 #include "estate/document.hpp"
+#include "zabbix/alerts.hpp"
 #include "zabbix/families.hpp"
 #include "zabbix/host_texts.hpp"
 #include "zabbix/rule_file.hpp"
@@ -116,6 +117,7 @@ struct Plan {
   std::vector<PollerPlan> pollers;
   std::vector<Note> pollersListed;  // custom pollers not translated
   std::vector<Note> macros;         // macros and credentials to set
+  Alerts alerts;                    // the alert definitions in Zabbix's terms
   // The texts the plan's views show that are not the estate's own: names
   // made, reasons, texts made valid UTF-8. (Elements of this set keep their
   // place when it grows or moves.)
@@ -136,6 +138,9 @@ struct PlanOptions {
   // WMI and agent nodes get their agent template (else ICMP Ping alone until
   // an agent is deployed).
   bool agents = false;
+  // The actions made from alert definitions are enabled (else written
+  // disabled, so that Orion and Zabbix do not both notify).
+  bool actionsEnabled = false;
 };
 
 // The plan for `e`. Refuses a redacted estate (its keyed tokens are neither
