@@ -240,7 +240,8 @@ std::optional<Chain> markup(std::string_view text, size_t depth, Item* single) {
 // --- SQL-like text ------------------------------------------------------------
 
 // "Nodes.Status" as "Orion.Nodes|Status", "Nodes.CustomProperties.City" as
-// "Orion.NodesCustomProperties|City", a bare "Status" as "|Status".
+// "Orion.NodesCustomProperties|City|CustomProperties" (as the markup writes
+// it), a bare "Status" as "|Status".
 std::string textField(std::string_view word) {
   std::vector<std::string_view> parts;
   size_t from = 0;
@@ -254,7 +255,7 @@ std::string textField(std::string_view word) {
   if (parts.size() >= 3 && parts[1] == "CustomProperties") {
     std::string out = "Orion." + std::string(parts[0]) + "CustomProperties|";
     for (size_t i = 2; i < parts.size(); ++i) out += (i > 2 ? "." : "") + std::string(parts[i]);
-    return out;
+    return out + "|CustomProperties";
   }
   std::string out = "Orion.";
   for (size_t i = 0; i + 1 < parts.size(); ++i) out += (i > 0 ? "." : "") + std::string(parts[i]);

@@ -6,7 +6,7 @@
 // events, optionally narrowed by a scope and held for a sustain time. SQL-like
 // text is read into the same expression nodes (one item), its fields written as
 // the markup writes them ("Nodes.CustomProperties.City" as
-// "Orion.NodesCustomProperties|City").
+// "Orion.NodesCustomProperties|City|CustomProperties").
 #pragma once
 
 #include <optional>

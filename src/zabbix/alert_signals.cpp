@@ -124,9 +124,11 @@ constexpr SignalRow kSignals[] = {
 
 // The signals of the stock templates tarnwick links, one letter each: D node
 // down, I interface down, V volume space, C CPU, M memory, R response time,
-// L packet loss, B node rebooted, U interface utilization; "-": not in that
-// version. Read from the stock trigger lists by item key and tag (the tests
-// check it against them); in name order.
+// L packet loss, B node rebooted, U interface utilization; in lower case when
+// the template's trigger reads a threshold macro of its own rather than the
+// signal's ({$JUNIPER.MX.ICMP_LOSS_WARN}, {$VFS.FS.FREE.MIN.CRIT}); "-": not
+// in that version. Read from the stock trigger and macro lists by item key
+// and tag (the tests check it against them); in name order.
 struct TemplateRow {
   std::string_view name, v70, v60;
 };
@@ -137,7 +139,7 @@ constexpr TemplateRow kTemplates[] = {
     {"Aruba CX 8300s by SNMP", "DIRLBU", "-"},
     {"Brocade FC by SNMP", "DICMRLBU", "DICMRLBU"},
     {"Brocade_Foundry Stackable by SNMP", "DICMRLBU", "DICMRLBU"},
-    {"Check Point Next Generation Firewall by SNMP", "DIVCMRLBU", "-"},
+    {"Check Point Next Generation Firewall by SNMP", "DIvCMRLBu", "-"},
     {"Ciena 3906 by SNMP", "DIRLBU", "-"},
     {"Cisco ASAv by SNMP", "", ""},
     {"Cisco IOS by SNMP", "DICMRLBU", "DICMRLBU"},
@@ -171,11 +173,11 @@ constexpr TemplateRow kTemplates[] = {
     {"IBM IMM by SNMP", "DRLB", "DRLB"},
     {"ICMP Ping", "DRL", "DRL"},
     {"Intel_Qlogic Infiniband by SNMP", "DIRLBU", "DIRLBU"},
-    {"Juniper MX by SNMP", "DRLB", "-"},
+    {"Juniper MX by SNMP", "DrlB", "-"},
     {"Juniper by SNMP", "DICMRLBU", "DICMRLBU"},
     {"Linux by SNMP", "DIVCMRLBU", "DIVCMRLBU"},
     {"Linux by Zabbix agent", "VCBU", "VCBU"},
-    {"Mellanox by SNMP", "DIVCMRLBU", "DIVCMRLBU"},
+    {"Mellanox by SNMP", "DIvCMRLBu", "DIVCMRLBU"},
     {"Mikrotik by SNMP", "DIVCMRLBU", "DIVCMRLBU"},
     {"Morningstar ProStar MPPT by SNMP", "B", "B"},
     {"Morningstar ProStar PWM by SNMP", "B", "B"},
@@ -191,7 +193,7 @@ constexpr TemplateRow kTemplates[] = {
     {"PFSense by SNMP", "I", "I"},
     {"QTech QSW by SNMP", "DICMRLBU", "DICMRLBU"},
     {"Squid by SNMP", "", ""},
-    {"Stormshield SNS by SNMP", "DRL", "-"},
+    {"Stormshield SNS by SNMP", "Drl", "-"},
     {"Supermicro Aten by SNMP", "DRLB", "DRLB"},
     {"TP-LINK by SNMP", "DICMRLBU", "DICMRLBU"},
     {"TrueNAS CORE by SNMP", "DICMRLBU", "-"},
@@ -235,17 +237,32 @@ const SignalRow& signalRow(Signal s) {
   return kNone;
 }
 
-uint32_t templateSignals(std::string_view name, Version v) {
+namespace {
+
+uint32_t letters(std::string_view name, Version v, bool macroOnly) {
   auto it = std::lower_bound(std::begin(kTemplates), std::end(kTemplates), name,
                              [](const TemplateRow& r, std::string_view n) { return r.name < n; });
   if (it == std::end(kTemplates) || it->name != name) return 0;
   uint32_t out = 0;
   for (char c : v == Version::V70 ? it->v70 : it->v60) {
+    const bool own = c >= 'a' && c <= 'z';
+    if (own && macroOnly) continue;
+    const char upper = own ? char(c - 'a' + 'A') : c;
     for (const auto& [letter, signal] : kLetters) {
-      if (letter == c) out |= 1u << unsigned(signal);
+      if (letter == upper) out |= 1u << unsigned(signal);
     }
   }
   return out;
+}
+
+}  // namespace
+
+uint32_t templateSignals(std::string_view name, Version v) {
+  return letters(name, v, false);
+}
+
+uint32_t templateMacroSignals(std::string_view name, Version v) {
+  return letters(name, v, true);
 }
 
 std::string_view orionSeverityName(int64_t severity) {

@@ -78,6 +78,9 @@ const SignalRow& signalRow(Signal s);
 // one bit per Signal (1 << int(Signal)); 0 for a template the table does not
 // know (the site's own templates).
 uint32_t templateSignals(std::string_view name, Version v);
+// Of those, the signals whose trigger reads the signal's own threshold macro
+// (the others read a macro of the template's own: none is set for them).
+uint32_t templateMacroSignals(std::string_view name, Version v);
 
 // Orion's severity (0 Informational, 1 Warning, 2 Critical, 3 Serious,
 // 4 Notice) as its word and as a Zabbix trigger severity (Information 1,

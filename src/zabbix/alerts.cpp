@@ -551,6 +551,7 @@ AlertReading readAlert(const estate::Alert& a, bool history) {
       continue;
     }
     if (found.signal != Signal::None && found.signal != t.signal) {
+      r.signal = found.signal;
       notTranslated(r, "it watches two things at once (" +
                            std::string(signalRow(found.signal).name) + " and " +
                            std::string(signalRow(t.signal).name) + ")");
@@ -558,6 +559,7 @@ AlertReading readAlert(const estate::Alert& a, bool history) {
     }
     if (found.signal == t.signal && t.signal != Signal::ComponentDown) {
       // A second test of the same signal (a band): not one threshold.
+      r.signal = t.signal;
       notTranslated(r, "it tests " + std::string(signalRow(t.signal).name) +
                            " twice: a band has no stock trigger");
       return r;
@@ -650,13 +652,18 @@ bool stricter(std::string_view a, std::string_view b) {
 Alerts placeAlerts(const estate::Estate& e, const Plan& p, bool actionsEnabled) {
   Alerts out;
   out.actionsEnabled = actionsEnabled;
-  if (!e.AlertDefinitions) return out;
-  // The Orion group names of each node, through the plan's host groups.
-  std::map<int64_t, std::vector<std::string_view>> groupNames;
+  if (!e.AlertDefinitions || !e.Nodes) return out;
+  // The Orion group names of each node (its group IDs, as the plan reads them).
+  std::map<int64_t, std::string_view> groupName;
   if (e.Groups) {
-    for (const auto& g : *e.Groups) {
-      if (!g.MemberNodeIDs) continue;
-      for (int64_t id : *g.MemberNodeIDs) groupNames[id].push_back(g.Name);
+    for (const auto& g : *e.Groups) groupName.emplace(g.ID, g.Name);
+  }
+  std::map<int64_t, std::vector<std::string_view>> groupNames;
+  for (const auto& n : *e.Nodes) {
+    if (!n.GroupIDs) continue;
+    for (int64_t id : *n.GroupIDs) {
+      auto it = groupName.find(id);
+      if (it != groupName.end()) groupNames[n.ID].push_back(it->second);
     }
   }
   static const std::vector<std::string_view> kNoGroups;
@@ -690,12 +697,18 @@ Alerts placeAlerts(const estate::Estate& e, const Plan& p, bool actionsEnabled) 
         ap.hosts.push_back(k);
       }
       // The hosts whose templates watch the signal.
-      std::vector<size_t> covered;
+      // Of those, the hosts whose trigger reads the signal's own macro.
+      std::vector<size_t> covered, readsMacro;
+      const uint32_t bit = 1u << unsigned(r.signal);
       for (size_t k : ap.hosts) {
-        uint32_t bits = 0;
-        for (auto t : p.nodes[k].templates) bits |= templateSignals(t, p.version);
-        if (bits & (1u << unsigned(r.signal))) {
+        uint32_t bits = 0, macroBits = 0;
+        for (auto t : p.nodes[k].templates) {
+          bits |= templateSignals(t, p.version);
+          macroBits |= templateMacroSignals(t, p.version);
+        }
+        if (bits & bit) {
           covered.push_back(k);
+          if (macroBits & bit) readsMacro.push_back(k);
         } else {
           ++ap.uncovered;
         }
@@ -722,7 +735,12 @@ Alerts placeAlerts(const estate::Estate& e, const Plan& p, bool actionsEnabled) 
           return s.kind == ScopeKind::None;
         });
         if (!r.candidate && whole) {
-          for (size_t k : covered) settings[{k, ap.macro}].push_back({d, r.macroValue});
+          for (size_t k : readsMacro) settings[{k, ap.macro}].push_back({d, r.macroValue});
+          if (readsMacro.size() < covered.size())
+            ap.reading.why.push_back(std::to_string(covered.size() - readsMacro.size()) +
+                                     " hosts' templates read a threshold macro of their own for " +
+                                     std::string(row.name) + ": set it by hand (" + r.macroValue +
+                                     " in " + ap.macro + "'s unit)");
         } else {
           ap.reading.why.push_back(
               "its macro " + ap.macro + " = " + r.macroValue + " is not set: " +
@@ -780,7 +798,9 @@ Alerts placeAlerts(const estate::Estate& e, const Plan& p, bool actionsEnabled) 
                     std::string_view tail = path;
                     size_t slash = tail.rfind('/');
                     if (slash != std::string_view::npos) tail.remove_prefix(slash + 1);
-                    if (same(tail, v)) paths.insert(path);
+                    std::string name = v;
+                    std::replace(name.begin(), name.end(), '/', '_');
+                    if (same(tail, name)) paths.insert(path);
                   }
                 }
               }

@@ -42,7 +42,8 @@ TEST(ConditionTree, TextConditionsReadIntoTheMarkupsNodes) {
       {"Nodes.Status = 2", "=(Orion.Nodes|Status, '2')"},
       {"  Nodes.Status=2  ", "=(Orion.Nodes|Status, '2')"},
       {"Nodes.Status = 2 AND Nodes.CustomProperties.City = 'Leeds'",
-       "AND(=(Orion.Nodes|Status, '2'), =(Orion.NodesCustomProperties|City, 'Leeds'))"},
+       "AND(=(Orion.Nodes|Status, '2'), =(Orion.NodesCustomProperties|City|CustomProperties, "
+       "'Leeds'))"},
       {"Volumes.VolumePercentUsed >= 95 AND Volumes.VolumeType = 'Fixed Disk'",
        "AND(>=(Orion.Volumes|VolumePercentUsed, '95'), =(Orion.Volumes|VolumeType, 'Fixed "
        "Disk'))"},
