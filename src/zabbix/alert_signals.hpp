@@ -4,27 +4,26 @@
 // they read and its unit), the signals each stock template's triggers watch,
 // and Orion's severities in Zabbix's terms.
 //
-// | signal         | Orion field (object)                       | item key, tag                  |
-// stock trigger names hold        | macro (unit)                        |
-// |----------------|--------------------------------------------|--------------------------------|---------------------------------|-------------------------------------|
-// | node down      | Nodes.Status = 2 (Node)                    | icmpping, scope=availability   |
-// "Unavailable by ICMP ping"      | -                                   | | interface down |
-// Interfaces.Status / OperStatus = 2         | net.if.status, scope=availab.  | "Link down" | - |
-// | volume space   | Volumes.VolumePercentUsed >, PercentAvail. <| vfs.fs...pused, scope=capacity |
-// "Space is (critically) low"    | {$VFS.FS.PUSED.MAX.CRIT}/WARN (% used) | | CPU            |
-// Nodes.CPULoad >                            | system.cpu.util                | "High CPU
-// utilization"          | {$CPU.UTIL.CRIT} (%)                | | memory         |
-// Nodes.PercentMemoryUsed >                  | vm.memory.util                 | "High memory
-// utilization"       | {$MEMORY.UTIL.MAX} (%)              | | response time  | Nodes.ResponseTime
-// / AvgResponseTime > (ms)| icmppingsec                    | "High ICMP ping response time"  |
-// {$ICMP_RESPONSE_TIME_WARN} (s)      | | packet loss    | Nodes.PercentLoss > | icmppingloss |
-// "High ICMP ping loss"           | {$ICMP_LOSS_WARN} (%)               | | node rebooted  | event:
-// Nodes.LastBoot updated              | *uptime*, scope=notice         | "has been restarted" | - |
-// | interface use  | Interfaces.In/Out/PercentUtil >            | net.if.in / net.if.out         |
-// "High bandwidth usage"          | {$IF.UTIL.MAX} (%)                  | | component down | APM
-// components (Application, Component...) | none                           | - | not translated | |
-// poller value   | custom poller statuses                     | none                           | -
-// | not translated                      |
+// The signals (Orion's field -> the stock triggers' item key and tag -> the
+// threshold macro and its unit):
+// - node down: Nodes.Status = 2 -> icmpping, scope=availability
+//   ("Unavailable by ICMP ping")
+// - interface down: Interfaces.Status or OperStatus = 2 -> net.if.status,
+//   scope=availability ("Link down")
+// - volume space: Volumes.VolumePercentUsed > N or VolumePercentAvailable < N
+//   -> vfs.fs...pused, scope=capacity ("Space is low", "Space is critically
+//   low") -> {$VFS.FS.PUSED.MAX.CRIT} or .WARN, percent used
+// - CPU: Nodes.CPULoad > N -> system.cpu.util -> {$CPU.UTIL.CRIT}, percent
+// - memory: Nodes.PercentMemoryUsed > N -> vm.memory.util -> {$MEMORY.UTIL.MAX}
+// - response time: Nodes.ResponseTime or AvgResponseTime > N ms -> icmppingsec
+//   -> {$ICMP_RESPONSE_TIME_WARN}, seconds
+// - packet loss: Nodes.PercentLoss > N -> icmppingloss -> {$ICMP_LOSS_WARN}
+// - node rebooted: the event "Nodes.LastBoot updated" -> system.hw.uptime,
+//   system.net.uptime, scope=notice ("has been restarted")
+// - interface utilization: Interfaces.InPercentUtil, OutPercentUtil > N ->
+//   net.if.in, net.if.out ("High bandwidth usage") -> {$IF.UTIL.MAX}
+// - component down (APM) and custom poller value: no stock trigger; not
+//   translated, with the reason.
 #pragma once
 
 #include <cstdint>
