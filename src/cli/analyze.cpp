@@ -27,8 +27,9 @@ struct AnalyzeOptions {
   bool html = false;    // also write the HTML page
   bool zabbix = false;  // also write the Zabbix import files into <out>/zabbix
   std::string zabbixVersion = "7.0";
-  std::string zabbixTemplates;  // the site's template rules; empty: none
-  bool zabbixAgents = false;    // WMI and agent nodes get their agent template
+  std::string zabbixTemplates;        // the site's template rules; empty: none
+  bool zabbixAgents = false;          // WMI and agent nodes get their agent template
+  bool zabbixActionsEnabled = false;  // the actions of the alert definitions are enabled
 };
 
 // The most bytes of the estate read whole: estate::kLongestWholeText, or a
@@ -50,6 +51,7 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // The option's check took only a version of the table.
   zo.version = zabbix::versionOf(o.zabbixVersion).value_or(zabbix::Version::V70);
   zo.agents = o.zabbixAgents;
+  zo.actionsEnabled = o.zabbixActionsEnabled;
   if (o.zabbix && !o.zabbixTemplates.empty()) {
     auto rules = zabbix::readRules(o.zabbixTemplates);
     if (!rules) return rules.error();
@@ -142,6 +144,10 @@ std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome) {
   cmd->add_flag("--zabbix-agents", opts->zabbixAgents,
                 "link WMI and agent nodes to Windows/Linux by Zabbix agent (the agent is "
                 "deployed); without it they get ICMP Ping only")
+      ->needs(zabbixFlag);
+  cmd->add_flag("--zabbix-actions-enabled", opts->zabbixActionsEnabled,
+                "write the actions made from alert definitions (zabbix/actions.json) enabled; "
+                "without it they are disabled, so that Orion and Zabbix do not both notify")
       ->needs(zabbixFlag);
   cmd->callback([outcome, opts] { *outcome = runAnalyze(*opts); });
   return cmd;

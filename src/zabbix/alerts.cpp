@@ -500,8 +500,11 @@ AlertReading readAlert(const estate::Alert& a, bool history) {
   AlertReading r;
   if (!a.Enabled) {
     r.candidate = true;
+    r.why.emplace_back("disabled in Orion: carried disabled, a candidate not to migrate");
   } else if (history && a.FireCount12Months == 0) {
     r.candidate = true;
+    r.why.emplace_back(
+        "no trigger event in the last 12 months: carried disabled, a candidate not to migrate");
   }
   if (!a.TriggerConditions || a.TriggerConditions->empty()) {
     notTranslated(r, "the estate holds no trigger condition for it");

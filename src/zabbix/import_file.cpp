@@ -243,6 +243,21 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
     w.endObject();
   }
   w.endArray();
+  // The thresholds of the alert definitions that reach this host.
+  if (auto macros = macrosOf(p.alerts, h.node); !macros.empty()) {
+    w.key("macros");
+    w.beginArray();
+    for (const AlertMacro* m : macros) {
+      const estate::Alert& a = (*e.AlertDefinitions)[p.alerts.alerts[m->alert].definition];
+      w.beginObject();
+      member(w, "macro", m->macro);
+      member(w, "value", m->value);
+      member(w, "description",
+             safeText("Orion alert " + std::to_string(a.ID) + ": " + a.Name, Field::Macros));
+      w.endObject();
+    }
+    w.endArray();
+  }
   // Automatic: the fields written here stay, and those the templates' items
   // fill (serial, model, OS, contact) are filled.
   member(w, "inventory_mode", "AUTOMATIC");

@@ -98,8 +98,9 @@ TEST(AlertSignals, TheTemplateTableIsWhatTheStockTriggersWatch) {
         for (auto w : r.names) named = named || (!w.empty() && t.name.find(w) != std::string::npos);
         EXPECT_TRUE(named) << t.templateName << ": " << t.name;
         EXPECT_GE(t.priority, r.lowestPriority) << t.templateName << ": " << t.name;
-        if (s == Signal::VolumeSpace && t.name.find("critically") != std::string::npos)
+        if (s == Signal::VolumeSpace && t.name.find("critically") != std::string::npos) {
           EXPECT_GE(t.priority, 3) << t.name;
+        }
       }
     }
     std::map<std::string, std::set<std::string>> macros;

@@ -11,7 +11,9 @@
 
 #include "plan_fixture.hpp"
 #include "support/run.hpp"
+#include "zabbix/actions_file.hpp"
 #include "zabbix/alerts.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/plan.hpp"
 
 namespace {
@@ -193,8 +195,9 @@ TEST(AlertReading, EveryConditionOfTheCorpus) {
   // Every file of the corpus is in one of the tables.
   for (const auto& entry : std::filesystem::directory_iterator(dir + "/alert-conditions")) {
     const std::string name = entry.path().filename().string();
-    if (name.ends_with(".xml") || name.ends_with(".txt"))
+    if (name.ends_with(".xml") || name.ends_with(".txt")) {
       EXPECT_TRUE(seen.contains(name)) << name << " is in no case of this table";
+    }
   }
 }
 
@@ -507,4 +510,54 @@ TEST(AlertPlacement, MacrosOnExactlyTheHostsInScopeAndConflictsListed) {
   EXPECT_NE(whyText(a[6].reading).find("its scope is not carried whole"), std::string::npos);
   // Enabled with the flag.
   EXPECT_TRUE(a[0].enabled);
+}
+
+TEST(AlertFiles, AlertsCsvActionsJsonAndHostMacros) {
+  estate::Estate e = placedEstate();
+  e.AlertDefinitions = std::vector<estate::Alert>{
+      numbered(1, "Nodes.CPULoad > 90 AND Nodes.Vendor = 'Cisco'", 2),
+      numbered(2, "Nodes.CPULoad > 80", 1),
+      numbered(3, "IPRequests.State = 2", 1),
+  };
+  (*e.AlertDefinitions)[1].Name = "CPU, \"warm\"";
+  for (zabbix::Version v : {zabbix::Version::V70, zabbix::Version::V60}) {
+    zabbix::PlanOptions o;
+    o.version = v;
+    auto p = zabbix::makePlan(e, o);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(
+        zabbix::alertsCsv(e, *p),
+        std::string(zabbix::kAlertsHeader) +
+            "\r\n"
+            "1,alert 1,CPU,Nodes.CPULoad > 90; {$CPU.UTIL.CRIT} = 90,"
+            "\"Nodes.Vendor = \"\"Cisco\"\" -> host tag orion.vendor\",High CPU utilization,1,"
+            "\"{$CPU.UTIL.CRIT}=90 on 1 hosts\n"
+            "{$CPU.UTIL.CRIT} on sw-core-1: this one's 90 kept over 80 of alert 2\","
+            "Orion alert 1: alert 1 (disabled),translated,\r\n"
+            "2,\"CPU, \"\"warm\"\"\",CPU,Nodes.CPULoad > 80; {$CPU.UTIL.CRIT} = 80,,"
+            "High CPU utilization,3,\"{$CPU.UTIL.CRIT}=80 on 1 hosts\n"
+            "{$CPU.UTIL.CRIT} on sw-core-1: 90 of alert 1 kept over this one's 80\","
+            "\"Orion alert 2: CPU, \"\"warm\"\" (disabled)\",partial,1 of 3 hosts in scope "
+            "have no stock trigger for CPU in their templates\r\n"
+            "3,alert 3,,,,,,,,not translated,it watches nothing a stock Zabbix trigger "
+            "watches: IPRequests.State = 2\r\n");
+    const std::string json = zabbix::actionsJson(e, *p);
+    EXPECT_NE(json.find(v == zabbix::Version::V70 ? "\"hostgroup_rights\"" : "\"rights\""),
+              std::string::npos);
+    EXPECT_EQ(json.find("\"status\": 0"), std::string::npos);
+    EXPECT_NE(json.find("\"value2\": \"orion.vendor\""), std::string::npos);
+    const std::string hosts = zabbix::importFile(e, *p, 1);
+    EXPECT_NE(hosts.find("\"macros\":[{\"macro\":\"{$CPU.UTIL.CRIT}\",\"value\":\"90\","
+                         "\"description\":\"Orion alert 1: alert 1\"}]"),
+              std::string::npos);
+    EXPECT_NE(hosts.find("\"macros\":[{\"macro\":\"{$CPU.UTIL.CRIT}\",\"value\":\"80\","
+                         "\"description\":\"Orion alert 2: CPU, \\\"warm\\\"\"}]"),
+              std::string::npos);
+    // Once: the Windows node on ICMP Ping has no CPU trigger, and no macro.
+    size_t macros = 0;
+    for (size_t at = hosts.find("\"macros\""); at != std::string::npos;
+         at = hosts.find("\"macros\"", at + 1))
+      ++macros;
+    EXPECT_EQ(macros, 2u);
+  }
 }
