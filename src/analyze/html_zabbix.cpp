@@ -149,7 +149,7 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
           " disabled) in " + num(files) + (files == 1 ? " file" : " files") +
           " under <code>zabbix/</code>, " + num(left) +
           " nodes left out; <code>zabbix/mapping.csv</code> says for every node what it became "
-          "and why. Alerts are not translated: they are listed in the report.</p>\n";
+          "and why. The alert definitions are in the next section.</p>\n";
   page += "<div class=\"charts\">\n";
   page += templateChart(p);
   page += "</div>\n";
