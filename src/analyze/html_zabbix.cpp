@@ -94,7 +94,8 @@ void appendHowTo(std::string& page, const Plan& p) {
       "<li><em>Update existing</em> overwrites every host of the file that already exists (by "
       "host name: made by an earlier run or by anyone else): its visible name, description, "
       "status, interfaces, groups, tags, inventory and macros become the file's, and the files "
-      "hold no proxy and no macros, so the host loses its own (secret ones too). For templates "
+      "hold no proxy and no macros but the alert thresholds, so the host loses its own (secret "
+      "ones too). For templates "
       "and items it puts a changed poller template back to the file's item. Do not use it.</li>";
   page +=
       "<li>No rules alone leave a host the files did not create untouched: with template linkage "
