@@ -242,7 +242,9 @@ TEST_P(ZabbixAlerts, ActionsUserGroupsAndMacrosAreWhatZabbixTakes) {
   simdjson::dom::element doc;
   ASSERT_EQ(parser.parse(actions).get(doc), simdjson::SUCCESS) << actions;
   size_t groups = 0, made = 0;
-  for (auto g : doc["user_groups"].get_array().value()) {
+  simdjson::dom::array list1;
+  ASSERT_EQ(doc["user_groups"].get_array().get(list1), simdjson::SUCCESS);
+  for (auto g : list1) {
     json::Writer w(false);
     resolved(w, g, resolve);
     auto answer = api.tryCall("usergroup.create", w.out());
@@ -250,14 +252,18 @@ TEST_P(ZabbixAlerts, ActionsUserGroupsAndMacrosAreWhatZabbixTakes) {
     ++groups;
   }
   std::map<std::string, std::vector<std::string>> names;  // action -> trigger-name words
-  for (auto a : doc["actions"].get_array().value()) {
+  simdjson::dom::array list2;
+  ASSERT_EQ(doc["actions"].get_array().get(list2), simdjson::SUCCESS);
+  for (auto a : list2) {
     json::Writer w(false);
     resolved(w, a, resolve);
     auto answer = api.tryCall("action.create", w.out());
     EXPECT_TRUE(answer.ok) << answer.error << "\n" << w.out();
     ++made;
     const std::string name(std::string_view(a["name"].get_string()));
-    for (auto c : a["filter"]["conditions"].get_array().value()) {
+    simdjson::dom::array list3;
+    ASSERT_EQ(a["filter"]["conditions"].get_array().get(list3), simdjson::SUCCESS);
+    for (auto c : list3) {
       if (int64_t(c["conditiontype"]) == 3)
         names[name].emplace_back(std::string_view(c["value"].get_string()));
     }
@@ -339,7 +345,9 @@ TEST(ZabbixAlertFiles, TheFlagEnablesTheActionsOfLiveDefinitionsOnly) {
     simdjson::dom::element doc;
     ASSERT_EQ(parser.parse(actions).get(doc), simdjson::SUCCESS);
     std::map<std::string, int64_t> status;
-    for (auto a : doc["actions"].get_array().value())
+    simdjson::dom::array list;
+    ASSERT_EQ(doc["actions"].get_array().get(list), simdjson::SUCCESS);
+    for (auto a : list)
       status[std::string(std::string_view(a["name"].get_string()))] = int64_t(a["status"]);
     ASSERT_EQ(status.size(), 14u);
     for (const auto& [name, s] : status)
