@@ -322,9 +322,11 @@ base::Status verify(const base::Context& ctx, Api& api, const Draft& d, int majo
                         r.interfaceCell);
       if (want.proxy.empty() && want.proxyGroup.empty() && !have.proxyId.empty())
         diffs.push_back("monitored by a proxy the files do not name");
+      if (auto c = s->copies.find(r.host); c != s->copies.end())
+        diffs.push_back(std::to_string(c->second.size() + 1) + " hosts of this name in Zabbix");
       if (diffs.empty()) {
         ++same;
-      } else if (it != s->hosts.end()) {
+      } else {
         ++differ;
       }
     }
@@ -444,6 +446,7 @@ base::Status run(const base::Context& ctx, const Options& o, const Progress& p) 
     return base::fail(text);
   }
   std::vector<PlanRow> plan(d.hosts.size());
+  std::vector<std::string> twins;  // ids of the copies to delete
   size_t counts[5] = {0, 0, 0, 0, 0};
   for (size_t i = 0; i < d.hosts.size(); ++i) {
     const DraftHost& h = d.hosts[i];
@@ -463,6 +466,17 @@ base::Status run(const base::Context& ctx, const Options& o, const Progress& p) 
       r.state = o.adoptExisting ? HostState::Adopt : HostState::Conflict;
     }
     ++counts[int(r.state)];
+    // Copies of a host tarnwick made for this node: what a push meets when
+    // an earlier one, stopped, left its last import running in the server.
+    if (auto c = s.copies.find(h.host); c != s.copies.end() && !h.nodeId.empty() &&
+                                        it != s.hosts.end() && it->second.nodeId == h.nodeId) {
+      for (const auto& x : c->second) {
+        if (x.nodeId != h.nodeId) continue;
+        twins.push_back(x.id);
+        r.differs.push_back("made twice (two imports at once): the later copy, host id " + x.id +
+                            ", deleted");
+      }
+    }
   }
   {
     std::string csv = "host_name,state,differs\r\n";
@@ -557,6 +571,14 @@ base::Status run(const base::Context& ctx, const Options& o, const Progress& p) 
   }
   // Hosts that the plan allows to change: tarnwick's own, and adopted ones.
   step(5, steps, "hosts to update");
+  if (!twins.empty()) {
+    std::string ids = "[";
+    for (size_t i = 0; i < twins.size(); ++i) {
+      if (i) ids += ',';
+      json::appendString(ids, twins[i]);
+    }
+    if (auto r = a.result(ctx, "host.delete", ids + "]"); !r) return std::unexpected(r.error());
+  }
   {
     bool any = false;
     for (const auto& r : plan)

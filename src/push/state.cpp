@@ -147,7 +147,14 @@ base::Result<ServerState> readState(const base::Context& ctx, Api& api, const Dr
     if (parser.parse(*r).get(a)) return base::fail("host.get: not a list");
     for (dom::element e : a) {
       ServerHost h = hostOf(e, major);
-      s.hosts[h.host] = std::move(h);
+      auto it = s.hosts.find(h.host);
+      if (it == s.hosts.end()) {
+        s.hosts[h.host] = std::move(h);
+        continue;
+      }
+      // The first made (the lowest id) is the host; the others are copies.
+      if (std::stoll(h.id) < std::stoll(it->second.id)) std::swap(h, it->second);
+      s.copies[h.host].push_back(std::move(h));
     }
   }
   std::vector<std::string> templates = d.linked;

@@ -31,7 +31,10 @@ struct ServerHost {
 
 struct ServerState {
   int major = 7;
-  std::map<std::string, ServerHost> hosts;         // by technical name
+  std::map<std::string, ServerHost> hosts;  // by technical name (the first made)
+  // Further hosts of a name already in `hosts` (Zabbix does not keep names
+  // unique: two imports of one host at once make it twice), by that name.
+  std::map<std::string, std::vector<ServerHost>> copies;
   std::map<std::string, std::string> groups;       // host group name to id
   std::map<std::string, std::string> templates;    // technical name to id
   std::map<std::string, std::string> proxies;      // name to id
