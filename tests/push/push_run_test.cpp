@@ -221,8 +221,9 @@ TEST_P(Push, AMissingStockTemplateIsNamedBeforeAnyChange) {
   const std::string report = sample(dir);
   ZabbixApi api(server_);
   const std::string token = apiToken(api);
+  const std::string juniper = GetParam() == "7.0" ? "Juniper MX by SNMP" : "Juniper by SNMP";
   std::string t = api.call("template.get",
-                           R"({"output":["templateid"],"filter":{"host":["Juniper MX by SNMP"]}})");
+                           R"({"output":["templateid"],"filter":{"host":[")" + juniper + R"("]}})");
   simdjson::dom::parser p;
   simdjson::dom::element e;
   ASSERT_FALSE(p.parse(t).get(e));
@@ -233,9 +234,9 @@ TEST_P(Push, AMissingStockTemplateIsNamedBeforeAnyChange) {
   EXPECT_EQ(r.status, 1);
   auto lines = messageLines(r.err);
   ASSERT_EQ(lines.size(), 1u) << r.err;
-  EXPECT_EQ(lines[0],
-            "Zabbix lacks 1 template the files link; nothing was changed: \"Juniper MX by SNMP\" "
-            "(1 host: edge-rtr-01)");
+  EXPECT_EQ(lines[0], "Zabbix lacks 1 template the files link; nothing was changed: \"" + juniper +
+                          "\" "
+                          "(1 host: edge-rtr-01)");
   EXPECT_EQ(api.count("host.get"), hosts);
   EXPECT_EQ(api.count("hostgroup.get"), groups);
 }
