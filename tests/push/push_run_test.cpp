@@ -382,3 +382,107 @@ TEST_P(Push, KilledHalfWayThenRunAgainEndsAsOneRun) {
 INSTANTIATE_TEST_SUITE_P(Servers, Push, ::testing::Values("7.0", "6.0"), zabbixCaseName);
 
 }  // namespace
+
+namespace {
+
+// proxies.json, maintenance.json and actions.json as analyze writes them for
+// `version`: a proxy group and a proxy in it (7.0), a maintenance period of
+// one host, a user group and an action that messages it, referring to each
+// other and to the draft's host by name.
+void writeApiFiles(const std::string& folder, const std::string& version) {
+  const bool v7 = version == "7.0";
+  support::writeFile(
+      folder + "/proxies.json",
+      v7 ? R"({"proxy_groups":[{"name":"Orion pool Leeds","failover_delay":"1m","min_online":"1"}],
+"proxies":[{"name":"orion-ape-leeds","operating_mode":0,"local_address":"10.10.0.250","local_port":"10051",
+"proxy_groupid":{"$ref":"proxygroup","name":"Orion pool Leeds"}}],
+"engines":[{"id":2,"name":"orion-ape-leeds","nodes":4}]})"
+         : R"({"proxy_groups":[],"proxies":[{"host":"orion-ape-leeds","status":5}],
+"engines":[{"id":2,"name":"orion-ape-leeds","nodes":4}]})");
+  const std::string hosts = v7 ? R"("hosts":[{"hostid":{"$ref":"host","name":"nas-01"}}])"
+                               : R"("hostids":[{"$ref":"host","name":"nas-01"}])";
+  support::writeFile(
+      folder + "/maintenance.json",
+      R"({"maintenances":[{"name":"Orion: nas-01 unmanaged","active_since":1798761600,)"
+      R"("active_till":1801353600,)" +
+          hosts +
+          R"(,"timeperiods":[{"timeperiod_type":0,"start_date":1798761600,"period":2592000}]}]})");
+  support::writeFile(folder + "/actions.json",
+                     R"({"user_groups":[{"name":"Orion network team"}],
+"actions":[{"name":"Orion: node down","eventsource":0,"status":0,"esc_period":"1h",
+"filter":{"evaltype":0,"conditions":[]},
+"operations":[{"operationtype":0,"opmessage":{"default_msg":1,"mediatypeid":"0"},
+"opmessage_grp":[{"usrgrpid":{"$ref":"usergroup","name":"Orion network team"}}]}]}]})");
+}
+
+class PushApiFiles : public Push {};
+
+TEST_P(PushApiFiles, ProxiesMaintenanceAndActionsAreCreatedOnceWithTheirReferences) {
+  support::TempDir dir;
+  const std::string report = sample(dir);
+  writeApiFiles(report + "/zabbix", GetParam());
+  ZabbixApi api(server_);
+  const std::string token = apiToken(api);
+  const bool v7 = GetParam() == "7.0";
+  auto r = push(token, {"--in", report});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto counts = [&] {
+    std::map<std::string, long> m{{"proxy", api.count("proxy.get")},
+                                  {"maintenance", api.count("maintenance.get")},
+                                  {"usergroup", api.count("usergroup.get")},
+                                  {"action", api.count("action.get")},
+                                  {"hosts", api.count("host.get")}};
+    if (v7) m["proxygroup"] = api.count("proxygroup.get");
+    return m;
+  };
+  const auto after = counts();
+  EXPECT_EQ(after.at("proxy"), 1);
+  if (v7) EXPECT_EQ(after.at("proxygroup"), 1);
+  std::string m = api.call("maintenance.get",
+                           std::string(R"({"output":["name"],)") +
+                               (v7 ? R"("selectHosts":["host"]})" : R"("selectHosts":["host"]})"));
+  EXPECT_NE(m.find("\"host\":\"nas-01\""), std::string::npos) << m;
+  std::string a = api.call(
+      "action.get",
+      R"({"output":["name"],"selectOperations":"extend","filter":{"name":["Orion: node down"]}})");
+  std::string g = api.call("usergroup.get",
+                           R"({"output":["usrgrpid"],"filter":{"name":["Orion network team"]}})");
+  simdjson::dom::parser p;
+  simdjson::dom::element e;
+  ASSERT_FALSE(p.parse(g).get(e));
+  std::string groupId(e.at(0)["usrgrpid"].get_string().value());
+  EXPECT_NE(a.find("\"usrgrpid\":\"" + groupId + "\""), std::string::npos) << a;
+  if (v7) {
+    std::string px = api.call("proxy.get", R"({"output":["name","proxy_groupid"]})");
+    std::string pg = api.call("proxygroup.get", R"({"output":["proxy_groupid"]})");
+    ASSERT_FALSE(p.parse(pg).get(e));
+    EXPECT_NE(px.find(std::string(e.at(0)["proxy_groupid"].get_string().value())),
+              std::string::npos)
+        << px;
+  }
+  // Again: nothing made twice.
+  auto again = push(token, {"--in", report});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(counts(), after);
+}
+
+TEST_P(PushApiFiles, AReferenceToNothingStopsTheRunNamingFileAndObject) {
+  support::TempDir dir;
+  const std::string report = sample(dir);
+  writeApiFiles(report + "/zabbix", GetParam());
+  std::string m = support::readFile(report + "/zabbix/maintenance.json");
+  m.replace(m.find("\"nas-01\""), 8, "\"no-such-host\"");
+  support::writeFile(report + "/zabbix/maintenance.json", m);
+  ZabbixApi api(server_);
+  auto r = push(apiToken(api), {"--in", report});
+  EXPECT_EQ(r.status, 1);
+  auto lines = messageLines(r.err);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_EQ(lines[0],
+            "maintenance.json: maintenance \"Orion: nas-01 unmanaged\": no host \"no-such-host\" "
+            "in Zabbix");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PushApiFiles, ::testing::Values("7.0", "6.0"), zabbixCaseName);
+
+}  // namespace
