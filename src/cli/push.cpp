@@ -120,7 +120,7 @@ std::optional<base::Error> runPush(PushOptions& o) {
 
 std::shared_ptr<CLI::App> pushCommand(Outcome outcome) {
   auto cmd = std::make_shared<CLI::App>(
-      "Create the Zabbix import files in a Zabbix server through its API, then verify", "push");
+      "Create the Zabbix import files in Zabbix through its API, and verify", "push");
   auto opts = std::make_shared<PushOptions>();
   cmd->add_option("--in", opts->run.in,
                   "the output folder of analyze --zabbix (or its zabbix folder)")
