@@ -265,6 +265,10 @@ Answer Api::call(const base::Context& ctx, std::string_view method, std::string_
   return exchange(ctx, true, method, params);
 }
 
+Answer Api::callBare(const base::Context& ctx, std::string_view method, std::string_view params) {
+  return exchange(ctx, false, method, params);
+}
+
 base::Result<std::string> Api::result(const base::Context& ctx, std::string_view method,
                                       std::string_view params) {
   Answer a = call(ctx, method, params);

@@ -66,6 +66,10 @@ class Api {
   // in the answer) are tried again under the retry rules.
   Answer call(const base::Context& ctx, std::string_view method, std::string_view params);
 
+  // One call without the token in a header or as "auth" (the methods that
+  // refuse both, such as user.checkAuthentication).
+  Answer callBare(const base::Context& ctx, std::string_view method, std::string_view params);
+
   // The same, with an API error or a fault as one error line: "METHOD: text".
   base::Result<std::string> result(const base::Context& ctx, std::string_view method,
                                    std::string_view params);

@@ -390,7 +390,7 @@ base::Status run(const base::Context& ctx, const Options& o, const Progress& p) 
     std::string q = "{\"token\":";
     json::appendString(q, o.api.Token);
     q += "}";
-    Answer who = a.call(ctx, "user.checkAuthentication", q);
+    Answer who = a.callBare(ctx, "user.checkAuthentication", q);
     if (who.ok) {
       dom::parser parser;
       dom::element e;
@@ -432,7 +432,7 @@ base::Status run(const base::Context& ctx, const Options& o, const Progress& p) 
   if (!lacking.empty()) {
     std::string text = "Zabbix lacks " + std::to_string(lacking.size()) +
                        (lacking.size() == 1 ? " template" : " templates") +
-                       " the files link; nothing was changed:";
+                       " the files link (or the account may not read them); nothing was changed:";
     bool first = true;
     for (const auto& [t, hosts] : lacking) {
       text += first ? " " : "; ";

@@ -234,9 +234,12 @@ TEST_P(Push, AMissingStockTemplateIsNamedBeforeAnyChange) {
   EXPECT_EQ(r.status, 1);
   auto lines = messageLines(r.err);
   ASSERT_EQ(lines.size(), 1u) << r.err;
-  EXPECT_EQ(lines[0], "Zabbix lacks 1 template the files link; nothing was changed: \"" + juniper +
-                          "\" "
-                          "(1 host: edge-rtr-01)");
+  EXPECT_EQ(lines[0],
+            "Zabbix lacks 1 template the files link (or the account may not read them); nothing "
+            "was changed: \"" +
+                juniper +
+                "\" "
+                "(1 host: edge-rtr-01)");
   EXPECT_EQ(api.count("host.get"), hosts);
   EXPECT_EQ(api.count("hostgroup.get"), groups);
 }
@@ -484,5 +487,52 @@ TEST_P(PushApiFiles, AReferenceToNothingStopsTheRunNamingFileAndObject) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, PushApiFiles, ::testing::Values("7.0", "6.0"), zabbixCaseName);
+
+}  // namespace
+
+namespace {
+
+class PushAccount : public Push {};
+
+// A token of a new user of `role` (1 User role, 2 Admin role) in the
+// administrators' group.
+std::string userToken(ZabbixApi& api, const std::string& role) {
+  std::string made = api.call("user.create", R"({"username":"push-)" + role +
+                                                 R"(","passwd":"Zx-secret-123456","roleid":")" +
+                                                 role + R"(","usrgrps":[{"usrgrpid":"7"}]})");
+  simdjson::dom::parser p;
+  simdjson::dom::element e;
+  std::string_view uid, tid, token;
+  if (p.parse(made).get(e) || e["userids"].at(0).get(uid)) throw std::runtime_error(made);
+  std::string t =
+      api.call("token.create", R"({"name":"push user","userid":")" + std::string(uid) + R"("})");
+  if (p.parse(t).get(e) || e["tokenids"].at(0).get(tid)) throw std::runtime_error(t);
+  std::string g = api.call("token.generate", "[\"" + std::string(tid) + "\"]");
+  if (p.parse(g).get(e) || e.at(0)["token"].get(token)) throw std::runtime_error(g);
+  return std::string(token);
+}
+
+TEST_P(PushAccount, AnAccountThatMayNotCreateHostsOrProxyGroupsIsRefusedInOneLine) {
+  support::TempDir dir;
+  const std::string report = sample(dir);
+  ZabbixApi api(server_);
+  const long hosts = api.count("host.get");
+  auto user = push(userToken(api, "1"), {"--in", report});
+  EXPECT_EQ(user.status, 1);
+  ASSERT_EQ(messageLines(user.err).size(), 1u) << user.err;
+  EXPECT_EQ(messageLines(user.err)[0],
+            "the account of ZABBIX_API_TOKEN may not create hosts (a Zabbix user, not an admin)");
+  writeApiFiles(report + "/zabbix", GetParam());
+  auto admin = push(userToken(api, "2"), {"--in", report});
+  EXPECT_EQ(admin.status, 1);
+  ASSERT_EQ(messageLines(admin.err).size(), 1u) << admin.err;
+  EXPECT_EQ(messageLines(admin.err)[0],
+            "the account of ZABBIX_API_TOKEN may not create proxy groups (only a Super admin may)");
+  EXPECT_EQ(api.count("host.get"), hosts);
+}
+
+// 6.0 has no call that tells an API token's account before a change: its
+// refusal comes from the first change, in Zabbix's words.
+INSTANTIATE_TEST_SUITE_P(Servers, PushAccount, ::testing::Values("7.0"), zabbixCaseName);
 
 }  // namespace
