@@ -536,3 +536,69 @@ TEST_P(PushAccount, AnAccountThatMayNotCreateHostsOrProxyGroupsIsRefusedInOneLin
 INSTANTIATE_TEST_SUITE_P(Servers, PushAccount, ::testing::Values("7.0"), zabbixCaseName);
 
 }  // namespace
+
+namespace {
+
+class PushServerStopped : public Push {};
+
+// The PIDs of this version's frontend: its server and its workers.
+std::vector<int> frontendPids(const std::string& version) {
+  const char* dir = std::getenv("TARNWICK_ZABBIX_DIR");
+  std::vector<int> out;
+  if (dir == nullptr) return out;
+  std::string text = support::readFile(std::string(dir) + "/run/php-" + version + ".pid");
+  int pid = std::atoi(text.c_str());
+  if (pid <= 0) return out;
+  out.push_back(pid);
+  auto kids = support::run("/bin/ps", {"-o", "pid=", "--ppid", std::to_string(pid)});
+  size_t at = 0;
+  while (at < kids.out.size()) {
+    size_t lf = kids.out.find('\n', at);
+    int k = std::atoi(kids.out.substr(at, lf - at).c_str());
+    if (k > 0) out.push_back(k);
+    if (lf == std::string::npos) break;
+    at = lf + 1;
+  }
+  return out;
+}
+
+TEST_P(PushServerStopped, AServerStoppedMidFileThenStartedAgainEndsAsOneRun) {
+  if (std::getenv("TARNWICK_ZABBIX_DIR") == nullptr) GTEST_SKIP() << "TARNWICK_ZABBIX_DIR not set";
+  support::TempDir dir;
+  support::writeFile(dir.file("rules.tsv"), kPingRules);
+  const std::string report = draft(dir, "large", support::largeEstate(2500), GetParam(),
+                                   {"--zabbix-templates", dir.file("rules.tsv")});
+  ZabbixApi api(server_);
+  support::RunOptions o;
+  o.env["ZABBIX_API_TOKEN"] = apiToken(api);
+  auto started = support::startTarnwick({"push", "--zabbix-url", server_.url, "--in", report}, o);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(5);
+  while (std::chrono::steady_clock::now() < deadline && started->running() &&
+         api.count("host.get") <= 1)
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  ASSERT_TRUE(started->running()) << "the push ended before the server could be stopped";
+  // The frontend stopped outright while it imports the next file: its
+  // transaction never commits.
+  for (int pid : frontendPids(GetParam())) ::kill(pid, SIGKILL);
+  auto stopped = started->wait();
+  EXPECT_EQ(stopped.status, 1);
+  auto lines = messageLines(stopped.err);
+  ASSERT_EQ(lines.size(), 1u) << stopped.err;
+  EXPECT_NE(lines[0].find("hosts-000"), std::string::npos) << lines[0];
+  // Started again (the script starts what is not running).
+  auto up =
+      support::run("/bin/bash", {std::string(SOURCE_DIR) + "/scripts/zabbix-servers.sh", "start"});
+  ASSERT_EQ(up.status, 0) << up.err;
+  ZabbixApi again(server_);
+  auto rerun = support::tarnwick({"push", "--zabbix-url", server_.url, "--in", report}, o);
+  EXPECT_EQ(rerun.status, 0) << rerun.err << rerun.out;
+  EXPECT_EQ(again.count("host.get"), 2501);
+  EXPECT_NE(rerun.out.find("verify: 2500 hosts as the mapping says, 0 differ, 0 missing"),
+            std::string::npos)
+      << rerun.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PushServerStopped, ::testing::Values("7.0", "6.0"),
+                         zabbixCaseName);
+
+}  // namespace
