@@ -181,7 +181,8 @@ TEST_P(Push, HostsItDidNotMakeAreKeptAndListedAndAdoptedOnlyWhenAsked) {
   const std::string before = hostRecord(api, GetParam(), "core-sw-01");
   auto r = push(token, {"--in", report});
   EXPECT_EQ(r.status, 1) << r.out;  // verify: that node is not there as the mapping says
-  EXPECT_NE(r.out.find("11 new, 0 unchanged, 0 changed, 1 conflicts"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("11 new, 0 unchanged, 0 changed, 1 conflict (zabbix"), std::string::npos)
+      << r.out;
   EXPECT_EQ(hostRecord(api, GetParam(), "core-sw-01"), before);
   auto plan = support::readFile(report + "/zabbix/push-plan.csv");
   EXPECT_NE(
@@ -440,7 +441,9 @@ TEST_P(PushApiFiles, ProxiesMaintenanceAndActionsAreCreatedOnceWithTheirReferenc
   };
   const auto after = counts();
   EXPECT_EQ(after.at("proxy"), 1);
-  if (v7) EXPECT_EQ(after.at("proxygroup"), 1);
+  if (v7) {
+    EXPECT_EQ(after.at("proxygroup"), 1);
+  }
   std::string m = api.call("maintenance.get",
                            std::string(R"({"output":["name"],)") +
                                (v7 ? R"("selectHosts":["host"]})" : R"("selectHosts":["host"]})"));
