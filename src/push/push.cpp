@@ -498,7 +498,8 @@ base::Status run(const base::Context& ctx, const Options& o, const Progress& p) 
     p.say("plan: " + std::to_string(d.hosts.size()) + " hosts in " +
           std::to_string(d.files.size()) + (d.files.size() == 1 ? " file: " : " files: ") +
           std::to_string(counts[0]) + " new, " + std::to_string(counts[1]) + " unchanged, " +
-          std::to_string(counts[2]) + " changed, " + std::to_string(counts[3]) + (counts[3] == 1 ? " conflict" : " conflicts") +
+          std::to_string(counts[2]) + " changed, " + std::to_string(counts[3]) +
+          (counts[3] == 1 ? " conflict" : " conflicts") +
           (o.adoptExisting ? ", " + std::to_string(counts[4]) + " adopted" : std::string()) +
           " (zabbix" + sep() + "push-plan.csv)");
   }
