@@ -605,3 +605,32 @@ INSTANTIATE_TEST_SUITE_P(Servers, PushServerStopped, ::testing::Values("7.0", "6
                          zabbixCaseName);
 
 }  // namespace
+
+namespace {
+
+class PushRefused : public Push {};
+
+TEST_P(PushRefused, AFileZabbixRefusesStopsTheRunWithItsTextAndTheFile) {
+  support::TempDir dir;
+  const std::string report = sample(dir);
+  // An address no validator of Zabbix takes, in the draft's one file.
+  const std::string path = report + "/zabbix/hosts-0001.json";
+  std::string text = support::readFile(path);
+  text.replace(text.find("\"ip\":\"10.10.0.2\""), 16, "\"ip\":\"10.10.0.999\"");
+  support::writeFile(path, text);
+  ZabbixApi api(server_);
+  const long hosts = api.count("host.get");
+  auto r = push(apiToken(api), {"--in", report});
+  EXPECT_EQ(r.status, 1);
+  auto lines = messageLines(r.err);
+  ASSERT_EQ(lines.size(), 1u) << r.err;
+  EXPECT_TRUE(lines[0].starts_with(path + ": Zabbix refused the file: Invalid params."))
+      << lines[0];
+  EXPECT_NE(lines[0].find("10.10.0.999"), std::string::npos) << lines[0];
+  // An import is all or nothing.
+  EXPECT_EQ(api.count("host.get"), hosts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, PushRefused, ::testing::Values("7.0", "6.0"), zabbixCaseName);
+
+}  // namespace
