@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # The main job on the bundled sample: sets up the machine, builds, starts the bundled
 # SWIS test service on loopback with the sample fixture, then runs doctor, extract
-# (plain and redacted) and analyze. Files land in ./out/.
+# (plain and redacted) and analyze with the Zabbix import files. With a local
+# Zabbix of scripts/zabbix-servers.sh running (TARNWICK_ZABBIX_70_URL set, as
+# its `start` prints it), also pushes the files into it and verifies them.
+# Files land in ./out/.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -39,10 +42,34 @@ else
 fi
 
 echo "== analyze"
-"$bin" analyze --html --in "$input" --out "$out/report"
+"$bin" analyze --html --zabbix --in "$input" --out "$out/report"
+
+if [ -n "${TARNWICK_ZABBIX_70_URL:-}" ]; then
+  # An API token of the test server's stock account, made for this run: it
+  # travels in the environment only, never on a command line.
+  rpc() {
+    curl -s -H 'Content-Type: application/json-rpc' ${2:+-H "Authorization: Bearer $2"} \
+      --data-binary @- "$TARNWICK_ZABBIX_70_URL" <<<"{\"jsonrpc\":\"2.0\",\"id\":1,$1}"
+  }
+  session="$(rpc '"method":"user.login","params":{"username":"Admin","password":"zabbix"}' |
+    sed -n 's/.*"result":"\([^"]*\)".*/\1/p')"
+  tokenid="$(rpc "\"method\":\"token.create\",\"params\":{\"name\":\"demo $$ $(date +%s)\",\"userid\":\"1\"}" "$session" |
+    sed -n 's/.*"tokenids":\["\([0-9]*\)".*/\1/p')"
+  ZABBIX_API_TOKEN="$(rpc "\"method\":\"token.generate\",\"params\":[\"$tokenid\"]" "$session" |
+    sed -n 's/.*"token":"\([^"]*\)".*/\1/p')"
+  export ZABBIX_API_TOKEN
+  echo "== push --dry-run, push (into the local Zabbix at $TARNWICK_ZABBIX_70_URL)"
+  "$bin" push --in "$out/report" --zabbix-url "$TARNWICK_ZABBIX_70_URL" --dry-run
+  "$bin" push --in "$out/report" --zabbix-url "$TARNWICK_ZABBIX_70_URL"
+  echo "== push --verify"
+  "$bin" push --in "$out/report" --zabbix-url "$TARNWICK_ZABBIX_70_URL" --verify
+fi
 echo
 echo "Estate document: $input"
 [ -f "$out/estate-redacted.json" ] && echo "Redacted document: $out/estate-redacted.json"
 echo "Report:          $out/report/estate-report.md"
 echo "Gaps:            $out/report/gaps.json"
 echo "Page:            $out/report/estate-report.html"
+echo "Import files:    $out/report/zabbix/ (hosts-0001.json, mapping.csv)"
+[ -n "${TARNWICK_ZABBIX_70_URL:-}" ] && echo "Push plan:       $out/report/zabbix/push-plan.csv (checked: verify.csv)"
+exit 0

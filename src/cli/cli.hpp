@@ -1,4 +1,4 @@
-// The command tree: tarnwick with doctor, extract, analyze and compile.
+// The command tree: tarnwick with doctor, extract, analyze, push and compile.
 #pragma once
 
 #include <memory>
@@ -53,5 +53,6 @@ bool heapTakesLargePages(int argc, char** argv);
 std::shared_ptr<CLI::App> doctorCommand(Outcome outcome);
 std::shared_ptr<CLI::App> extractCommand(Outcome outcome, const std::string& version);
 std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome);
+std::shared_ptr<CLI::App> pushCommand(Outcome outcome);
 
 }  // namespace cli

@@ -88,6 +88,7 @@ Program New(const std::string& version) {
   p.root->add_subcommand(doctorCommand(p.outcome));
   p.root->add_subcommand(extractCommand(p.outcome, version));
   p.root->add_subcommand(analyzeCommand(p.outcome));
+  p.root->add_subcommand(pushCommand(p.outcome));
   p.root->add_subcommand(compileCommand(p.outcome));
   p.root->add_subcommand(completionCommand(p.root.get(), p.outcome));
   p.root->add_subcommand(helpCommand(p.root.get(), p.outcome));

@@ -41,6 +41,8 @@ struct RetryPolicy {
   std::chrono::nanoseconds Budget{0};
   std::function<uint64_t()> Random;  // jitter draws; empty: the system's random source
   std::function<void(const WaitNotice&)> Waiting;  // told before every pause under a budget
+  // The service a wait's reason names: "SWIS unreachable (...)".
+  std::string Service = "SWIS";
 };
 
 // Answers a statement from responses recorded earlier instead of the server:

@@ -180,7 +180,9 @@ base::Result<std::unique_ptr<Client>> New(const Config& cfg) {
                                    c->insecure_,
                                    c->timeout_,
                                    std::move(trust->caPEM),
-                                   std::move(trust->pins)};
+                                   std::move(trust->pins),
+                                   {},
+                                   {}};
   c->http_ = newTransport(settings);
   // Each its own handle: nothing is shared between the connections.
   const int connections = std::clamp(cfg.Connections, 1, kMostConnections);

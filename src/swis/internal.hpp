@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/context.hpp"
 #include "base/error.hpp"
@@ -58,6 +59,10 @@ struct TransportSettings {
   std::chrono::nanoseconds timeout{0};
   std::string caPEM;  // certificates trusted instead of the system store; empty: the system store
   std::string pins;   // "sha256//BASE64" keys joined with ";"; empty: none
+  // The media type of the request body; empty: application/json.
+  std::string contentType;
+  // Further header lines sent with every request ("Name: value").
+  std::vector<std::string> headers;
 };
 
 // The one libcurl handle of a client, reused by every query of a run so that

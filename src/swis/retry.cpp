@@ -17,9 +17,9 @@ constexpr seconds kLongestRetryAfter = seconds(300);
 // Failures counted no further: the pause stops growing long before.
 constexpr int kCountedFailures = 64;
 
-std::string reasonOf(const AttemptFailure& f) {
-  if (f.transport) return "SWIS unreachable (" + f.reason + ")";
-  return "SWIS unavailable (HTTP " + std::to_string(f.status) + ")";
+std::string reasonOf(const AttemptFailure& f, const std::string& service) {
+  if (f.transport) return service + " unreachable (" + f.reason + ")";
+  return service + " unavailable (HTTP " + std::to_string(f.status) + ")";
 }
 
 // a + b for durations of at least zero, at most the largest duration.
@@ -78,7 +78,8 @@ std::optional<nanoseconds> Retries::after(const AttemptFailure& failure, nanosec
   // The last pause ends where the budget does, and the attempt after it is the
   // last one: a run ends at most one request time-out after its budget.
   pause = std::min(pause, policy_.Budget - waited_);
-  if (policy_.Waiting) policy_.Waiting({reasonOf(failure), pause, waited_, policy_.Budget});
+  if (policy_.Waiting)
+    policy_.Waiting({reasonOf(failure, policy_.Service), pause, waited_, policy_.Budget});
   waited_ += pause;
   return pause;
 }

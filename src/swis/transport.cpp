@@ -131,11 +131,18 @@ CURLcode configure(Transport& t) {
   const auto& s = t.settings;
   long timeoutMs = long(std::chrono::duration_cast<std::chrono::milliseconds>(s.timeout).count());
   if (timeoutMs <= 0) timeoutMs = 1;
-  t.headers = curl_slist_append(nullptr, "Content-Type: application/json");
+  const std::string contentType =
+      "Content-Type: " + (s.contentType.empty() ? std::string("application/json") : s.contentType);
+  t.headers = curl_slist_append(nullptr, contentType.c_str());
   if (t.headers == nullptr) return CURLE_OUT_OF_MEMORY;
   curl_slist* more = curl_slist_append(t.headers, "Expect:");
   if (more == nullptr) return CURLE_OUT_OF_MEMORY;
   t.headers = more;
+  for (const auto& line : s.headers) {
+    more = curl_slist_append(t.headers, line.c_str());
+    if (more == nullptr) return CURLE_OUT_OF_MEMORY;
+    t.headers = more;
+  }
   CURLcode rc = CURLE_OK;
   auto set = [&](CURLoption o, auto v) {
     if (rc == CURLE_OK) rc = curl_easy_setopt(h, o, v);
@@ -143,9 +150,13 @@ CURLcode configure(Transport& t) {
   set(CURLOPT_URL, s.url.c_str());
   set(CURLOPT_POST, 1L);
   set(CURLOPT_HTTPHEADER, t.headers);
-  set(CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
-  set(CURLOPT_USERNAME, s.user.c_str());
-  set(CURLOPT_PASSWORD, s.password.c_str());
+  // Basic authentication only with an account: a server that takes a token
+  // in a header of its own gets no empty one beside it.
+  if (!s.user.empty()) {
+    set(CURLOPT_HTTPAUTH, long(CURLAUTH_BASIC));
+    set(CURLOPT_USERNAME, s.user.c_str());
+    set(CURLOPT_PASSWORD, s.password.c_str());
+  }
   set(CURLOPT_PROXY, "");
   set(CURLOPT_NOPROXY, "*");
   set(CURLOPT_FOLLOWLOCATION, 0L);

@@ -364,11 +364,13 @@ TEST(Commands, NoArgumentsShowsRootHelpInCommandOrder) {
   auto doctor = r.out.find("doctor");
   auto extract = r.out.find("extract");
   auto analyze = r.out.find("analyze");
+  auto push = r.out.find("\n  push ");
   auto compile = r.out.find("compile");
   ASSERT_NE(doctor, std::string::npos);
   EXPECT_LT(doctor, extract);
   EXPECT_LT(extract, analyze);
-  EXPECT_LT(analyze, compile);
+  EXPECT_LT(analyze, push);
+  EXPECT_LT(push, compile);
   EXPECT_NE(r.out.find("Inspect a monitoring estate"), std::string::npos);
 }
 
