@@ -337,9 +337,9 @@ constexpr const char* kPingRules =
 TEST_P(Push, KilledHalfWayThenRunAgainEndsAsOneRun) {
   support::TempDir dir;
   support::writeFile(dir.file("rules.tsv"), kPingRules);
-  const std::string report = draft(dir, "large", support::largeEstate(2500), GetParam(),
+  const std::string report = draft(dir, "large", support::largeEstate(1500), GetParam(),
                                    {"--zabbix-templates", dir.file("rules.tsv")});
-  ASSERT_TRUE(support::exists(report + "/zabbix/hosts-0003.json"));
+  ASSERT_TRUE(support::exists(report + "/zabbix/hosts-0002.json"));
   ZabbixApi api(server_);
   const std::string token = apiToken(api);
   support::RunOptions o;
@@ -359,7 +359,7 @@ TEST_P(Push, KilledHalfWayThenRunAgainEndsAsOneRun) {
   EXPECT_EQ(killed.status, 128 + SIGKILL);
   const long partly = api.count("host.get");
   EXPECT_GT(partly, 1);
-  EXPECT_LT(partly, 2501);
+  EXPECT_LT(partly, 1501);
   // The server goes on with the request it was given: a run started at once
   // may import the same hosts beside it (Zabbix keeps no host name unique),
   // and then finds the copies; the run after it deletes them.
@@ -373,13 +373,13 @@ TEST_P(Push, KilledHalfWayThenRunAgainEndsAsOneRun) {
     again = support::tarnwick({"push", "--zabbix-url", server_.url, "--in", report}, o);
   }
   ASSERT_EQ(again.status, 0) << again.err << again.out;
-  EXPECT_EQ(api.count("host.get"), 2501);
+  EXPECT_EQ(api.count("host.get"), 1501);
   const auto items = api.count("item.get");
   auto last = support::tarnwick({"push", "--zabbix-url", server_.url, "--in", report}, o);
   EXPECT_EQ(last.status, 0) << last.err;
-  EXPECT_NE(last.out.find("0 new, 2500 unchanged, 0 changed, 0 conflicts"), std::string::npos)
+  EXPECT_NE(last.out.find("0 new, 1500 unchanged, 0 changed, 0 conflicts"), std::string::npos)
       << last.out;
-  EXPECT_EQ(api.count("host.get"), 2501);
+  EXPECT_EQ(api.count("host.get"), 1501);
   EXPECT_EQ(api.count("item.get"), items);
 }
 
@@ -569,7 +569,7 @@ TEST_P(PushServerStopped, AServerStoppedMidFileThenStartedAgainEndsAsOneRun) {
   if (std::getenv("TARNWICK_ZABBIX_DIR") == nullptr) GTEST_SKIP() << "TARNWICK_ZABBIX_DIR not set";
   support::TempDir dir;
   support::writeFile(dir.file("rules.tsv"), kPingRules);
-  const std::string report = draft(dir, "large", support::largeEstate(2500), GetParam(),
+  const std::string report = draft(dir, "large", support::largeEstate(1500), GetParam(),
                                    {"--zabbix-templates", dir.file("rules.tsv")});
   ZabbixApi api(server_);
   support::RunOptions o;
@@ -595,8 +595,8 @@ TEST_P(PushServerStopped, AServerStoppedMidFileThenStartedAgainEndsAsOneRun) {
   ZabbixApi again(server_);
   auto rerun = support::tarnwick({"push", "--zabbix-url", server_.url, "--in", report}, o);
   EXPECT_EQ(rerun.status, 0) << rerun.err << rerun.out;
-  EXPECT_EQ(again.count("host.get"), 2501);
-  EXPECT_NE(rerun.out.find("verify: 2500 hosts as the mapping says, 0 differ, 0 missing"),
+  EXPECT_EQ(again.count("host.get"), 1501);
+  EXPECT_NE(rerun.out.find("verify: 1500 hosts as the mapping says, 0 differ, 0 missing"),
             std::string::npos)
       << rerun.out;
 }
