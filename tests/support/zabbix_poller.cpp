@@ -61,18 +61,55 @@ PollingDaemon::~PollingDaemon() {
   }
 }
 
-TestHost::TestHost(std::string name, int index, const std::string& community, int port)
+namespace {
+
+const char* kindName(SnmpKind kind) {
+  switch (kind) {
+    case SnmpKind::V1:
+      return "v1";
+    case SnmpKind::V2c:
+      return "v2c";
+    case SnmpKind::V3:
+      return "v3";
+    case SnmpKind::V1V2c:
+      break;
+  }
+  return "v1v2c";
+}
+
+}  // namespace
+
+TestHost::TestHost(std::string name, int index, const std::string& credential,
+                   const TestHostOptions& options)
     : name_(std::move(name)) {
-  std::string out;
-  try {
-    out = poller({"host", "add", name_, std::to_string(index), community, std::to_string(port)});
-  } catch (...) {
+  RunOptions opts;
+  if (options.snmp == SnmpKind::V3)
+    opts.input = options.authPassphrase + "\n" + options.privPassphrase + "\n";
+  RunResult r = run("/bin/bash",
+                    {script(), "host", "add", "--snmp", kindName(options.snmp), "--interfaces",
+                     std::to_string(options.interfaces), name_, std::to_string(index), credential,
+                     std::to_string(options.port)},
+                    opts);
+  if (r.status != 0) {
     // What was made before the fault (namespace, veth, snmpd) goes too.
     run("/bin/bash", {script(), "host", "remove", name_});
-    throw;
+    throw std::runtime_error("zabbix-poller.sh host add " + name_ + ": " + r.err);
   }
+  std::string out = r.out;
   while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
   address_ = out;
+}
+
+TestHost::TestHost(std::string name, int index, const std::string& community, int port)
+    : TestHost(std::move(name), index, community,
+               TestHostOptions{SnmpKind::V1V2c, port, 0, {}, {}}) {}
+
+std::string TestHost::get(const std::string& version, const std::string& oid) const {
+  RunResult r = run("/bin/bash", {script(), "host", "get", name_, version, oid});
+  if (r.status != 0) return "";
+  std::string out = r.out;
+  while (!out.empty() && (out.back() == '\n' || out.back() == ' ')) out.pop_back();
+  return out;
 }
 
 TestHost::~TestHost() {

@@ -40,11 +40,37 @@ class PollingDaemon {
   PollingDaemon& operator=(const PollingDaemon&) = delete;
 };
 
+// The SNMP a test host answers: v1 and v2c on one community (net-snmp's
+// rocommunity), v1 only, v2c only (the other version gets no answer), or one
+// v3 user with authPriv, SHA and AES.
+enum class SnmpKind { V1V2c, V1, V2c, V3 };
+
+struct TestHostOptions {
+  SnmpKind snmp = SnmpKind::V1V2c;
+  int port = 161;
+  // More network interfaces in the namespace beside lo and its end of the veth
+  // pair: twd0, twd1... (0 to 8), up, MTU 1400, 1401...
+  int interfaces = 0;
+  // A v3 host's passphrases (8 to 64 printable characters, no '"' nor '\'):
+  // handed to the script on standard input, kept in 0600 files of the host's
+  // folder only.
+  std::string authPassphrase, privPassphrase;
+};
+
+// What every test host serves beyond snmpd's own MIBs, for the custom pollers:
+// an INTEGER scalar in NET-SNMP-MIB's playpen and its value.
+inline constexpr const char* kPlaypenScalarOid = "1.3.6.1.4.1.8072.9999.9999.1.0";
+inline constexpr const char* kPlaypenScalarValue = "4242";
+
 // A test host: namespace tw-NAME joined to this machine by a veth pair on the
-// /30 number `index` of the test range, with snmpd answering SNMPv1 and v2c
-// `community` on `port` of the namespace's address. Throws when it cannot be made.
+// /30 number `index` of the test range, with snmpd answering on `port` of the
+// namespace's address as the options say; `credential` is the community, or
+// the v3 user name. Throws when it cannot be made.
 class TestHost {
  public:
+  TestHost(std::string name, int index, const std::string& credential,
+           const TestHostOptions& options);
+  // SNMPv1 and v2c on `community`.
   TestHost(std::string name, int index, const std::string& community, int port = 161);
   ~TestHost();
   TestHost(const TestHost&) = delete;
@@ -52,6 +78,10 @@ class TestHost {
 
   const std::string& name() const { return name_; }
   const std::string& address() const { return address_; }
+
+  // snmpget's line for `oid` asked from this machine's side in SNMP `version`
+  // ("v1", "v2c" or "v3") with the host's own credential; "" when no answer.
+  std::string get(const std::string& version, const std::string& oid) const;
 
  private:
   std::string name_, address_;
