@@ -63,6 +63,66 @@ JSON_FIELD_TABLE(Inventory, field<&Inventory::NodeID>("node_id"),
 JSON_FIELD_TABLE(Gap, field<&Gap::Kind>("kind"), field<&Gap::SubjectRef>("subject_ref"),
                  field<&Gap::Detail>("detail"))
 
+JSON_FIELD_TABLE(NodePolling, field<&NodePolling::NodeID>("node_id"),
+                 field<&NodePolling::SNMPVersion>("snmp_version"),
+                 field<&NodePolling::AgentPort>("agent_port"),
+                 field<&NodePolling::EngineID>("engine_id"),
+                 field<&NodePolling::PollInterval>("poll_interval"),
+                 field<&NodePolling::CredentialID>("credential_id"),
+                 fieldOmitEmpty<&NodePolling::UnmanageUntil>("unmanage_until"))
+
+JSON_FIELD_TABLE(Engine, field<&Engine::ID>("id"), field<&Engine::ServerName>("server_name"),
+                 field<&Engine::IP>("ip"), field<&Engine::ServerType>("server_type"),
+                 field<&Engine::DisplayName>("display_name"), field<&Engine::Nodes>("nodes"),
+                 field<&Engine::Interfaces>("interfaces"), field<&Engine::Volumes>("volumes"),
+                 field<&Engine::Elements>("elements"))
+
+JSON_FIELD_TABLE(EnginePool, field<&EnginePool::ID>("id"), field<&EnginePool::Name>("name"),
+                 field<&EnginePool::EngineIDs>("engine_ids"))
+
+JSON_FIELD_TABLE(Credential, field<&Credential::ID>("id"), field<&Credential::Name>("name"),
+                 field<&Credential::Type>("type"), field<&Credential::Owner>("owner"),
+                 field<&Credential::UserName>("user_name"), field<&Credential::Context>("context"),
+                 field<&Credential::AuthenticationMethod>("authentication_method"),
+                 field<&Credential::PrivacyMethod>("privacy_method"))
+
+JSON_FIELD_TABLE(Threshold, field<&Threshold::EntityType>("entity_type"),
+                 field<&Threshold::InstanceID>("instance_id"), field<&Threshold::Name>("name"),
+                 field<&Threshold::ThresholdType>("threshold_type"),
+                 field<&Threshold::Warning>("warning"), field<&Threshold::Critical>("critical"))
+
+JSON_FIELD_TABLE(PollerThreshold, field<&PollerThreshold::CustomPollerID>("custom_poller_id"),
+                 field<&PollerThreshold::Warning>("warning"),
+                 field<&PollerThreshold::Critical>("critical"))
+
+JSON_FIELD_TABLE(PollerDetails, field<&PollerDetails::CustomPollerID>("custom_poller_id"),
+                 field<&PollerDetails::SNMPGetType>("snmp_get_type"),
+                 field<&PollerDetails::PollInterval>("poll_interval"),
+                 field<&PollerDetails::Enabled>("enabled"),
+                 field<&PollerDetails::Description>("description"),
+                 field<&PollerDetails::MIB>("mib"))
+
+JSON_FIELD_TABLE(Limitation, field<&Limitation::ID>("id"),
+                 field<&Limitation::Definition>("definition"))
+
+JSON_FIELD_TABLE(Account, field<&Account::AccountID>("account_id"),
+                 field<&Account::AllowAdmin>("allow_admin"),
+                 field<&Account::AllowNodeManagement>("allow_node_management"),
+                 field<&Account::AllowAlertManagement>("allow_alert_management"),
+                 field<&Account::Limitations>("limitations"))
+
+JSON_FIELD_TABLE(MissingPart, field<&MissingPart::Part>("part"),
+                 field<&MissingPart::Reason>("reason"))
+
+JSON_FIELD_TABLE(Monitoring, field<&Monitoring::Nodes>("nodes"),
+                 field<&Monitoring::Engines>("engines"),
+                 field<&Monitoring::EnginePools>("engine_pools"),
+                 field<&Monitoring::Credentials>("credentials"),
+                 field<&Monitoring::Thresholds>("thresholds"),
+                 field<&Monitoring::PollerThresholds>("poller_thresholds"),
+                 field<&Monitoring::Pollers>("pollers"), field<&Monitoring::Account>("account"),
+                 field<&Monitoring::Missing>("missing"))
+
 JSON_FIELD_TABLE(Estate, field<&Estate::SchemaVersion>("schema_version"),
                  field<&Estate::Source>("source"), field<&Estate::Nodes>("nodes"),
                  field<&Estate::Interfaces>("interfaces"), field<&Estate::Volumes>("volumes"),
@@ -70,6 +130,7 @@ JSON_FIELD_TABLE(Estate, field<&Estate::SchemaVersion>("schema_version"),
                  field<&Estate::AlertDefinitions>("alert_definitions"),
                  field<&Estate::AlertHistoryAvailable>("alert_history_available"),
                  field<&Estate::Subnets>("subnets"),
-                 field<&Estate::DeviceInventory>("device_inventory"), field<&Estate::Gaps>("gaps"))
+                 field<&Estate::DeviceInventory>("device_inventory"), field<&Estate::Gaps>("gaps"),
+                 fieldOmitUnset<&Estate::Monitoring>("monitoring"))
 
 }  // namespace json

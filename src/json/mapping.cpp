@@ -24,6 +24,13 @@ void encode(Writer& w, const std::optional<int64_t>& v) {
     w.null();
   }
 }
+void encode(Writer& w, const std::optional<double>& v) {
+  if (v) {
+    w.number(*v);
+  } else {
+    w.null();
+  }
+}
 void encode(Writer& w, const std::optional<std::map<std::string, std::string>>& v) {
   if (!v) {
     w.null();

@@ -25,9 +25,14 @@ void encode(Writer& w, bool v);
 void encode(Writer& w, const std::string& v);
 void encode(Writer& w, const base::Time& v);
 void encode(Writer& w, const std::optional<int64_t>& v);
+void encode(Writer& w, const std::optional<double>& v);
 void encode(Writer& w, const std::optional<std::map<std::string, std::string>>& v);
 template <class T>
+void encode(Writer& w, const std::vector<T>& v);
+template <class T>
 void encode(Writer& w, const std::optional<std::vector<T>>& v);
+template <Record T>
+void encode(Writer& w, const std::optional<T>& v);
 template <class T>
 void encode(Writer& w, const std::optional<base::BlockList<T>>& v);
 template <Record T>
@@ -66,11 +71,56 @@ void encode(Writer& w, const std::optional<base::BlockList<T>>& v) {
   encodeList(w, v);
 }
 
+// A list that is always set: [] when empty.
+template <class T>
+void encode(Writer& w, const std::vector<T>& v) {
+  w.beginArray();
+  for (const auto& el : v) encode(w, el);
+  w.endArray();
+}
+
+// A record, or null when unset.
+template <Record T>
+void encode(Writer& w, const std::optional<T>& v) {
+  if (!v) {
+    w.null();
+    return;
+  }
+  encode(w, *v);
+}
+
 // Decoded as every list (decodeList), in place, block by block: nothing moves
 // as it fills.
 template <class T>
 Status decode(Reader& r, Value& v, std::optional<base::BlockList<T>>& out) {
   return decodeList(r, v, out);
+}
+
+// A list that is always set: null leaves it as it is, a list replaces it whole.
+template <class T>
+Status decode(Reader& r, Value& v, std::vector<T>& out) {
+  std::optional<std::vector<T>> list;
+  if (auto st = decodeList(r, v, list); !st) return st;
+  if (list) out = std::move(*list);
+  return {};
+}
+
+// null unsets the record; an object decodes over it (over a fresh one when
+// it was unset).
+template <Record T>
+Status decode(Reader& r, Value& v, std::optional<T>& out) {
+  Kind k = Kind::Null;
+  if (auto st = kindOf(r, v, k); !st) return st;
+  if (k == Kind::Null) {
+    out.reset();
+    return skip(r, v);
+  }
+  if (k != Kind::Object) {
+    T refused{};  // refused as not being an object; `out` stays as it is
+    return decode(r, v, refused);
+  }
+  if (!out) out.emplace();
+  return decode(r, v, *out);
 }
 
 // Declares the field table of the record NS::T, in namespace json, in a header;
@@ -127,6 +177,16 @@ constexpr Field<typename detail::MemberOf<decltype(M)>::Class> fieldOmitEmpty(
   return {key, [](C& c, Reader& r, Value& v) { return decode(r, v, c.*M); },
           [](Writer& w, const C& c) { encode(w, c.*M); },
           [](const C& c) { return (c.*M).empty(); }};
+}
+
+// A field left out, key included, when it is unset (an optional without a value).
+template <auto M>
+constexpr Field<typename detail::MemberOf<decltype(M)>::Class> fieldOmitUnset(
+    std::string_view key) {
+  using C = typename detail::MemberOf<decltype(M)>::Class;
+  return {key, [](C& c, Reader& r, Value& v) { return decode(r, v, c.*M); },
+          [](Writer& w, const C& c) { encode(w, c.*M); },
+          [](const C& c) { return !(c.*M).has_value(); }};
 }
 
 }  // namespace json

@@ -794,6 +794,20 @@ Status decode(Reader& r, Value& v, std::optional<int64_t>& out) {
   return {};
 }
 
+Status decode(Reader& r, Value& v, std::optional<double>& out) {
+  json_type t;
+  if (auto st = typeOf(v.v, t); !st) return st;
+  if (t == json_type::null) {
+    out.reset();
+    return readNull(v.v);
+  }
+  double x = 0;
+  auto before = r.refused.has_value();
+  if (auto st = decode(r, v, x); !st) return st;
+  if (before || !r.refused) out = x;
+  return {};
+}
+
 Status decode(Reader& r, Value& v, double& out) {
   json_type t;
   if (auto st = typeOf(v.v, t); !st) return st;

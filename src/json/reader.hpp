@@ -96,6 +96,7 @@ Status decode(Reader& r, Value& v, bool& out);
 Status decode(Reader& r, Value& v, std::string& out);
 Status decode(Reader& r, Value& v, base::Time& out);
 Status decode(Reader& r, Value& v, std::optional<int64_t>& out);
+Status decode(Reader& r, Value& v, std::optional<double>& out);  // null unsets it
 // null unsets the map; an object adds its members to it (a later member wins).
 Status decode(Reader& r, Value& v, std::optional<std::map<std::string, std::string>>& out);
 

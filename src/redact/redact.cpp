@@ -86,6 +86,27 @@ base::Status redact(estate::Estate& e) {
     replace(s.Site);
   });
   eachOf(e.DeviceInventory, [&](Inventory& i) { replace(i.Serial); });
+
+  if (e.Monitoring) {
+    // Names, addresses, user names and texts; kinds, methods and numbers stay.
+    estate::Monitoring& m = *e.Monitoring;
+    eachOf(m.Engines, [&](estate::Engine& g) {
+      replace(g.ServerName);
+      replace(g.IP);
+      replace(g.DisplayName);
+    });
+    eachOf(m.EnginePools, [&](estate::EnginePool& p) { replace(p.Name); });
+    eachOf(m.Credentials, [&](estate::Credential& c) {
+      replace(c.Name);
+      replace(c.UserName);
+      replace(c.Context);
+    });
+    eachOf(m.Pollers, [&](estate::PollerDetails& p) { replace(p.Description); });
+    if (m.Account) {
+      replace(m.Account->AccountID);
+      for (auto& l : m.Account->Limitations) replace(l.Definition);
+    }
+  }
   return {};
 }
 

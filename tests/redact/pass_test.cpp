@@ -179,6 +179,50 @@ TEST(RedactionPass, LeavesEverythingElseAlone) {
   EXPECT_EQ((*e.Nodes)[0].CustomProperties->count("City"), 1u);
 }
 
+// The monitoring member: names, addresses, user names, contexts and texts
+// become tokens; kinds, methods, ports and numbers stay.
+TEST(RedactionPass, MonitoringNamesAndTextsBecomeTokens) {
+  Estate before = sample();
+  estate::Monitoring m;
+  m.Nodes = std::vector<estate::NodePolling>{{1, 3, "1161", 2, 120, 7, "2027-02-01T00:00:00Z"}};
+  m.Engines = std::vector<estate::Engine>{
+      {2, "POLLER-02", "10.0.0.12", "Additional", "Poller Leeds", 10, 20, 30, 60}};
+  m.EnginePools = std::vector<estate::EnginePool>{{1, "Leeds pool", {2, 3}}};
+  m.Credentials = std::vector<estate::Credential>{
+      {7, "core v3", "SnmpCredentialsV3", "Orion", "monitor", "ctx-a", "SHA1", "AES128"}};
+  m.Thresholds = std::vector<estate::Threshold>{
+      {"Orion.Nodes", 1, "Nodes.Stats.CpuLoad", 1, 80.0, std::nullopt}};
+  m.PollerThresholds = std::vector<estate::PollerThreshold>{{"abc-123", "> 80", "> 90"}};
+  m.Pollers = std::vector<estate::PollerDetails>{
+      {"abc-123", "GetTable", 10, true, "temperature of the core", "CISCO-ENVMON-MIB"}};
+  m.Account = estate::Account{"DOMAIN\\reader", false, true, false, {{4, "Group: Leeds"}}};
+  m.Missing = {{"Orion.HA.Pools", "no such entity"}};
+  before.Monitoring = m;
+
+  Estate e = before;
+  ASSERT_TRUE(redact::redact(e).has_value());
+  const estate::Monitoring& r = *e.Monitoring;
+  const std::string tokened[] = {
+      (*r.Engines)[0].ServerName,  (*r.Engines)[0].IP,
+      (*r.Engines)[0].DisplayName, (*r.EnginePools)[0].Name,
+      (*r.Credentials)[0].Name,    (*r.Credentials)[0].UserName,
+      (*r.Credentials)[0].Context, (*r.Pollers)[0].Description,
+      r.Account->AccountID,        r.Account->Limitations[0].Definition,
+  };
+  for (const auto& t : tokened) EXPECT_TRUE(estate::isRedactedToken(t)) << t;
+
+  // With those put back, the member is the input exactly.
+  estate::Monitoring back = r;
+  (*back.Engines)[0] = (*m.Engines)[0];
+  (*back.EnginePools)[0].Name = (*m.EnginePools)[0].Name;
+  (*back.Credentials)[0] = (*m.Credentials)[0];
+  (*back.Pollers)[0].Description = (*m.Pollers)[0].Description;
+  back.Account = m.Account;
+  Estate restored = before;
+  restored.Monitoring = back;
+  EXPECT_EQ(estate::encodeEstate(restored), estate::encodeEstate(before));
+}
+
 TEST(RedactionPass, TwoPassesDrawDifferentKeys) {
   Estate a = sample(), b = sample();
   ASSERT_TRUE(redact::redact(a).has_value());
