@@ -1,11 +1,13 @@
 #include "support/zabbix_poller.hpp"
 
+#include <simdjson.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 
+#include "support/json_text.hpp"
 #include "support/run.hpp"
 
 namespace support {
@@ -116,6 +118,83 @@ TestHost::~TestHost() {
   try {
     poller({"host", "remove", name_});
   } catch (...) {
+  }
+}
+
+namespace {
+
+std::string text(simdjson::dom::element e, const char* key) {
+  std::string_view v;
+  if (e[key].get(v) != simdjson::SUCCESS) return "";
+  return std::string(v);
+}
+
+PolledItem itemOf(simdjson::dom::element e) {
+  PolledItem i;
+  i.id = text(e, "itemid");
+  i.key = text(e, "key_");
+  i.polled = !text(e, "lastclock").empty() && text(e, "lastclock") != "0";
+  i.value = text(e, "lastvalue");
+  i.unsupported = text(e, "state") == "1";
+  i.error = text(e, "error");
+  i.discovered = text(e, "flags") == "4";
+  return i;
+}
+
+}  // namespace
+
+PolledHost polledHost(ZabbixApi& api, const std::string& host) {
+  PolledHost p;
+  simdjson::dom::parser parser;
+  std::string hosts =
+      api.call("host.get", R"({"output":["hostid"],"filter":{"host":[)" + jsonQuote(host) +
+                               R"(]},"selectInterfaces":["type","available","error"]})");
+  for (simdjson::dom::element h : parser.parse(hosts).get_array()) {
+    p.id = text(h, "hostid");
+    for (simdjson::dom::element i : h["interfaces"].get_array()) {
+      if (text(i, "type") == "2") {
+        p.available = std::stoi(text(i, "available"));
+        p.error = text(i, "error");
+      }
+    }
+  }
+  if (p.id.empty()) return p;
+  // Items of type SNMP agent (20).
+  std::string items = api.call(
+      "item.get", R"({"output":["itemid","key_","lastclock","lastvalue","state","error","flags"],)"
+                  R"("hostids":[")" +
+                      p.id + R"("],"filter":{"type":"20"}})");
+  for (simdjson::dom::element e : parser.parse(items).get_array()) p.items.push_back(itemOf(e));
+  std::string rules =
+      api.call("discoveryrule.get",
+               R"({"output":["itemid","key_","state","error"],"hostids":[")" + p.id + R"("]})");
+  for (simdjson::dom::element e : parser.parse(rules).get_array())
+    p.discoveryRules.push_back(itemOf(e));
+  return p;
+}
+
+void checkNow(ZabbixApi& api, const std::vector<std::string>& ids) {
+  if (ids.empty()) return;
+  std::string tasks = "[";
+  for (size_t i = 0; i < ids.size(); ++i)
+    tasks += std::string(i ? "," : "") + R"({"type":6,"request":{"itemid":")" + ids[i] + "\"}}";
+  api.call("task.create", tasks + "]");
+}
+
+void setGlobalMacro(ZabbixApi& api, const std::string& macro, const std::string& value,
+                    bool secret) {
+  simdjson::dom::parser parser;
+  std::string found = api.call("usermacro.get", R"({"output":["globalmacroid"],"globalmacro":true,)"
+                                                R"("filter":{"macro":)" +
+                                                    jsonQuote(macro) + "}}");
+  std::string id;
+  for (simdjson::dom::element e : parser.parse(found).get_array()) id = text(e, "globalmacroid");
+  const std::string fields =
+      R"("value":)" + jsonQuote(value) + R"(,"type":)" + std::string(secret ? "1" : "0");
+  if (id.empty()) {
+    api.call("usermacro.createglobal", R"({"macro":)" + jsonQuote(macro) + "," + fields + "}");
+  } else {
+    api.call("usermacro.updateglobal", R"({"globalmacroid":")" + id + "\"," + fields + "}");
   }
 }
 

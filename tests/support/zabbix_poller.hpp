@@ -15,6 +15,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "support/zabbix_api.hpp"
 
@@ -86,5 +87,37 @@ class TestHost {
  private:
   std::string name_, address_;
 };
+
+// What the poller's server has of one host: its SNMP interface's availability
+// (0 unknown, 1 up, 2 down) and error, its SNMP items (type SNMP agent) and
+// its discovery rules.
+struct PolledItem {
+  std::string id, key;
+  bool polled = false;       // it has a value (lastclock set)
+  std::string value;         // its last value
+  bool unsupported = false;  // state 1, with `error`
+  std::string error;
+  bool discovered = false;  // made by a discovery rule (flags 4)
+};
+
+struct PolledHost {
+  std::string id;  // "" when the server has no such host
+  int available = 0;
+  std::string error;
+  std::vector<PolledItem> items;
+  std::vector<PolledItem> discoveryRules;
+};
+
+PolledHost polledHost(ZabbixApi& api, const std::string& host);
+
+// "Check now" (task.create) for items and discovery rules by id: the daemon
+// polls them within seconds instead of at their next interval (an hour for
+// most discovery rules).
+void checkNow(ZabbixApi& api, const std::vector<std::string>& ids);
+
+// A global user macro set to `value`, made or changed; `secret` makes it a
+// secret text macro (the API never shows its value again).
+void setGlobalMacro(ZabbixApi& api, const std::string& macro, const std::string& value,
+                    bool secret);
 
 }  // namespace support
