@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
+#include <thread>
 
 #include "support/json_text.hpp"
 #include "support/run.hpp"
@@ -133,6 +134,7 @@ PolledItem itemOf(simdjson::dom::element e) {
   PolledItem i;
   i.id = text(e, "itemid");
   i.key = text(e, "key_");
+  i.snmpOid = text(e, "snmp_oid");
   i.polled = !text(e, "lastclock").empty() && text(e, "lastclock") != "0";
   i.value = text(e, "lastvalue");
   i.unsupported = text(e, "state") == "1";
@@ -161,13 +163,15 @@ PolledHost polledHost(ZabbixApi& api, const std::string& host) {
   if (p.id.empty()) return p;
   // Items of type SNMP agent (20).
   std::string items = api.call(
-      "item.get", R"({"output":["itemid","key_","lastclock","lastvalue","state","error","flags"],)"
-                  R"("hostids":[")" +
-                      p.id + R"("],"filter":{"type":"20"}})");
+      "item.get",
+      R"({"output":["itemid","key_","snmp_oid","lastclock","lastvalue","state","error","flags"],)"
+      R"("hostids":[")" +
+          p.id + R"("],"filter":{"type":"20"}})");
   for (simdjson::dom::element e : parser.parse(items).get_array()) p.items.push_back(itemOf(e));
   std::string rules =
       api.call("discoveryrule.get",
-               R"({"output":["itemid","key_","state","error"],"hostids":[")" + p.id + R"("]})");
+               R"({"output":["itemid","key_","snmp_oid","state","error"],"hostids":[")" + p.id +
+                   R"("],"filter":{"type":"20"}})");
   for (simdjson::dom::element e : parser.parse(rules).get_array())
     p.discoveryRules.push_back(itemOf(e));
   return p;
@@ -195,6 +199,59 @@ void setGlobalMacro(ZabbixApi& api, const std::string& macro, const std::string&
     api.call("usermacro.createglobal", R"({"macro":)" + jsonQuote(macro) + "," + fields + "}");
   } else {
     api.call("usermacro.updateglobal", R"({"globalmacroid":")" + id + "\"," + fields + "}");
+  }
+}
+
+std::map<std::string, std::string> snmpDetails(ZabbixApi& api, const std::string& host) {
+  std::map<std::string, std::string> out;
+  simdjson::dom::parser parser;
+  std::string hosts =
+      api.call("host.get", R"({"output":["hostid"],"filter":{"host":[)" + jsonQuote(host) +
+                               R"(]},"selectInterfaces":["type","details"]})");
+  for (simdjson::dom::element h : parser.parse(hosts).get_array()) {
+    for (simdjson::dom::element i : h["interfaces"].get_array()) {
+      if (text(i, "type") != "2") continue;
+      simdjson::dom::object details;
+      if (i["details"].get(details) != simdjson::SUCCESS) continue;
+      for (auto [k, v] : details) {
+        std::string_view s;
+        if (v.get(s) == simdjson::SUCCESS) out[std::string(k)] = std::string(s);
+      }
+    }
+  }
+  return out;
+}
+
+Waited waitForValues(ZabbixApi& api, const std::vector<std::string>& hosts,
+                     const std::function<bool(const std::vector<PolledHost>&)>& done,
+                     std::chrono::seconds limit) {
+  using namespace std::chrono_literals;
+  const auto began = std::chrono::steady_clock::now();
+  Waited w;
+  for (int round = 0;; ++round) {
+    w.hosts.clear();
+    for (const std::string& h : hosts) w.hosts.push_back(polledHost(api, h));
+    w.seconds =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - began)
+            .count();
+    if (done(w.hosts)) {
+      w.done = true;
+      return w;
+    }
+    if (std::chrono::steady_clock::now() - began >= limit) return w;
+    // Every third round (the daemon reads its configuration every five
+    // seconds: a task for an item it has not read yet is dropped): the rules,
+    // so that their items are made now, and the items still without a value.
+    if (round % 3 == 1) {
+      std::vector<std::string> ids;
+      for (const PolledHost& p : w.hosts) {
+        for (const PolledItem& r : p.discoveryRules) ids.push_back(r.id);
+        for (const PolledItem& i : p.items)
+          if (!i.polled) ids.push_back(i.id);
+      }
+      checkNow(api, ids);
+    }
+    std::this_thread::sleep_for(5s);
   }
 }
 

@@ -14,6 +14,9 @@
 // the test fails; `scripts/zabbix-poller.sh cleanup` does the same after a crash.
 #pragma once
 
+#include <chrono>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -90,9 +93,9 @@ class TestHost {
 
 // What the poller's server has of one host: its SNMP interface's availability
 // (0 unknown, 1 up, 2 down) and error, its SNMP items (type SNMP agent) and
-// its discovery rules.
+// its SNMP discovery rules.
 struct PolledItem {
-  std::string id, key;
+  std::string id, key, snmpOid;
   bool polled = false;       // it has a value (lastclock set)
   std::string value;         // its last value
   bool unsupported = false;  // state 1, with `error`
@@ -109,6 +112,23 @@ struct PolledHost {
 };
 
 PolledHost polledHost(ZabbixApi& api, const std::string& host);
+
+// The details of the host's SNMP interface as the server holds them
+// ("version", "community", "securityname", "authpassphrase", ...).
+std::map<std::string, std::string> snmpDetails(ZabbixApi& api, const std::string& host);
+
+// Waits, with the daemon running, until `done` holds for what the server has
+// of `hosts` (in that order) or `limit` passes, checking every five seconds;
+// asks "check now" for the hosts' discovery rules and for their items without
+// a value as it goes. The hosts as last seen, and the seconds it took.
+struct Waited {
+  std::vector<PolledHost> hosts;
+  long seconds = 0;
+  bool done = false;
+};
+Waited waitForValues(ZabbixApi& api, const std::vector<std::string>& hosts,
+                     const std::function<bool(const std::vector<PolledHost>&)>& done,
+                     std::chrono::seconds limit);
 
 // "Check now" (task.create) for items and discovery rules by id: the daemon
 // polls them within seconds instead of at their next interval (an hour for
