@@ -417,6 +417,9 @@ sysLocation tarnwick test host $name
 sysContact nobody
 sysName $name
 override $playpen_scalar integer $playpen_value
+# UCD-SNMP-MIB's dskTable for every mounted file system, as the stock templates
+# read it beside HOST-RESOURCES-MIB.
+includeAllDisks 10%
 CONF
   )
   if [ "$kind" = v3 ]; then
