@@ -218,6 +218,7 @@ std::string htmlPage(const Estate& e, const Analysis& a, const zabbix::Plan* zab
   page +=
       "<p class=\"note\">The complete lists are in estate-report.md and gaps.json beside "
       "this page.</p>\n";
+  appendPartialNote(page, e);
   appendSource(page, e);
   appendSummary(page, e, a, zabbix);
   appendCharts(page, e, a);

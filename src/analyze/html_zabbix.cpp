@@ -8,6 +8,7 @@
 #include "analyze/html_text.hpp"
 #include "zabbix/csv.hpp"
 #include "zabbix/import_file.hpp"
+#include "zabbix/polling.hpp"
 #include "zabbix/version.hpp"
 
 namespace analyze {
@@ -66,6 +67,67 @@ std::string joined(const std::vector<std::string_view>& items, std::string_view 
   return out;
 }
 
+// The engines and the proxies they become, the maintenance periods, and the
+// order the API files go in (monitoring facts only).
+void appendPolling(std::string& page, const Plan& p) {
+  const auto& mp = p.monitoring;
+  const bool v70 = p.version == zabbix::Version::V70;
+  if (appendCountHeading(page, "Polling engines", mp.engines.size())) {
+    const Table engines{.id = "zabbix-engines",
+                        .heads = {"Engine", "Name", "Type", "Nodes", "Interfaces", "Volumes",
+                                  "Hosts", "Polled by", "Note"},
+                        .rest = kRestInDocument};
+    appendTable(page, engines, mp.engines, [&](const zabbix::EnginePlan& g) {
+      page += "<tr><td class=\"num\">" + num(g.id) + "</td>";
+      td(page, g.name);
+      td(page, g.type);
+      page += "<td class=\"num\">" + num(g.nodes) + "</td><td class=\"num\">" + num(g.interfaces) +
+              "</td><td class=\"num\">" + num(g.volumes) + "</td><td class=\"num\">" +
+              num(g.hosts) + "</td>";
+      if (v70 && g.group != SIZE_MAX)
+        td(page,
+           "proxy group " + mp.groups[g.group].name + " (proxy " + mp.proxies[g.proxy].name + ")");
+      else if (g.proxy != SIZE_MAX)
+        td(page, "proxy " + mp.proxies[g.proxy].name);
+      else
+        td(page, "the Zabbix server");
+      td(page, g.why);
+      page += "</tr>\n";
+    });
+    page += "\n";
+  }
+  page += "<p class=\"note\">" + num(mp.proxies.size()) +
+          (mp.proxies.size() == 1 ? " proxy" : " proxies") +
+          (v70 ? " and " + num(mp.groups.size()) +
+                     (mp.groups.size() == 1 ? " proxy group" : " proxy groups")
+               : std::string()) +
+          " in <code>zabbix/proxies.json</code> (the <code>" +
+          (v70 ? "proxygroup.create</code> and <code>proxy.create" : "proxy.create") +
+          "</code> parameters: an import cannot make them). ";
+  if (mp.proxyLinks)
+    page +=
+        "The hosts name their proxy or proxy group: <strong>an import that names a proxy or "
+        "group that does not exist fails whole</strong>, so create them first (<code>tarnwick "
+        "push</code> does).";
+  else
+    page +=
+        "The hosts name none: the Zabbix server polls them all; with "
+        "<code>--zabbix-proxies</code> they name their engine's proxy or group (then an import "
+        "naming a missing one fails whole, so create them first; <code>tarnwick push</code> "
+        "does).";
+  page += "</p>\n";
+  size_t held = 0;
+  for (const auto& m : mp.maintenances) held += m.hosts.size();
+  page += "<p class=\"note\">" + num(mp.maintenances.size()) +
+          (mp.maintenances.size() == 1 ? " maintenance period" : " maintenance periods") +
+          " in <code>zabbix/maintenance.json</code> (<code>maintenance.create</code> parameters, "
+          "hosts by name) for the " +
+          num(held) +
+          " unmanaged nodes whose Orion window has an end: from the extraction to that end, "
+          "without data collection. The hosts are disabled as before; enabled, they stay quiet "
+          "until the window ends. Create the periods after the import: they name the hosts.</p>\n";
+}
+
 void appendHowTo(std::string& page, const Plan& p) {
   const zabbix::VersionRow& v = zabbix::versionRow(p.version);
   const bool templates = !p.pollers.empty();
@@ -73,9 +135,20 @@ void appendHowTo(std::string& page, const Plan& p) {
   const bool tables = std::any_of(p.pollers.begin(), p.pollers.end(),
                                   [](const zabbix::PollerPlan& t) { return t.table; });
   page += "<h3>How to import</h3>\n<ol>";
-  page +=
-      "<li>Set the macros above first: <code>{$SNMP_COMMUNITY}</code> is what every SNMP "
-      "interface uses as its community; no credential is in the files.</li>";
+  if (p.monitoring.present)
+    page +=
+        "<li>Set the macros above first, once each, globally: the SNMP interfaces name their "
+        "Orion credential's community and SNMPv3 passphrases as macros with the credential's "
+        "name as context (<code>{$SNMP_COMMUNITY:\"name\"}</code>); no credential is in the "
+        "files.</li>";
+  else
+    page +=
+        "<li>Set the macros above first: <code>{$SNMP_COMMUNITY}</code> is what every SNMP "
+        "interface uses as its community; no credential is in the files.</li>";
+  if (p.monitoring.proxyLinks)
+    page +=
+        "<li>Create the proxies (and proxy groups) of <code>zabbix/proxies.json</code> before "
+        "the first import: a file that names a missing one is refused whole.</li>";
   page += std::string("<li>In the web interface: <em>") + std::string(v.hostsMenu[0]) + " &rarr; " +
           std::string(v.hostsMenu[1]) +
           "</em>, <em>Import</em>, one file at a time (<code>zabbix/hosts-0001.json</code>, ...). "
@@ -94,7 +167,9 @@ void appendHowTo(std::string& page, const Plan& p) {
       "<li><em>Update existing</em> overwrites every host of the file that already exists (by "
       "host name: made by an earlier run or by anyone else): its visible name, description, "
       "status, interfaces, groups, tags, inventory and macros become the file's, and the files "
-      "hold no proxy and no macros, so the host loses its own (secret ones too). For templates "
+      "hold " +
+      std::string(p.monitoring.proxyLinks ? "no macros" : "no proxy and no macros") +
+      ", so the host loses its own (secret ones too). For templates "
       "and items it puts a changed poller template back to the file's item. Do not use it.</li>";
   page +=
       "<li>No rules alone leave a host the files did not create untouched: with template linkage "
@@ -125,6 +200,22 @@ void appendHowTo(std::string& page, const Plan& p) {
 }
 
 }  // namespace
+
+void appendPartialNote(std::string& page, const Estate& e) {
+  if (!e.Monitoring) return;
+  const std::vector<std::string> lines = zabbix::partialLines(*e.Monitoring);
+  if (lines.empty()) return;
+  page += "<section id=\"partial\"><h2>What this document lacks</h2>\n<ul>";
+  for (const auto& l : lines) {
+    page += "<li>";
+    appendEscaped(page, l);
+    page += "</li>";
+  }
+  page +=
+      "</ul>\n<p class=\"note\">The counts and lists of this page, and the Zabbix files, hold "
+      "only what was read; <code>zabbix/mapping.csv</code> names on each row what it "
+      "lacks.</p></section>\n";
+}
 
 void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
   std::vector<size_t> fallback, changed, agents, esxi;
@@ -226,6 +317,7 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
     appendMore(page, p.pollersListed.size(), shown, kRestInDocument);
     page += "\n";
   }
+  if (p.monitoring.present) appendPolling(page, p);
   appendHowTo(page, p);
   page += "</section>\n";
 }

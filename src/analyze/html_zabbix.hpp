@@ -12,4 +12,9 @@ namespace analyze {
 // out or renamed, the macros to set, the custom pollers, and how to import.
 void appendZabbixSection(std::string& page, const estate::Estate& e, const zabbix::Plan& p);
 
+// At the top of the page of a document with the monitoring facts: what it
+// lacks (the account's limitations, the parts not read); nothing when it
+// lacks nothing.
+void appendPartialNote(std::string& page, const estate::Estate& e);
+
 }  // namespace analyze

@@ -29,6 +29,7 @@ struct AnalyzeOptions {
   std::string zabbixVersion = "7.0";
   std::string zabbixTemplates;  // the site's template rules; empty: none
   bool zabbixAgents = false;    // WMI and agent nodes get their agent template
+  bool zabbixProxies = false;   // hosts name the proxy of their Orion polling engine
 };
 
 // The most bytes of the estate read whole: estate::kLongestWholeText, or a
@@ -50,6 +51,7 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   // The option's check took only a version of the table.
   zo.version = zabbix::versionOf(o.zabbixVersion).value_or(zabbix::Version::V70);
   zo.agents = o.zabbixAgents;
+  zo.proxies = o.zabbixProxies;
   if (o.zabbix && !o.zabbixTemplates.empty()) {
     auto rules = zabbix::readRules(o.zabbixTemplates);
     if (!rules) return rules.error();
@@ -142,6 +144,11 @@ std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome) {
   cmd->add_flag("--zabbix-agents", opts->zabbixAgents,
                 "link WMI and agent nodes to Windows/Linux by Zabbix agent (the agent is "
                 "deployed); without it they get ICMP Ping only")
+      ->needs(zabbixFlag);
+  cmd->add_flag("--zabbix-proxies", opts->zabbixProxies,
+                "hosts name the proxy (7.0: or proxy group) of their Orion polling engine, from "
+                "zabbix/proxies.json; create those first: an import naming a missing proxy fails "
+                "whole")
       ->needs(zabbixFlag);
   cmd->callback([outcome, opts] { *outcome = runAnalyze(*opts); });
   return cmd;

@@ -29,7 +29,8 @@ std::string interfaceCell(const HostPlan& h) {
   const bool snmp = h.iface == InterfaceKind::Snmp;
   std::string cell = snmp ? "snmp " : "agent ";
   cell += h.useIp ? addressForm(h.ip) : h.dns;
-  cell += snmp ? ":161" : ":10050";
+  cell += ':';
+  cell += snmp ? h.snmp.port : "10050";
   return cell;
 }
 

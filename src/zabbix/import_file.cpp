@@ -187,6 +187,58 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
   w.endObject();
 }
 
+// An SNMP interface's details: the plan's, or without the monitoring facts
+// v2c with the one community macro.
+void snmpDetails(json::Writer& w, const SnmpDetails& d) {
+  w.key("details");
+  w.beginObject();
+  if (!d.set) {
+    member(w, "version", "SNMPV2");
+    member(w, "community", kCommunityMacro);
+    member(w, "bulk", "YES");
+    w.endObject();
+    return;
+  }
+  member(w, "version", d.version == 1 ? "SNMPV1" : d.version == 3 ? "SNMPV3" : "SNMPV2");
+  if (d.version != 3) {
+    member(w, "community", d.community);
+  } else {
+    member(w, "contextname", d.contextName);
+    member(w, "securityname", d.securityName);
+    member(w, "securitylevel", d.securityLevel);
+    if (!d.authProtocol.empty()) {
+      member(w, "authprotocol", d.authProtocol);
+      member(w, "authpassphrase", d.authPassphrase);
+    }
+    if (!d.privProtocol.empty()) {
+      member(w, "privprotocol", d.privProtocol);
+      member(w, "privpassphrase", d.privPassphrase);
+    }
+  }
+  member(w, "bulk", "YES");
+  w.endObject();
+}
+
+// The proxy or proxy group that monitors the host (--zabbix-proxies): 6.0
+// names the proxy; 7.0 says what monitors it and names that.
+void proxyOf(json::Writer& w, const Plan& p, const HostPlan& h) {
+  const bool v70 = p.version == Version::V70;
+  if (h.proxyGroup != SIZE_MAX && v70) {
+    member(w, "monitored_by", "PROXY_GROUP");
+    w.key("proxy_group");
+    w.beginObject();
+    member(w, "name", p.monitoring.groups[h.proxyGroup].name);
+    w.endObject();
+    return;
+  }
+  if (h.proxy == SIZE_MAX) return;
+  if (v70) member(w, "monitored_by", "PROXY");
+  w.key("proxy");
+  w.beginObject();
+  member(w, "name", p.monitoring.proxies[h.proxy].name);
+  w.endObject();
+}
+
 void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPlan& h,
           HostTexts& texts) {
   const estate::Node& n = (*e.Nodes)[h.node];
@@ -195,6 +247,7 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
   member(w, "name", h.visible);
   member(w, "description", hostDescription(n));
   member(w, "status", h.status == HostStatus::Disabled ? "DISABLED" : "ENABLED");
+  if (p.monitoring.proxyLinks) proxyOf(w, p, h);
   std::vector<std::string_view> templates(h.templates.begin(), h.templates.end());
   for (size_t t : h.pollers) templates.push_back(p.pollers[t].templateName);
   nameList(w, "templates", templates);
@@ -208,17 +261,10 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
   member(w, "type", snmp ? "SNMP" : "ZABBIX");
   member(w, "ip", h.ip);
   member(w, "dns", h.dns);
-  member(w, "port", snmp ? "161" : "10050");
+  member(w, "port", snmp ? h.snmp.port : "10050");
   member(w, "useip", h.useIp ? "YES" : "NO");
   member(w, "default", "YES");
-  if (snmp) {
-    w.key("details");
-    w.beginObject();
-    member(w, "version", "SNMPV2");
-    member(w, "community", kCommunityMacro);
-    member(w, "bulk", "YES");
-    w.endObject();
-  }
+  if (snmp) snmpDetails(w, h.snmp);
   member(w, "interface_ref", "if1");
   w.endObject();
   w.endArray();

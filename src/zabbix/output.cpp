@@ -6,6 +6,7 @@
 #include "base/folder.hpp"
 #include "base/interrupt.hpp"
 #include "base/temporary_name.hpp"
+#include "zabbix/api_files.hpp"
 #include "zabbix/csv.hpp"
 #include "zabbix/import_file.hpp"
 
@@ -18,7 +19,7 @@ constexpr std::string_view kEarlier = "old-";
 
 // A name of the set: mapping.csv or an import file as fileName writes it.
 bool setName(std::string_view name) {
-  if (name == kMapping) return true;
+  if (name == kMapping || name == kProxiesFile || name == kMaintenanceFile) return true;
   const size_t n = importFileNumber(name);
   return n > 0 && name == fileName(n);
 }
@@ -59,6 +60,13 @@ base::Status writeSet(const std::string& stage, const estate::Estate& e, const P
   for (size_t k = 1, files = fileCount(p); k <= files; ++k) {
     writeImportFile(text, e, p, k);
     if (auto st = base::writeFileAtomic(stage + fileName(k), text); !st) return st;
+  }
+  if (p.monitoring.present) {
+    if (auto st = base::writeFileAtomic(stage + std::string(kProxiesFile), proxiesFile(p)); !st)
+      return st;
+    if (auto st = base::writeFileAtomic(stage + std::string(kMaintenanceFile), maintenanceFile(p));
+        !st)
+      return st;
   }
   return base::writeFileAtomic(stage + std::string(kMapping), mappingCsv(e, p));
 }
@@ -144,6 +152,10 @@ base::Status writeFolder(const std::string& dir, const estate::Estate& e, const 
     moves.push_back({prefix + name, stage + std::string(kEarlier) + name});
   for (size_t k = 1, files = fileCount(p); k <= files; ++k)
     moves.push_back({stage + fileName(k), prefix + fileName(k)});
+  if (p.monitoring.present) {
+    for (std::string_view f : {kProxiesFile, kMaintenanceFile})
+      moves.push_back({stage + std::string(f), prefix + std::string(f)});
+  }
   moves.push_back({stage + std::string(kMapping), prefix + std::string(kMapping)});
   base::Status moved;
   bool undone = true;

@@ -9,7 +9,8 @@
 
 namespace zabbix {
 
-// Writes hosts-0001.json ... and mapping.csv into `dir` (made when missing; a
+// Writes hosts-0001.json ... and mapping.csv into `dir` (and, from a document
+// with the monitoring facts, proxies.json and maintenance.json) (made when missing; a
 // link to a folder is followed and stays a link), replacing the files of an
 // earlier run as a set. The run claims `dir` (base/folder.hpp) while it writes;
 // a folder that another run claims is an error before anything is touched.
@@ -18,10 +19,9 @@ namespace zabbix {
 //    (".tw-" six letters or digits ".tmp", mode 0700, files 0600). A failure
 //    here leaves `dir` as it was.
 // 2. The earlier run's files (mapping.csv, then hosts- and at least four digits
-//    and .json: nothing else) are renamed into that folder, then the new ones
-//    out of it into `dir`, mapping.csv last; the interruptions that can be held
-//    back (base/interrupt.hpp) wait until this is done. A failure renames
-//    everything back.
+//    and .json, proxies.json and maintenance.json: nothing else) are renamed into that folder, then
+//    the new ones out of it into `dir`, mapping.csv last; the interruptions that can be held back
+//    (base/interrupt.hpp) wait until this is done. A failure renames everything back.
 // 3. The temporary folder is removed with the earlier files in it.
 //
 // So `dir` never holds files of two runs, and mapping.csv is there only while

@@ -12,6 +12,7 @@
 #include "zabbix/naming.hpp"
 #include "zabbix/poll_method.hpp"
 #include "zabbix/poller_values.hpp"
+#include "zabbix/polling_planner.hpp"
 #include "zabbix/safe_text.hpp"
 #include "zabbix/uuid.hpp"
 
@@ -123,6 +124,9 @@ struct Planner {
   size_t esxiLeftOut = 0, esxiTagged = 0;
 
   HostTexts scratch;  // one host's tags and inventory, made to learn what they change
+
+  // The document's monitoring facts (zabbix/polling_planner.hpp).
+  PollingPlanner polling{e, o, plan};
 
   // --- Helpers of the steps.
 
@@ -346,6 +350,7 @@ struct Planner {
     plan.hosts.reserve(e.Nodes->size());
     for (size_t i = 0; i < e.Nodes->size(); ++i) {
       node(i);
+      polling.host(plan.nodes.back(), (*e.Nodes)[i]);
       if (!hostOf.empty()) {
         auto it = hostOf.find((*e.Nodes)[i].ID);
         if (it != hostOf.end() && it->second == SIZE_MAX) it->second = i;
@@ -668,7 +673,7 @@ struct Planner {
 
   // Step 6: the macros to set and the work left, with the hosts each concerns.
   void notes() {
-    if (snmpHosts > 0)
+    if (snmpHosts > 0 && !polling.notes(plan.macros))
       plan.macros.push_back(
           {std::string(kCommunityMacro),
            "the community of every SNMP interface (Orion's are not in the document): set it "
@@ -749,6 +754,7 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   p.nodes();
   p.linkPollers();
   p.notes();
+  p.polling.finish();
   return std::move(p.plan);
 }
 

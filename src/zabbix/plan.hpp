@@ -21,6 +21,7 @@
 #include "estate/document.hpp"
 #include "zabbix/families.hpp"
 #include "zabbix/host_texts.hpp"
+#include "zabbix/polling.hpp"
 #include "zabbix/rule_file.hpp"
 
 namespace zabbix {
@@ -62,7 +63,12 @@ struct HostPlan {
   // An ESXi host: left out when the estate holds a vCenter, else tagged
   // orion.vmware=esxi.
   bool esxi = false;
-  bool renamed = false;               // host or visible name differs from the caption
+  bool renamed = false;  // host or visible name differs from the caption
+  // From the document's monitoring facts (zabbix/polling.hpp): the SNMP
+  // interface's details, and the proxy or proxy group (indices into
+  // Plan::monitoring) that polls the host; SIZE_MAX for the server.
+  SnmpDetails snmp;
+  size_t proxy = SIZE_MAX, proxyGroup = SIZE_MAX;
   std::vector<std::string_view> why;  // what was changed or left out, and why
 };
 
@@ -116,6 +122,7 @@ struct Plan {
   std::vector<PollerPlan> pollers;
   std::vector<Note> pollersListed;  // custom pollers not translated
   std::vector<Note> macros;         // macros and credentials to set
+  MonitoringPlan monitoring;        // proxies, maintenance, what the document lacks
   // The texts the plan's views show that are not the estate's own: names
   // made, reasons, texts made valid UTF-8. (Elements of this set keep their
   // place when it grows or moves.)
@@ -136,6 +143,9 @@ struct PlanOptions {
   // WMI and agent nodes get their agent template (else ICMP Ping alone until
   // an agent is deployed).
   bool agents = false;
+  // Hosts name the proxy or proxy group of their polling engine (the
+  // proxies must exist before the import).
+  bool proxies = false;
 };
 
 // The plan for `e`. Refuses a redacted estate (its keyed tokens are neither
