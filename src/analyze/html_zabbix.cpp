@@ -199,6 +199,31 @@ void appendHowTo(std::string& page, const Plan& p) {
       "such a file).</li></ol>\n";
 }
 
+// What the host macros carry of the document's monitoring facts: Orion's
+// per-node thresholds and the interfaces and volumes it monitored, and the
+// nodes where something Orion set has no macro to carry it.
+void appendMonitoringMacros(std::string& page, const Estate& e, const Plan& p) {
+  const zabbix::MonitoringCounts& c = p.macroCounts;
+  page += "<h3>Orion's thresholds and monitored interfaces and volumes</h3>\n<p class=\"note\">" +
+          num(c.thresholdHosts) +
+          " hosts carry per-node thresholds of Orion as host macros of their templates (in the "
+          "templates' units: response times in seconds), " +
+          num(c.interfaceFilterHosts) + " limit their interface discovery and " +
+          num(c.fsFilterHosts) +
+          " their file system discovery to what Orion monitored, through the templates' filter "
+          "macros. A threshold goes only into a macro a linked template defines; "
+          "<code>zabbix/mapping.csv</code> names each host's macros.</p>\n";
+  std::vector<size_t> listed;
+  for (size_t i = 0; i < p.nodes.size(); ++i) {
+    if (!p.nodes[i].notCarried.empty()) listed.push_back(i);
+  }
+  nodeTable(page, e, p, "zabbix-not-carried", "Thresholds and filters no macro carries", listed,
+            {"Host name", "What and why"}, [&](const HostPlan& h) {
+              td(page, h.host);
+              td(page, joined(h.notCarried, "; "));
+            });
+}
+
 }  // namespace
 
 void appendPartialNote(std::string& page, const Estate& e) {
@@ -286,6 +311,8 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
     });
     page += "\n";
   }
+
+  if (p.macroCounts.facts) appendMonitoringMacros(page, e, p);
 
   if (appendCountHeading(page, "Custom pollers as templates", p.pollers.size())) {
     const Table pollers{.id = "zabbix-pollers",

@@ -289,6 +289,18 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
     w.endObject();
   }
   w.endArray();
+  if (!h.macros.empty()) {
+    w.key("macros");
+    w.beginArray();
+    for (const HostMacro& m : h.macros) {
+      w.beginObject();
+      member(w, "macro", m.macro);
+      member(w, "value", m.value);
+      member(w, "description", m.description);
+      w.endObject();
+    }
+    w.endArray();
+  }
   // Automatic: the fields written here stay, and those the templates' items
   // fill (serial, model, OS, contact) are filled.
   member(w, "inventory_mode", "AUTOMATIC");

@@ -8,6 +8,7 @@
 #include "base/text.hpp"
 #include "estate/redacted_token.hpp"
 #include "zabbix/address.hpp"
+#include "zabbix/host_macros.hpp"
 #include "zabbix/host_texts.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/poll_method.hpp"
@@ -671,7 +672,94 @@ struct Planner {
     }
   }
 
-  // Step 6: the macros to set and the work left, with the hosts each concerns.
+  // Step 6: with the document's monitoring facts, each host's macros: the
+  // node's threshold overrides and its interface and file system discoveries
+  // limited to what Orion monitored (zabbix/host_macros.hpp).
+  void monitoring() {
+    if (!e.Monitoring) return;
+    plan.macroCounts.facts = true;
+    auto byNode = [](const auto* a, const auto* b) { return a->NodeID < b->NodeID; };
+    std::vector<const estate::Interface*> interfaces;
+    if (e.Interfaces) {
+      interfaces.reserve(e.Interfaces->size());
+      for (const auto& i : *e.Interfaces) interfaces.push_back(&i);
+      std::stable_sort(interfaces.begin(), interfaces.end(), byNode);
+    }
+    std::vector<const estate::Volume*> volumes;
+    std::unordered_map<int64_t, const estate::Volume*> volumeOf;
+    if (e.Volumes) {
+      volumes.reserve(e.Volumes->size());
+      for (const auto& v : *e.Volumes) {
+        volumes.push_back(&v);
+        volumeOf.try_emplace(v.ID, &v);
+      }
+      std::stable_sort(volumes.begin(), volumes.end(), byNode);
+    }
+    // The per-object overrides, by the node they concern.
+    using Owned = std::pair<int64_t, const estate::Threshold*>;
+    std::vector<Owned> nodeThresholds, volumeThresholds;
+    std::unordered_map<int64_t, int64_t> interfaceNode;  // interface ID to node ID
+    if (e.Monitoring->Thresholds) {
+      for (const auto& t : *e.Monitoring->Thresholds) {
+        if (t.ThresholdType != 1) continue;
+        if (t.EntityType == "Orion.Volumes") {
+          auto v = volumeOf.find(t.InstanceID);
+          if (v != volumeOf.end()) volumeThresholds.emplace_back(v->second->NodeID, &t);
+        } else if (t.EntityType == "Orion.Nodes") {
+          nodeThresholds.emplace_back(t.InstanceID, &t);
+        } else if (t.EntityType == "Orion.NPM.Interfaces") {
+          // No stock template has a macro for an interface's own threshold:
+          // listed on its node.
+          if (interfaceNode.empty())
+            for (const auto* i : interfaces) interfaceNode.try_emplace(i->ID, i->NodeID);
+          auto i = interfaceNode.find(t.InstanceID);
+          if (i != interfaceNode.end()) nodeThresholds.emplace_back(i->second, &t);
+        }
+      }
+    }
+    auto byFirst = [](const Owned& a, const Owned& b) { return a.first < b.first; };
+    std::stable_sort(nodeThresholds.begin(), nodeThresholds.end(), byFirst);
+    std::stable_sort(volumeThresholds.begin(), volumeThresholds.end(), byFirst);
+
+    auto range = [](const auto& list, int64_t id, auto key) {
+      return std::equal_range(list.begin(), list.end(), id,
+                              [&](const auto& a, const auto& b) { return key(a) < key(b); });
+    };
+    NodeFacts facts;
+    for (size_t k : plan.hosts) {
+      HostPlan& h = plan.nodes[k];
+      const int64_t id = (*e.Nodes)[h.node].ID;
+      facts = {};
+      struct ById {
+        int64_t operator()(int64_t x) const { return x; }
+        int64_t operator()(const estate::Interface* i) const { return i->NodeID; }
+        int64_t operator()(const estate::Volume* v) const { return v->NodeID; }
+        int64_t operator()(const Owned& o) const { return o.first; }
+      };
+      auto [t0, t1] = range(nodeThresholds, id, ById{});
+      for (auto t = t0; t != t1; ++t) facts.thresholds.push_back(t->second);
+      auto [v0, v1] = range(volumeThresholds, id, ById{});
+      for (auto t = v0; t != v1; ++t)
+        facts.volumeThresholds.emplace_back(volumeOf.at(t->second->InstanceID), t->second);
+      auto [i0, i1] = range(interfaces, id, ById{});
+      facts.interfaces.assign(i0, i1);
+      auto [w0, w1] = range(volumes, id, ById{});
+      facts.volumes.assign(w0, w1);
+      HostMacrosMade made = hostMacros(facts, h.templates, o.version);
+      h.macros = std::move(made.macros);
+      if (!made.set.empty()) why(h, std::move(made.set));
+      for (auto& note : made.notCarried) {
+        why(h, std::move(note));
+        h.notCarried.push_back(h.why.back());
+      }
+      if (made.thresholds) ++plan.macroCounts.thresholdHosts;
+      if (made.interfaceFilter) ++plan.macroCounts.interfaceFilterHosts;
+      if (made.fsFilter) ++plan.macroCounts.fsFilterHosts;
+      if (!h.notCarried.empty()) ++plan.macroCounts.notCarriedHosts;
+    }
+  }
+
+  // Step 7: the macros to set and the work left, with the hosts each concerns.
   void notes() {
     if (snmpHosts > 0 && !polling.notes(plan.macros))
       plan.macros.push_back(
@@ -753,6 +841,7 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   p.assignments();
   p.nodes();
   p.linkPollers();
+  p.monitoring();
   p.notes();
   p.polling.finish();
   return std::move(p.plan);

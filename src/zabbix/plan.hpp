@@ -38,6 +38,14 @@ inline constexpr std::string_view kCommunityMacro = "{$SNMP_COMMUNITY}";
 
 enum class HostStatus { Enabled, Disabled, LeftOut };
 
+// A user macro of one host, as the import file writes it: set on the host, it
+// overrides the value a linked template gives the macro.
+struct HostMacro {
+  std::string macro;  // "{$CPU.UTIL.CRIT}", or with a context "{$VFS.FS.PUSED.MAX.CRIT:\"C:\"}"
+  std::string value;
+  std::string description;
+};
+
 // "enabled", "disabled", "left out".
 std::string_view statusText(HostStatus s);
 
@@ -70,6 +78,12 @@ struct HostPlan {
   SnmpDetails snmp;
   size_t proxy = SIZE_MAX, proxyGroup = SIZE_MAX;
   std::vector<std::string_view> why;  // what was changed or left out, and why
+  // The host's macros, in the order written; none without the document's
+  // monitoring facts.
+  std::vector<HostMacro> macros;
+  // What Orion set on the node (a threshold, a discovery filter) that no
+  // macro carries, and why; also in `why`.
+  std::vector<std::string_view> notCarried;
 };
 
 struct GroupPlan {
@@ -108,6 +122,13 @@ struct Note {
   size_t hosts = 0;
 };
 
+// The hosts that got macros from the document's monitoring facts.
+struct MonitoringCounts {
+  bool facts = false;  // the document holds them
+  size_t thresholdHosts = 0, interfaceFilterHosts = 0, fsFilterHosts = 0;
+  size_t notCarriedHosts = 0;
+};
+
 struct Plan {
   Plan() = default;
   Plan(Plan&&) = default;
@@ -123,6 +144,7 @@ struct Plan {
   std::vector<Note> pollersListed;  // custom pollers not translated
   std::vector<Note> macros;         // macros and credentials to set
   MonitoringPlan monitoring;        // proxies, maintenance, what the document lacks
+  MonitoringCounts macroCounts;     // host macros from Orion's thresholds and filters
   // The texts the plan's views show that are not the estate's own: names
   // made, reasons, texts made valid UTF-8. (Elements of this set keep their
   // place when it grows or moves.)

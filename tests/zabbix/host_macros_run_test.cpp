@@ -1,0 +1,206 @@
+// Orion's thresholds and monitored interfaces and volumes as host macros,
+// through the binary on a document holding the monitoring facts, and
+// imported into both real servers: every file imports, and each host holds
+// exactly the macros the plan says, each one a macro one of its templates
+// defines on that server.
+#include <gtest/gtest.h>
+#include <simdjson.h>
+
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "estate/document_json.hpp"
+#include "monitored_estate.hpp"
+#include "support/run.hpp"
+#include "support/zabbix_api.hpp"
+#include "zabbix/plan.hpp"
+#include "zabbix/server_case.hpp"
+
+namespace {
+
+using MacroSet = std::set<std::pair<std::string, std::string>>;  // macro, value
+
+// host name -> its macros, from the import files of `dir`.
+std::map<std::string, MacroSet> fileMacros(const std::string& dir) {
+  std::map<std::string, MacroSet> out;
+  simdjson::dom::parser p;
+  for (int k = 1;; ++k) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/hosts-%04d.json", k);
+    if (!std::filesystem::exists(dir + name)) break;
+    const std::string text = support::readFile(dir + name);
+    simdjson::dom::element doc;
+    EXPECT_EQ(p.parse(text).get(doc), simdjson::SUCCESS);
+    for (auto h : doc["zabbix_export"]["hosts"].get_array()) {
+      MacroSet& set = out[std::string(std::string_view(h["host"].get_string()))];
+      simdjson::dom::array macros;
+      if (h["macros"].get_array().get(macros) != simdjson::SUCCESS) continue;
+      for (auto m : macros)
+        set.emplace(std::string_view(m["macro"].get_string()),
+                    std::string_view(m["value"].get_string()));
+    }
+  }
+  return out;
+}
+
+std::map<std::string, MacroSet> planMacros(const estate::Estate& e, const zabbix::Plan& p) {
+  std::map<std::string, MacroSet> out;
+  for (size_t k : p.hosts) {
+    MacroSet& set = out[std::string(p.nodes[k].host)];
+    for (const auto& m : p.nodes[k].macros) set.emplace(m.macro, m.value);
+  }
+  (void)e;
+  return out;
+}
+
+// The binary writes the plan's macros into the import files and says in
+// mapping.csv what no macro carries; a document without the facts gets none.
+TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarries) {
+  support::TempDir dir;
+  estate::Estate e = zabbix_test::monitoredEstate();
+  support::writeFile(dir.file("estate.json"), estate::encodeEstate(e));
+  for (const char* version : {"7.0", "6.0"}) {
+    SCOPED_TRACE(version);
+    const std::string out = dir.file(std::string("out-") + version);
+    auto r = support::tarnwick({"analyze", "--in", dir.file("estate.json"), "--out", out,
+                                "--zabbix", "--zabbix-version", version, "--html"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto plan =
+        zabbix::makePlan(e, {version[0] == '7' ? zabbix::Version::V70 : zabbix::Version::V60, {}});
+    ASSERT_TRUE(plan);
+    const auto files = fileMacros(out + "/zabbix");
+    EXPECT_EQ(files, planMacros(e, *plan));
+    const MacroSet ios = files.at("ios-1");
+    EXPECT_TRUE(ios.contains({"{$CPU.UTIL.CRIT}", "90"}));
+    EXPECT_TRUE(ios.contains({"{$ICMP_RESPONSE_TIME_WARN}", "0.25"}));
+    EXPECT_TRUE(ios.contains({"{$NET.IF.IFNAME.MATCHES}", "^(Gi1/0/1|Gi1/0/2|Po1\\.100)$"}));
+    EXPECT_TRUE(
+        files.at("win-snmp-1")
+            .contains({"{$VFS.FS.FSNAME.MATCHES}", "^(C:\\\\.*|D:\\\\.*|Physical Memory)$"}));
+    EXPECT_TRUE(files.at("win-snmp-1")
+                    .contains({"{$VFS.FS.PUSED.MAX.CRIT:\"C:\\ Label:OS  Serial Number 1a2b3c4d\"}",
+                               "90"}));
+    EXPECT_TRUE(files.at("linux-1").contains({"{$VFS.FS.PUSED.MAX.WARN:\"/var\"}", "85"}));
+    EXPECT_EQ(files.at("wmi-1"), (MacroSet{{"{$ICMP_LOSS_WARN}", "5"}}));
+    EXPECT_TRUE(files.at("plain-1").empty());
+    EXPECT_EQ(files.at("big-1"), (MacroSet{{"{$CPU.UTIL.CRIT}", "70"}}));
+    if (version[0] == '7')
+      EXPECT_TRUE(files.at("mx-1").contains({"{$JUNIPER.MX.CPU.UTIL.CRIT}", "85"}));
+    else
+      EXPECT_TRUE(files.at("mx-1").contains({"{$CPU.UTIL.CRIT}", "85"}));
+    const std::string mapping = support::readFile(out + "/zabbix/mapping.csv");
+    for (const char* said : {
+             "threshold \"\"Nodes.Stats.CpuLoad\"\" (warning 80 %, critical 90 %) not carried: no "
+             "linked template has a macro for CPU load",
+             "threshold \"\"Volumes.Stats.PercentDiskUsed\"\" of volume \"\"C:\\ Label:System  "
+             "Serial Number 0c0ffee0\"\" (warning 70 %, critical 80 %) not carried",
+             "threshold \"\"Interfaces.Stats.PercentUtilization\"\" not carried: no stock "
+             "template has a macro for it",
+             "interface discovery filter {$NET.IF.IFNAME.MATCHES} of 300 names would be",
+             "Orion's thresholds and monitored interfaces and volumes as host macros: "
+             "{$CPU.UTIL.CRIT}, {$MEMORY.UTIL.MAX}, {$ICMP_RESPONSE_TIME_WARN}, {$ICMP_LOSS_WARN}, "
+             "{$NET.IF.IFNAME.MATCHES}",
+         })
+      EXPECT_NE(mapping.find(said), std::string::npos) << said << "\n" << mapping;
+    // The page counts the hosts and lists those with something no macro carries.
+    const std::string page = support::readFile(out + "/estate-report.html");
+    const zabbix::MonitoringCounts& c = plan->macroCounts;
+    EXPECT_EQ(c.thresholdHosts, 6u);
+    EXPECT_EQ(c.interfaceFilterHosts, 4u);
+    EXPECT_EQ(c.fsFilterHosts, 2u);
+    EXPECT_EQ(c.notCarriedHosts, 4u);
+    const size_t at = page.find("<h3>Orion's thresholds");
+    ASSERT_NE(at, std::string::npos);
+    EXPECT_NE(page.find("6 hosts carry per-node thresholds of Orion as host macros", at),
+              std::string::npos)
+        << page.substr(at, 1500);
+    EXPECT_NE(page.find("4 limit their interface discovery and 2 their file system discovery", at),
+              std::string::npos);
+    EXPECT_NE(page.find("Thresholds and filters no macro carries <span class=\"count\" "
+                        "data-count=\"4\">",
+                        at),
+              std::string::npos);
+  }
+  // The same estate without the facts: no host has a macro.
+  e.Monitoring.reset();
+  support::writeFile(dir.file("plain.json"), estate::encodeEstate(e));
+  auto r = support::tarnwick({"analyze", "--in", dir.file("plain.json"), "--out", dir.file("plain"),
+                              "--zabbix", "--html"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(support::readFile(dir.file("plain/estate-report.html")).find("Orion's thresholds"),
+            std::string::npos);
+  for (const auto& [host, macros] : fileMacros(dir.file("plain/zabbix")))
+    EXPECT_TRUE(macros.empty()) << host;
+  EXPECT_EQ(support::readFile(dir.file("plain/zabbix/hosts-0001.json")).find("\"macros\""),
+            std::string::npos);
+}
+
+class ZabbixHostMacrosImport : public ZabbixServerCase {
+ protected:
+  support::TempDir dir_;
+};
+
+TEST_P(ZabbixHostMacrosImport, EveryHostHoldsThePlansMacrosEachOneOfItsTemplates) {
+  const zabbix::Version v = GetParam() == "7.0" ? zabbix::Version::V70 : zabbix::Version::V60;
+  const estate::Estate e = zabbix_test::monitoredEstate();
+  auto plan = zabbix::makePlan(e, {v, {}});
+  ASSERT_TRUE(plan);
+  support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));
+  auto r = support::tarnwick({"analyze", "--in", dir_.file("estate.json"), "--out",
+                              dir_.file("out"), "--zabbix", "--zabbix-version", GetParam()});
+  ASSERT_EQ(r.status, 0) << r.err;
+  support::ZabbixApi api(server_);
+  ASSERT_EQ(api.importFile(support::readFile(dir_.file("out/zabbix/hosts-0001.json"))), "");
+
+  const auto want = planMacros(e, *plan);
+  simdjson::dom::parser p;
+  const std::string hosts = api.call(
+      "host.get", R"({"output":["host"],"selectMacros":["macro","value"],)"
+                  R"("selectParentTemplates":["templateid","host"],"search":{"host":""}})");
+  simdjson::dom::array list;
+  ASSERT_EQ(p.parse(hosts).get_array().get(list), simdjson::SUCCESS) << hosts;
+  size_t seen = 0, withMacros = 0;
+  for (auto h : list) {
+    const std::string name(std::string_view(h["host"].get_string()));
+    if (!want.contains(name)) continue;  // the server's own
+    ++seen;
+    SCOPED_TRACE(name);
+    MacroSet got;
+    for (auto m : h["macros"].get_array())
+      got.emplace(std::string_view(m["macro"].get_string()),
+                  std::string_view(m["value"].get_string()));
+    EXPECT_EQ(got, want.at(name));
+    if (got.empty()) continue;
+    ++withMacros;
+    // Each macro is one a linked template defines on this server.
+    std::string ids;
+    for (auto t : h["parentTemplates"].get_array())
+      ids += (ids.empty() ? "\"" : ",\"") +
+             std::string(std::string_view(t["templateid"].get_string())) + "\"";
+    simdjson::dom::parser tp;
+    const std::string own =
+        api.call("usermacro.get", R"({"output":["macro"],"hostids":[)" + ids + "]}");
+    std::set<std::string> defined;
+    for (auto m : tp.parse(own).get_array()) {
+      std::string macro(std::string_view(m["macro"].get_string()));
+      if (size_t colon = macro.find(':'); colon != std::string::npos)
+        macro = macro.substr(0, colon) + "}";
+      defined.insert(macro);
+    }
+    for (const auto& [macro, value] : got) {
+      std::string bare = macro;
+      if (size_t colon = bare.find(':'); colon != std::string::npos)
+        bare = bare.substr(0, colon) + "}";
+      EXPECT_TRUE(defined.contains(bare)) << macro;
+    }
+  }
+  EXPECT_EQ(seen, want.size());
+  EXPECT_EQ(withMacros, 6u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Versions, ZabbixHostMacrosImport, ::testing::Values("7.0", "6.0"),
+                         zabbixCaseName);
+
+}  // namespace
