@@ -134,6 +134,11 @@ void appendHowTo(std::string& page, const Plan& p) {
   // Table pollers are discovery rules, which their own rule creates.
   const bool tables = std::any_of(p.pollers.begin(), p.pollers.end(),
                                   [](const zabbix::PollerPlan& t) { return t.table; });
+  // Thresholds are triggers (of an item; a table's are its rule's), which
+  // their own rule creates.
+  const bool triggers =
+      std::any_of(p.pollers.begin(), p.pollers.end(),
+                  [](const zabbix::PollerPlan& t) { return !t.table && !t.triggers.empty(); });
   page += "<h3>How to import</h3>\n<ol>";
   if (p.monitoring.present)
     page +=
@@ -155,7 +160,10 @@ void appendHowTo(std::string& page, const Plan& p) {
           "Rules: <em>Create new</em> for host groups, hosts and template linkage";
   if (templates) {
     page += std::string(", ") + (v.templateGroups ? "template groups, " : "") +
-            (tables ? "templates, items and discovery rules" : "templates and items") +
+            (tables && triggers ? "templates, items, discovery rules and triggers"
+             : tables           ? "templates, items and discovery rules"
+             : triggers         ? "templates, items and triggers"
+                                : "templates and items") +
             " (only the <code>Orion poller</code> templates are in the files; stock templates are "
             "never touched)";
   }
@@ -183,9 +191,13 @@ void appendHowTo(std::string& page, const Plan& p) {
       "<code>" + std::string(v.hostGroupsKey) + "</code>" +
       ", <code>hosts</code> and <code>templateLinkage</code>" +
       (templates ? std::string(", ") + (v.templateGroups ? "<code>template_groups</code>, " : "") +
-                       (tables ? "<code>templates</code>, <code>items</code> and "
-                                 "<code>discoveryRules</code>"
-                               : "<code>templates</code> and <code>items</code>")
+                       (tables && triggers ? "<code>templates</code>, <code>items</code>, "
+                                             "<code>discoveryRules</code> and <code>triggers</code>"
+                        : tables           ? "<code>templates</code>, <code>items</code> and "
+                                             "<code>discoveryRules</code>"
+                        : triggers         ? "<code>templates</code>, <code>items</code> and "
+                                             "<code>triggers</code>"
+                                           : "<code>templates</code> and <code>items</code>")
                  : std::string()) +
       " <code>createMissing</code> only" + "; Zabbix " + std::string(v.text) +
       (v.apiAuth == zabbix::ApiAuth::BearerHeader
@@ -342,6 +354,19 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
     });
     page += "</ul>";
     appendMore(page, p.pollersListed.size(), shown, kRestInDocument);
+    page += "\n";
+  }
+  if (appendCountHeading(page, "Custom poller notes", p.pollerNotes.size())) {
+    page += "<ul>";
+    const size_t shown = appendEntries(page, p.pollerNotes, SIZE_MAX, [&](const zabbix::Note& n) {
+      page += "<li><code>";
+      appendCell(page, n.subject, 80);
+      page += "</code> ";
+      appendCell(page, n.text);
+      page += "</li>";
+    });
+    page += "</ul>";
+    appendMore(page, p.pollerNotes.size(), shown, kRestInDocument);
     page += "\n";
   }
   if (p.monitoring.present) appendPolling(page, p);

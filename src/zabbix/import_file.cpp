@@ -76,6 +76,45 @@ void pollerValue(json::Writer& w, const PollerPlan& t) {
   if (!t.units.empty()) member(w, "units", t.units);
 }
 
+// The description and the state of a poller's item or item prototype, and a
+// disabled poller's walk or rule.
+void pollerState(json::Writer& w, const PollerPlan& t) {
+  if (!t.enabled) member(w, "status", "DISABLED");
+}
+void pollerDescription(json::Writer& w, const PollerPlan& t) {
+  if (!t.description.empty()) member(w, "description", t.description);
+}
+
+// The triggers of a poller's thresholds, as `key` ("triggers" of an item,
+// "trigger_prototypes" of an item prototype) lists them: the warning one
+// depends on the critical one, which hides it while both fire.
+void pollerTriggers(json::Writer& w, const PollerPlan& t, std::string_view key) {
+  if (t.triggers.empty()) return;
+  w.key(key);
+  w.beginArray();
+  for (size_t i = 0; i < t.triggers.size(); ++i) {
+    const PollerTrigger& g = t.triggers[i];
+    w.beginObject();
+    member(w, "uuid", g.uuid);
+    member(w, "expression", g.expression);
+    member(w, "name", g.name);
+    member(w, "priority", g.priority);
+    member(w, "description", g.description);
+    if (i + 1 < t.triggers.size() && g.priority == "WARNING") {
+      const PollerTrigger& next = t.triggers[i + 1];
+      w.key("dependencies");
+      w.beginArray();
+      w.beginObject();
+      member(w, "name", next.name);
+      member(w, "expression", next.expression);
+      w.endObject();
+      w.endArray();
+    }
+    w.endObject();
+  }
+  w.endArray();
+}
+
 void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, const PollerPlan& t) {
   const auto& poller = (*e.CustomPollers)[t.poller];
   w.beginObject();
@@ -96,9 +135,12 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
     member(w, "type", "SNMP_AGENT");
     member(w, "snmp_oid", t.oid);
     member(w, "key", t.key);
-    member(w, "delay", kPollerDelay);
+    member(w, "delay", t.delay);
+    pollerState(w, t);
     pollerValue(w, t);
+    pollerDescription(w, t);
     pollerSteps(w, p, t, {});
+    pollerTriggers(w, t, "triggers");
     w.endObject();
     w.endArray();
     w.endObject();
@@ -117,7 +159,8 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
     member(w, "type", "SNMP_AGENT");
     member(w, "snmp_oid", "walk[" + t.oid + "]");
     member(w, "key", t.walkKey);
-    member(w, "delay", kPollerDelay);
+    member(w, "delay", t.delay);
+    pollerState(w, t);
     member(w, "history", "0");
     member(w, "value_type", "TEXT");
     member(w, "trends", "0");
@@ -139,6 +182,7 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
     member(w, "key", t.discoveryKey);
     member(w, "delay", kPollerDiscoveryDelay);
   }
+  pollerState(w, t);
   w.key("item_prototypes");
   w.beginArray();
   w.beginObject();
@@ -152,9 +196,10 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
     member(w, "type", "SNMP_AGENT");
     member(w, "snmp_oid", t.oid + ".{#SNMPINDEX}");
     member(w, "key", t.key);
-    member(w, "delay", kPollerDelay);
+    member(w, "delay", t.delay);
   }
   pollerValue(w, t);
+  pollerDescription(w, t);
   pollerSteps(w, p, t, walk ? t.oid + ".{#SNMPINDEX}" : std::string());
   if (walk) {
     w.key("master_item");
@@ -162,6 +207,7 @@ void pollerTemplate(json::Writer& w, const estate::Estate& e, const Plan& p, con
     member(w, "key", t.walkKey);
     w.endObject();
   }
+  pollerTriggers(w, t, "trigger_prototypes");
   w.endObject();
   w.endArray();
   if (walk) {

@@ -1,6 +1,8 @@
 #include "zabbix/plan.hpp"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -12,6 +14,7 @@
 #include "zabbix/host_texts.hpp"
 #include "zabbix/naming.hpp"
 #include "zabbix/poll_method.hpp"
+#include "zabbix/poller_thresholds.hpp"
 #include "zabbix/poller_values.hpp"
 #include "zabbix/polling_planner.hpp"
 #include "zabbix/safe_text.hpp"
@@ -159,6 +162,25 @@ struct Planner {
     return it->second;
   }
 
+  // The document's monitoring facts of the custom poller `id` (its first row),
+  // or null.
+  std::unordered_map<std::string_view, const estate::PollerDetails*> detailsByID;
+  std::unordered_map<std::string_view, const estate::PollerThreshold*> limitsByID;
+  const estate::PollerDetails* detailsOf(const std::string& id) const {
+    auto it = detailsByID.find(id);
+    return it == detailsByID.end() ? nullptr : it->second;
+  }
+  const estate::PollerThreshold* thresholdsOf(const std::string& id) const {
+    auto it = limitsByID.find(id);
+    return it == limitsByID.end() ? nullptr : it->second;
+  }
+  // Why the monitoring facts do not tell a poller's form and interval.
+  std::string_view noDetails() const {
+    if (!e.Monitoring->Pollers)
+      return "the document's monitoring facts hold no poller columns (not read)";
+    return "the document's monitoring facts hold no row of this poller";
+  }
+
   // --- The steps, in the order makePlan runs them.
 
   // Step 1: the indexes of the estate, and the site's templates as names no
@@ -201,6 +223,13 @@ struct Planner {
   void pollers() {
     if (!e.CustomPollers) return;
     plan.pollers.reserve(e.CustomPollers->size());  // the names' views stay in place
+    if (e.Monitoring && e.Monitoring->Pollers) {
+      for (const auto& d : *e.Monitoring->Pollers) detailsByID.try_emplace(d.CustomPollerID, &d);
+    }
+    if (e.Monitoring && e.Monitoring->PollerThresholds) {
+      for (const auto& d : *e.Monitoring->PollerThresholds)
+        limitsByID.try_emplace(d.CustomPollerID, &d);
+    }
     // Generated names are kept apart from each other, from the stock names
     // and from the templates the site's rules link.
     NameTable names;
@@ -246,7 +275,47 @@ struct Planner {
                                       0});
         continue;
       }
-      const PollerValue* value = pollerValue(p.ValueType, p.Unit);
+      // What the document's monitoring facts hold of the poller: its get
+      // type, interval, state and description, and its thresholds.
+      const estate::PollerDetails* details = detailsOf(p.ID);
+      PollerFormTold form;
+      if (details != nullptr) {
+        form = pollerForm(details->SNMPGetType, oid);
+        if (form.form == PollerForm::Listed) {
+          plan.pollersListed.push_back(
+              {subject, noteQuote(p.Name) + ": " + form.told + "; not translated", 0});
+          continue;
+        }
+      } else {
+        const bool column = columnOid(oid);
+        form.form = column ? PollerForm::Table : PollerForm::Scalar;
+        // (The told text, written in the template, is the one of a document
+        // without the facts: the files stay the same; the page's note says
+        // why the facts did not tell.)
+        form.told = std::string(column ? "a table column, its rows discovered"
+                                       : "an instance, polled as it is") +
+                    " (told from the OID: the document does not hold the poller's get type)";
+      }
+      // Orion's thresholds: each a comparison with a number, or listed.
+      const estate::PollerThreshold* limits = thresholdsOf(p.ID);
+      struct Level {
+        std::string_view orion;  // the text as Orion holds it, spaces at the ends dropped
+        std::optional<PollerComparison> comparison;
+        std::string_view name, priority;
+      };
+      std::array<Level, 2> levels{Level{{}, {}, "warning", "WARNING"},
+                                  Level{{}, {}, "critical", "HIGH"}};
+      if (limits != nullptr) {
+        levels[0].orion = base::trimAsciiSpace(limits->Warning);
+        levels[1].orion = base::trimAsciiSpace(limits->Critical);
+      }
+      bool compared = false;
+      for (Level& l : levels) {
+        if (l.orion.empty()) continue;
+        l.comparison = pollerComparison(l.orion);
+        compared = compared || l.comparison.has_value();
+      }
+      const PollerValue* value = pollerValue(p.ValueType, p.Unit, compared);
       if (value == nullptr) {
         plan.pollersListed.push_back({subject,
                                       noteQuote(p.Name) + ": value type " + noteQuote(p.ValueType) +
@@ -256,13 +325,18 @@ struct Planner {
                                       0});
         continue;
       }
+      if (details == nullptr && e.Monitoring)
+        plan.pollerNotes.push_back({subject,
+                                    noteQuote(p.Name) + ": told from the OID and polled every " +
+                                        std::string(kPollerDelay) + ": " + std::string(noDetails()),
+                                    0});
       PollerPlan t;
       t.poller = i;
       t.oid = std::string(oid);
       t.valueType = value->valueType;
       t.perSecond = value->perSecond;
       t.multiplier = value->multiplier;
-      t.table = columnOid(t.oid);
+      t.table = form.form == PollerForm::Table;
       // Units only on numbers: Zabbix keeps none on text.
       if (value->keepUnit)
         t.units = safeText(
@@ -270,16 +344,71 @@ struct Planner {
             Field::Macros);
       else
         t.units = std::string(value->units);
-      t.told = std::string(t.table ? "a table column, its rows discovered"
-                                   : "an instance, polled as it is") +
-               " (told from the OID: the document does not hold the poller's get type); " +
-               std::string(value->told) + "; every " + std::string(kPollerDelay) +
-               " (the document holds no poll interval)";
+      t.delay = details != nullptr ? pollerDelay(details->PollInterval) : std::string(kPollerDelay);
+      t.enabled = details == nullptr || details->Enabled;
+      if (details != nullptr)
+        t.description = safeText(
+            base::trimAsciiSpace(base::replaceInvalidUTF8(details->Description)), Field::Macros);
+      std::string interval;
+      if (details == nullptr)
+        interval = " (the document holds no poll interval)";
+      else if (details->PollInterval <= 0)
+        interval = " (Orion's poll interval is not set: the default)";
+      else if (details->PollInterval > kPollerDelayMaxMinutes)
+        interval = " (Orion's poll interval of " + std::to_string(details->PollInterval) +
+                   " minutes, cut to a day, the longest Zabbix takes)";
+      else
+        interval = " (Orion's poll interval)";
+      t.told = form.told + "; " + std::string(value->told) + "; every " + t.delay + interval;
+      if (!t.enabled) t.told += "; disabled, as the poller is in Orion";
+      // The comparisons the triggers make, in the item's units (a multiplied
+      // value's threshold multiplied too), and the ones listed.
+      const bool numeric = t.valueType == "FLOAT" || t.valueType == "UNSIGNED";
+      std::string more;
+      if (t.delay != kPollerDelay) more += "\ndelay " + t.delay;
+      if (!t.enabled) more += "\ndisabled";
+      std::vector<std::pair<const Level*, std::string>> comparisons;  // a level and its number
+      for (const Level& l : levels) {
+        if (l.orion.empty()) continue;
+        const std::string said =
+            noteQuote(p.Name) + ": " + std::string(l.name) + " threshold " + noteQuote(l.orion);
+        if (!l.comparison) {
+          plan.pollerNotes.push_back(
+              {subject,
+               said + " is not a comparison with a number (such as \"> 80\", \">= 5\", "
+                      "\"< 10\", \"= 3\"); no trigger made",
+               0});
+          continue;
+        }
+        if (!numeric) {
+          plan.pollerNotes.push_back({subject,
+                                      said + " on an item of text (" + std::string(value->told) +
+                                          "): Zabbix compares numbers only; no trigger made",
+                                      0});
+          continue;
+        }
+        comparisons.emplace_back(&l, scaledNumber(l.comparison->number, t.multiplier));
+        more += "\n" + std::string(l.name) + " " + std::string(l.comparison->op) +
+                comparisons.back().second;
+      }
+      if (!comparisons.empty()) {
+        t.told += "; trigger";
+        t.told += comparisons.size() == 1 ? " " : "s ";
+        for (size_t k = 0; k < comparisons.size(); ++k) {
+          if (k > 0) t.told += ", ";
+          t.told += std::string(comparisons[k].first->priority == "HIGH" ? "high" : "warning") +
+                    " when " + std::string(comparisons[k].first->comparison->op) + " " +
+                    comparisons[k].second;
+        }
+        if (!t.multiplier.empty())
+          t.told += " (Orion's thresholds multiplied by " + std::string(t.multiplier) +
+                    ", as the value is)";
+      }
       // The template is named and identified by what its item polls: two
       // pollers of one name that differ in OID, value type, unit or rate get
       // two templates, in this estate and in any other imported beside it.
       const std::string polled =
-          pollerDigest(t.oid, t.valueType, t.units, t.perSecond, t.table, t.multiplier);
+          pollerDigest(t.oid, t.valueType, t.units, t.perSecond, t.table, t.multiplier, more);
       const std::string plain = hostName("Orion poller " + p.Name);
       std::string tail = polled;
       // A name taken by an earlier template (made or the site's) gets the
@@ -325,6 +454,27 @@ struct Planner {
         t.key = "orion.poller[" + quotedTail + "]";
       }
       t.itemUuid = stableUuid(UuidKind::Item, t.templateName + "\n" + t.key);
+      // The triggers, over the item (a table's item prototype).
+      const std::string shownItem = t.itemName + std::string(t.table ? kRowIndex : "");
+      for (const auto& [l, number] : comparisons) {
+        PollerTrigger g;
+        g.expression =
+            "last(/" + t.templateName + "/" + t.key + ")" + std::string(l->comparison->op) + number;
+        const std::string suffix = " " + std::string(l->comparison->op) + " " + number +
+                                   " (Orion " + std::string(l->name) + ")";
+        g.name =
+            std::string(base::cutChars(shownItem, kItemNameMax - base::charCount(suffix))) + suffix;
+        g.uuid = stableUuid(UuidKind::Trigger, t.templateName + "\n" + g.expression);
+        g.description =
+            safeText("Orion's " + std::string(l->name) + " threshold of the custom poller \"" +
+                         std::string(name) + "\": " + std::string(l->orion) +
+                         (t.multiplier.empty() ? std::string()
+                                               : " (multiplied by " + std::string(t.multiplier) +
+                                                     ", as the item's value is)"),
+                     Field::Macros);
+        g.priority = l->priority;
+        t.triggers.push_back(std::move(g));
+      }
       plan.pollers.push_back(std::move(t));
       const PollerPlan& made = plan.pollers.back();
       names.add(made.templateName);
@@ -796,7 +946,8 @@ struct Planner {
 }  // namespace
 
 std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
-                         bool perSecond, bool table, std::string_view multiplier) {
+                         bool perSecond, bool table, std::string_view multiplier,
+                         std::string_view more) {
   // A scalar without multiplier hashes the text it always did: its template
   // keeps its name and uuid.
   std::string polled = "oid " + std::string(oid) + "\nvalue type " + std::string(valueType) +
@@ -804,6 +955,7 @@ std::string pollerDigest(std::string_view oid, std::string_view valueType, std::
                        (perSecond ? "yes" : "no");
   if (table) polled += "\nform table";
   if (!multiplier.empty()) polled += "\nmultiplier " + std::string(multiplier);
+  polled += more;
   return hex8(polled);
 }
 

@@ -91,6 +91,12 @@ struct GroupPlan {
   std::string uuid;
 };
 
+// A trigger made from one of a custom poller's thresholds.
+struct PollerTrigger {
+  std::string name, expression, uuid, description;
+  std::string_view priority;  // WARNING (Orion's warning) or HIGH (Orion's critical)
+};
+
 // A template made for one custom poller: one SNMP item for a scalar; for a
 // table column a discovery rule of its rows with an item prototype (in 7.0
 // fed by an item that walks the column).
@@ -112,6 +118,15 @@ struct PollerPlan {
   std::string walkKey, walkUuid;            // a table's walk item (7.0)
   std::string told;                         // how the form, value type and interval were told
   size_t hosts = 0;                         // hosts it is linked to
+  // Orion's poll interval as the item's delay (kPollerDelay when the document
+  // holds none), its enabled state (a disabled poller's item, or table's walk
+  // and rule, is disabled) and its description (made safe; empty when none).
+  std::string delay;
+  bool enabled = true;
+  std::string description;
+  // The triggers of Orion's thresholds (trigger prototypes of a table's rule):
+  // the warning one first; it depends on the critical one when both exist.
+  std::vector<PollerTrigger> triggers;
 };
 
 // Something the engineer sets or builds by hand, with the number of hosts it
@@ -142,9 +157,13 @@ struct Plan {
   std::vector<GroupPlan> groups;
   std::vector<PollerPlan> pollers;
   std::vector<Note> pollersListed;  // custom pollers not translated
-  std::vector<Note> macros;         // macros and credentials to set
-  MonitoringPlan monitoring;        // proxies, maintenance, what the document lacks
-  MonitoringCounts macroCounts;     // host macros from Orion's thresholds and filters
+  // What the engineer should know of translated custom pollers: a threshold
+  // that became no trigger, and (only for a document with the monitoring
+  // facts) a poller whose get type and interval the facts do not hold.
+  std::vector<Note> pollerNotes;
+  std::vector<Note> macros;      // macros and credentials to set
+  MonitoringPlan monitoring;     // proxies, maintenance, what the document lacks
+  MonitoringCounts macroCounts;  // host macros from Orion's thresholds and filters
   // The texts the plan's views show that are not the estate's own: names
   // made, reasons, texts made valid UTF-8. (Elements of this set keep their
   // place when it grows or moves.)
@@ -155,9 +174,13 @@ struct Plan {
 // a leading dot, value type, units, change per second, and for a table column
 // or a multiplier those too): the part of the template's name, and so of its
 // uuid, that keeps two pollers of one name apart when they poll different
-// things.
+// things. `more` adds lines of what else the template makes when the
+// document tells it (an interval other than kPollerDelay, a disabled state,
+// the thresholds' comparisons), so that two estates whose pollers differ in
+// them never share a template either.
 std::string pollerDigest(std::string_view oid, std::string_view valueType, std::string_view units,
-                         bool perSecond, bool table = false, std::string_view multiplier = {});
+                         bool perSecond, bool table = false, std::string_view multiplier = {},
+                         std::string_view more = {});
 
 struct PlanOptions {
   Version version = Version::V70;

@@ -19,6 +19,10 @@ struct Row {
 // a numeric item would go unsupported on it, so it is kept as characters,
 // which hold a number too.
 constexpr PollerValue kRawNumber{"FLOAT", false, "", "", true, "a Raw Value with a unit: a number"};
+constexpr PollerValue kRawCompared{
+    "FLOAT", false,
+    "",      "",
+    true,    "a Raw Value with no unit that Orion's threshold compares with a number: a number"};
 constexpr PollerValue kRawText{
     "CHAR", false, "", "", false, "a Raw Value with no unit, or a unit that says text: characters"};
 // Hundredths of a second: whole seconds, shown as an uptime.
@@ -54,13 +58,15 @@ bool among(const std::array<std::string_view, N>& words, std::string_view s) {
 
 }  // namespace
 
-const PollerValue* pollerValue(std::string_view valueType, std::string_view unit) {
+const PollerValue* pollerValue(std::string_view valueType, std::string_view unit,
+                               bool comparedAsNumber) {
   const std::string type = clashKey(base::trimAsciiSpace(valueType));
   const std::string u = clashKey(base::trimAsciiSpace(unit));
   const bool ticks = among(kTickUnits, u);
   if (type == "raw value" || type == "raw") {
     if (ticks) return &kTimeticks;
-    return u.empty() || among(kTextUnits, u) ? &kRawText : &kRawNumber;
+    if (u.empty()) return comparedAsNumber ? &kRawCompared : &kRawText;
+    return among(kTextUnits, u) ? &kRawText : &kRawNumber;
   }
   if (type == "gauge" && ticks) return &kTimeticks;
   for (const Row& r : kTypes)
@@ -87,6 +93,80 @@ bool columnOid(std::string_view oid) {
   const std::string_view rest = oid.substr(0, last);
   const size_t before = rest.rfind('.');
   return rest.substr(before == std::string_view::npos ? 0 : before + 1) == "1";
+}
+
+namespace {
+
+enum class GetType { Get, GetNext, Walk };
+
+struct GetTypeName {
+  std::string_view name;  // lower case, without spaces or '_'
+  GetType type;
+};
+
+constexpr std::array kGetTypes{
+    GetTypeName{"get", GetType::Get},       GetTypeName{"getnext", GetType::GetNext},
+    GetTypeName{"gettable", GetType::Walk}, GetTypeName{"getsubtree", GetType::Walk},
+    GetTypeName{"getbulk", GetType::Walk},  GetTypeName{"walk", GetType::Walk},
+};
+
+}  // namespace
+
+std::string_view knownPollerGetTypes() {
+  return "Get, GetNext, GetTable, GetSubtree, GetBulk";
+}
+
+PollerFormTold pollerForm(std::string_view getType, std::string_view oid) {
+  const bool column = columnOid(oid);
+  getType = base::trimAsciiSpace(getType);
+  constexpr std::string_view kRows = "a table column, its rows discovered";
+  if (getType.empty()) {
+    return {column ? PollerForm::Table : PollerForm::Scalar,
+            std::string(column ? kRows : "an instance, polled as it is") +
+                " (told from the OID: the poller's get type is empty)"};
+  }
+  std::string folded;
+  for (char c : getType) {
+    if (c != ' ' && c != '_') folded += base::asciiLower(c);
+  }
+  const GetTypeName* known = nullptr;
+  for (const auto& g : kGetTypes) {
+    if (g.name == folded) known = &g;
+  }
+  const std::string quoted = "\"" + std::string(getType) + "\"";
+  if (known == nullptr) {
+    return {PollerForm::Listed, "get type " + quoted + " is not one tarnwick knows (" +
+                                    std::string(knownPollerGetTypes()) + ")"};
+  }
+  if (column) {
+    return {PollerForm::Table,
+            std::string(kRows) + " (get type " + quoted +
+                (known->type == GetType::Get ? " on a column without instance, which a GET finds "
+                                               "nothing at"
+                                             : "") +
+                ")"};
+  }
+  switch (known->type) {
+    case GetType::Get:
+      return {PollerForm::Scalar, "an instance, polled as it is (get type " + quoted + ")"};
+    case GetType::GetNext:
+      return {PollerForm::Listed,
+              "get type " + quoted +
+                  " on an OID that names an instance: Orion reads the object after it, which "
+                  "Zabbix polls neither by GET nor by walk"};
+    case GetType::Walk:
+      break;
+  }
+  return {PollerForm::Listed,
+          "get type " + quoted +
+              " on an OID that names no table column (TABLE.1.COLUMN): its rows are not told "
+              "apart from other columns'"};
+}
+
+std::string pollerDelay(int64_t minutes) {
+  if (minutes <= 0) return std::string(kPollerDelay);
+  if (minutes > kPollerDelayMaxMinutes) minutes = kPollerDelayMaxMinutes;
+  return std::to_string(minutes) + "m";
 }
 
 }  // namespace zabbix

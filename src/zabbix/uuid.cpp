@@ -5,7 +5,8 @@
 namespace zabbix {
 namespace {
 
-constexpr std::string_view kKindNames[] = {"host group", "template group", "template", "item"};
+constexpr std::string_view kKindNames[] = {"host group", "template group", "template", "item",
+                                           "trigger"};
 
 }  // namespace
 

@@ -11,7 +11,7 @@ namespace zabbix {
 
 // What a uuid names; part of the hashed text, so that a group and a template
 // of the same name get different uuids.
-enum class UuidKind { HostGroup, TemplateGroup, Template, Item };
+enum class UuidKind { HostGroup, TemplateGroup, Template, Item, Trigger };
 
 // 32 lower-case hex digits shaped as a version 4 uuid (the 13th digit 4, the
 // 17th one of 8, 9, a, b), as Zabbix requires: the first 16 bytes of

@@ -181,7 +181,8 @@ std::string importRules(const std::string& version, bool updateExisting) {
   return std::string(v6 ? R"({"groups":)" + create + ","
                         : R"({"host_groups":)" + create + R"(,"template_groups":)" + create + ",") +
          R"("hosts":)" + rule + R"(,"templates":)" + rule + R"(,"items":)" + rule +
-         R"(,"discoveryRules":)" + rule + R"(,"templateLinkage":{"createMissing":true}})";
+         R"(,"discoveryRules":)" + rule + R"(,"triggers":)" + rule +
+         R"(,"templateLinkage":{"createMissing":true}})";
 }
 
 std::string ZabbixApi::importFile(const std::string& source) {

@@ -82,8 +82,9 @@ class ZabbixApi {
 
   // configuration.import of a JSON document with the rules a user of the files
   // is told to use: everything createMissing and nothing updateExisting (host
-  // groups and 7.0's template groups, hosts, templates and their items, template
-  // links). "" when Zabbix took it, else its error text (message and data).
+  // groups and 7.0's template groups, hosts, templates and their items,
+  // discovery rules and triggers, template links). "" when Zabbix took it,
+  // else its error text (message and data).
   std::string importFile(const std::string& source);
   // The same with rules of the caller's (importRules).
   std::string importFile(const std::string& source, const std::string& rules);
@@ -121,8 +122,8 @@ class ZabbixApi {
 };
 
 // The import rules of `version` ("7.0", "6.0"): every kind createMissing,
-// and with `updateExisting` also hosts, templates, items and discovery rules
-// updateExisting
+// and with `updateExisting` also hosts, templates, items, discovery rules and
+// triggers updateExisting
 // (the web dialog's "Update existing").
 std::string importRules(const std::string& version, bool updateExisting);
 

@@ -2,6 +2,8 @@
 // unit, and its form by its OID.
 #include "zabbix/poller_values.hpp"
 
+#include "base/text.hpp"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -118,6 +120,93 @@ TEST(ZabbixPollerValues, TheTargetKindTellsANodeFromAnInterface) {
       {"n\t", PollerTarget::Node},
   };
   for (const auto& c : cases) EXPECT_EQ(zabbix::pollerTargetOf(c.kind), c.target) << c.kind;
+}
+
+}  // namespace
+
+namespace {
+
+// Orion's get type against the OID's shape: a scalar, a discovery rule of the
+// rows, or listed.
+TEST(ZabbixPollerValues, TheGetTypeAndTheOidTellTheForm) {
+  using zabbix::PollerForm;
+  constexpr const char* kScalar = "1.3.6.1.4.1.318.1.1.1.2.2.3.0";
+  constexpr const char* kColumn = "1.3.6.1.4.1.9.9.13.1.3.1.3";
+  constexpr const char* kRow = "1.3.6.1.2.1.2.2.1.10.7";
+  constexpr const char* kTable = "1.3.6.1.2.1.2.2";  // ifTable itself, not a column
+  struct Case {
+    const char *getType, *oid;
+    PollerForm form;
+  };
+  const Case cases[] = {
+      {"Get", kScalar, PollerForm::Scalar},
+      {"Get", kRow, PollerForm::Scalar},
+      // A GET of a column without instance finds nothing: its rows are discovered.
+      {"Get", kColumn, PollerForm::Table},
+      {"GetNext", kColumn, PollerForm::Table},
+      {"GetTable", kColumn, PollerForm::Table},
+      {"GetSubtree", kColumn, PollerForm::Table},
+      {"Get Table", kColumn, PollerForm::Table},
+      {"GET_TABLE", kColumn, PollerForm::Table},
+      {" gettable ", kColumn, PollerForm::Table},
+      {"GetBulk", kColumn, PollerForm::Table},
+      // GetNext of an instance reads the object after it: neither a GET nor a walk.
+      {"GetNext", kScalar, PollerForm::Listed},
+      {"GetNext", kRow, PollerForm::Listed},
+      // A walk of what is no column mixes the columns below it.
+      {"GetTable", kScalar, PollerForm::Listed},
+      {"GetTable", kTable, PollerForm::Listed},
+      {"GetSubtree", kRow, PollerForm::Listed},
+      // Told from the OID alone, as without the facts.
+      {"", kColumn, PollerForm::Table},
+      {"  ", kScalar, PollerForm::Scalar},
+      {"Set", kScalar, PollerForm::Listed},
+      {"Getx", kColumn, PollerForm::Listed},
+      {"Inform", kColumn, PollerForm::Listed},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.getType) + " on " + c.oid);
+    const auto f = zabbix::pollerForm(c.getType, c.oid);
+    EXPECT_EQ(f.form, c.form);
+    EXPECT_FALSE(f.told.empty());
+    // The told text names the get type Orion gave, or says it is empty.
+    const std::string_view given = base::trimAsciiSpace(c.getType);
+    if (given.empty()) {
+      EXPECT_NE(f.told.find("get type is empty"), std::string::npos) << f.told;
+    } else {
+      EXPECT_NE(f.told.find("\"" + std::string(given) + "\""), std::string::npos) << f.told;
+    }
+  }
+}
+
+TEST(ZabbixPollerValues, TheIntervalInMinutesIsTheDelay) {
+  struct Case {
+    int64_t minutes;
+    const char* delay;
+  };
+  const Case cases[] = {{10, "10m"}, {1, "1m"},       {5, "5m"},       {0, "5m"},
+                        {-3, "5m"},  {1440, "1440m"}, {1441, "1440m"}, {100000, "1440m"}};
+  for (const auto& c : cases) EXPECT_EQ(zabbix::pollerDelay(c.minutes), c.delay) << c.minutes;
+}
+
+// A threshold that compares a Raw Value with a number makes it a number;
+// a unit that says text keeps it text, and no other type changes.
+TEST(ZabbixPollerValues, ANumericThresholdMakesARawValueANumber) {
+  struct Case {
+    const char *type, *unit, *without, *with;
+  };
+  const Case cases[] = {
+      {"Raw Value", "", "CHAR", "FLOAT"},   {"Raw Value", "text", "CHAR", "CHAR"},
+      {"Raw Value", "%", "FLOAT", "FLOAT"}, {"Text", "", "TEXT", "TEXT"},
+      {"Enum", "", "UNSIGNED", "UNSIGNED"}, {"TimeTicks", "", "UNSIGNED", "UNSIGNED"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.type) + " / " + c.unit);
+    ASSERT_NE(pollerValue(c.type, c.unit, false), nullptr);
+    ASSERT_NE(pollerValue(c.type, c.unit, true), nullptr);
+    EXPECT_EQ(pollerValue(c.type, c.unit, false)->valueType, c.without);
+    EXPECT_EQ(pollerValue(c.type, c.unit, true)->valueType, c.with);
+  }
 }
 
 }  // namespace
