@@ -4,8 +4,10 @@
 // credential by name) and the interfaces Orion monitors, drafted by
 // `analyze --zabbix --zabbix-version 6.0`, imported through the polling 6.0
 // server's frontend, the credentials' macros set once by API (a community per
-// credential name, v3 passphrases as secret macros), then polled. Skipped
-// unless the poller's frontend is named and the test runs as root.
+// credential name, v3 passphrases as secret macros), then polled: every host
+// is available and its items have values, and the interface discovery makes
+// items only for the interfaces Orion monitored. Skipped unless the poller's
+// frontend is named and the test runs as root.
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
@@ -67,6 +69,24 @@ std::map<std::string, FileInterface> fileInterfaces(const std::string& file) {
         }
       }
       out[host] = f;
+    }
+  }
+  return out;
+}
+
+// A host's macros in the import file, by name.
+std::map<std::string, std::string> hostMacros(const std::string& file, const std::string& host) {
+  std::map<std::string, std::string> out;
+  simdjson::dom::parser parser;
+  simdjson::dom::element doc = parser.parse(file);
+  for (simdjson::dom::element h : doc["zabbix_export"]["hosts"].get_array()) {
+    if (std::string_view(h["host"]) != host) continue;
+    simdjson::dom::array macros;
+    if (h["macros"].get(macros) != simdjson::SUCCESS) continue;
+    for (simdjson::dom::element m : macros) {
+      std::string_view value;
+      out[std::string(std::string_view(m["macro"]))] =
+          m["value"].get(value) == simdjson::SUCCESS ? std::string(value) : "";
     }
   }
   return out;
@@ -175,14 +195,6 @@ TEST(PolledSnmp, EveryVersionAndAnOddPortAreAvailableWithTheCredentialsMacros) {
   ASSERT_FALSE(file.empty());
   auto interfaces = fileInterfaces(file);
   ASSERT_EQ(interfaces.size(), std::size(kCases));
-  bool allV2c161 = true;
-  for (const auto& [host, f] : interfaces)
-    allV2c161 = allV2c161 && f.port == "161" && f.details.count("version") > 0 &&
-                f.details.at("version") == "SNMPV2";
-  if (allV2c161)
-    GTEST_SKIP() << "analyze --zabbix drafts every node as SNMPv2c on port 161: it does not "
-                    "carry the monitoring member's SNMP versions, ports and credentials yet";
-
   // The file as the plan says: the version and port of each node, a community
   // macro per credential name, v3 with the user and methods and its
   // passphrases as macros, never a secret in the file.
@@ -233,6 +245,8 @@ TEST(PolledSnmp, EveryVersionAndAnOddPortAreAvailableWithTheCredentialsMacros) {
         continue;
       }
       setMacro(api, c.caption, value, set, secret);
+      std::cout << c.caption << ": " << field << " " << value << (secret ? " (secret)" : "")
+                << "\n";
     }
   }
   // The API shows no secret macro's value.
@@ -330,9 +344,10 @@ TEST(PolledSnmp, InterfaceDiscoveryMakesItemsOnlyForTheInterfacesTheEstateLists)
                              {"polled-unlisted", unlisted.address(), 2, "161", 41, {}}},
                             {{41, "filter-site", false, "", "", ""}}, {}));
   ASSERT_FALSE(file.empty());
-  if (file.find("{$NET.IF.IFNAME.MATCHES}") == std::string::npos)
-    GTEST_SKIP() << "analyze --zabbix sets no interface discovery filter macro: it does not "
-                    "limit the discovery to the estate's interfaces yet";
+  // The filter is the listed host's macro, the names matched exactly; the
+  // other host keeps the template's default.
+  EXPECT_EQ(hostMacros(file, "polled-listed")["{$NET.IF.IFNAME.MATCHES}"], "^(twd0|twd2)$");
+  EXPECT_EQ(hostMacros(file, "polled-unlisted").count("{$NET.IF.IFNAME.MATCHES}"), 0u);
 
   support::ZabbixApi api(support::pollerServer());
   ASSERT_EQ(api.importFile(file), "");
