@@ -498,7 +498,8 @@ status() {
   fi
   if daemon_running; then say "daemon (PID $(daemon_pid))"; else say "daemon: not running"; fi
   for h in "$dir"/hosts/*; do
-    [ -d "$h" ] && say "test host $(basename "$h") in namespace $(cat "$h/netns")"
+    [ -d "$h" ] && say "test host $(basename "$h") in namespace $(cat "$h/netns")" \
+      "(SNMP $(cat "$h/kind" 2>/dev/null || echo ?) at $(cat "$h/address" 2>/dev/null || echo ?):$(cat "$h/port" 2>/dev/null || echo ?))"
   done
   return $rc
 }

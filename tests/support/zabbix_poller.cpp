@@ -44,6 +44,13 @@ std::string pollerSkipReason() {
   return "";
 }
 
+std::string pollerFolder() {
+  const char* scratch = std::getenv("TARNWICK_ZABBIX_DIR");
+  return (scratch != nullptr && *scratch != '\0' ? std::string(scratch)
+                                                 : std::string(SOURCE_DIR) + "/build/zabbix") +
+         "/poller";
+}
+
 ZabbixServer pollerServer() {
   const char* url = std::getenv("TARNWICK_ZABBIX_POLLER_URL");
   return {"6.0", url != nullptr ? url : ""};

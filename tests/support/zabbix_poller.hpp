@@ -3,6 +3,7 @@
 //
 //   support::resetPoller();                       // a fresh database, no daemon
 //   support::TestHost host("p1", 0, "community");  // namespace, veth pair, snmpd
+//   support::TestHost v3("p2", 1, "user", {.snmp = support::SnmpKind::V3, ...});
 //   support::ZabbixApi api(support::pollerServer());
 //   ... import the hosts of host.address() ...
 //   support::PollingDaemon daemon;                // polls until the scope ends
@@ -27,6 +28,10 @@ namespace support {
 // Why the polled cases skip ("" when they can run): the poller's frontend not
 // named (TARNWICK_ZABBIX_POLLER_URL), not root, or no network namespaces.
 std::string pollerSkipReason();
+
+// The poller's folder: $TARNWICK_ZABBIX_DIR/poller (the script's default
+// scratch folder when unset): its configuration, logs, one folder per test host.
+std::string pollerFolder();
 
 // The poller's frontend, as a 6.0 server for ZabbixApi.
 ZabbixServer pollerServer();

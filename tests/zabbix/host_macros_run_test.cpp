@@ -59,7 +59,7 @@ std::map<std::string, MacroSet> planMacros(const estate::Estate& e, const zabbix
 // mapping.csv what no macro carries; a document without the facts gets none.
 TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarries) {
   support::TempDir dir;
-  estate::Estate e = zabbix_test::monitoredEstate();
+  estate::Estate e = zabbix_test::macrosEstate();
   support::writeFile(dir.file("estate.json"), estate::encodeEstate(e));
   for (const char* version : {"7.0", "6.0"}) {
     SCOPED_TRACE(version);
@@ -144,7 +144,7 @@ class ZabbixHostMacrosImport : public ZabbixServerCase {
 
 TEST_P(ZabbixHostMacrosImport, EveryHostHoldsThePlansMacrosEachOneOfItsTemplates) {
   const zabbix::Version v = GetParam() == "7.0" ? zabbix::Version::V70 : zabbix::Version::V60;
-  const estate::Estate e = zabbix_test::monitoredEstate();
+  const estate::Estate e = zabbix_test::macrosEstate();
   auto plan = zabbix::makePlan(e, {v, {}});
   ASSERT_TRUE(plan);
   support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));

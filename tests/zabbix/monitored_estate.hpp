@@ -25,7 +25,7 @@ inline estate::Threshold nodeOverride(int64_t node, std::string name, std::optio
   return t;
 }
 
-inline estate::Estate monitoredEstate() {
+inline estate::Estate macrosEstate() {
   auto snmp = [](int64_t id, std::string caption, std::string oid, std::string machine) {
     auto n = node(id, std::move(caption));
     n.IPAddress = "10.68.0." + std::to_string(id);

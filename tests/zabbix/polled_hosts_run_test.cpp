@@ -107,11 +107,7 @@ TEST(PolledHosts, AV3HostWantsAuthPrivWithItsPassphrasesAndKeepsThemFromOthers) 
 
   // Every file of the poller's folder that holds a passphrase is root's only,
   // in a folder root's only; the logs hold none.
-  const char* scratch = std::getenv("TARNWICK_ZABBIX_DIR");
-  const fs::path dir =
-      fs::path(scratch != nullptr && *scratch != '\0' ? scratch
-                                                      : std::string(BUILD_DIR) + "/zabbix") /
-      "poller";
+  const fs::path dir = support::pollerFolder();
   ASSERT_TRUE(fs::is_directory(dir / "hosts" / "p9")) << dir;
   EXPECT_EQ(fs::status(dir / "hosts" / "p9").permissions() & fs::perms::all, fs::perms::owner_all);
   int holding = 0;

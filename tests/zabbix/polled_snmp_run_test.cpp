@@ -298,6 +298,12 @@ TEST(PolledSnmp, EveryVersionAndAnOddPortAreAvailableWithTheCredentialsMacros) {
     EXPECT_EQ(n->value, c.name);
   }
   EXPECT_TRUE(w.done) << "not every host was available with values within 240 s";
+  // Neither the daemon's log nor the frontend's holds a passphrase.
+  for (const char* log : {"server.log", "php.log"}) {
+    const std::string text = support::readFile(support::pollerFolder() + "/" + log);
+    EXPECT_EQ(text.find(kAuth), std::string::npos) << log;
+    EXPECT_EQ(text.find(kPriv), std::string::npos) << log;
+  }
 }
 
 // --- the interface discovery limited to what Orion monitored ----------------
