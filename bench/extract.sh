@@ -24,6 +24,14 @@
 # --connections 4 against one connection (target <= 0.30); SLOW_RUNS triples
 # (default 3) of floor, one connection and four, medians of the pairs' ratios.
 # SLOW_ONLY=1 runs that case alone.
+#
+# Then the monitoring case: on an estate of MONITORING_NODES nodes (default
+# 20000) that also serves the monitoring facts (fixture_gen --monitoring),
+# extract without and with --monitoring in turn, MONITORING_RUNS pairs
+# (default 5): medians, and the median of the pairs' ratios (target <= 1.10).
+# MONITORING_ONLY=1 runs that case alone; with SERVICE_FAULTS='{"delay_ms":30}'
+# as well, against a server that pauses before every answer (where the time
+# follows the statements: about 9% more of them at 20,000 nodes).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build-bench}"
@@ -80,6 +88,41 @@ slow_case() {
   printf 'one / floor:        %.3f (median of the pairs; target <= 1.02; pairs: %s)\n' "$(median <"$slow_work/one_ratios.txt")" "$(list "$slow_work/one_ratios.txt")"
   printf 'four / one:         %.3f (median of the pairs; target <= 0.30; pairs: %s)\n' "$(median <"$slow_work/four_ratios.txt")" "$(list "$slow_work/four_ratios.txt")"
 }
+
+# The monitoring case (above), on a service of its own.
+monitoring_case() {
+  local mon_work="$work/monitoring" runs="${MONITORING_RUNS:-5}" mon_nodes="${MONITORING_NODES:-20000}"
+  mkdir -p "$mon_work"
+  bench_fixture "$build" "$mon_nodes" monitoring
+  start_service "$build" "$fixture" "$mon_work"
+  local mon_svc=$svc
+  mon_extract() {
+    ORION_USER=$user ORION_PASSWORD=$password "$build/tarnwick" extract --host "$host" \
+      --out "$mon_work/estate.json" "$@" 2>>"$mon_work/extract.err"
+  }
+  echo "== monitoring facts: ${mon_nodes} nodes, without and with --monitoring"
+  mon_extract; mon_extract --monitoring  # warm-up: the service caches its row orders
+  : >"$mon_work/plains.txt"; : >"$mon_work/withs.txt"; : >"$mon_work/ratios.txt"
+  local t0 t1 p m
+  for _ in $(seq 1 "$runs"); do
+    t0=$(now); mon_extract; t1=$(now)
+    p=$(calc "$t1 - $t0")
+    t0=$(now); mon_extract --monitoring; t1=$(now)
+    m=$(calc "$t1 - $t0")
+    echo "$p" >>"$mon_work/plains.txt"; echo "$m" >>"$mon_work/withs.txt"
+    calc "$m / $p" >>"$mon_work/ratios.txt"
+  done
+  kill "$mon_svc" 2>/dev/null || true
+  list() { tr '\n' ' ' <"$1" | xargs printf '%.3f '; }
+  printf 'without:            %.3f s (median of %d; runs: %s)\n' "$(median <"$mon_work/plains.txt")" "$runs" "$(list "$mon_work/plains.txt")"
+  printf 'with --monitoring:  %.3f s (median of %d; runs: %s)\n' "$(median <"$mon_work/withs.txt")" "$runs" "$(list "$mon_work/withs.txt")"
+  printf 'monitoring ratio:   %.3f (median of the pairs; target <= 1.10; pairs: %s)\n' "$(median <"$mon_work/ratios.txt")" "$(list "$mon_work/ratios.txt")"
+}
+
+if [ "${MONITORING_ONLY:-}" = 1 ]; then
+  monitoring_case
+  exit 0
+fi
 
 if [ "${SLOW_ONLY:-}" = 1 ]; then
   for d in ${SLOW_DELAYS-30 100}; do slow_case "$d"; done
@@ -179,3 +222,4 @@ printf 'RSS / document:     %.2f (target <= 1.30)\n' "$(calc "$rss_kb * 1024 / $
 unset SERVICE_FAULTS
 kill $svc 2>/dev/null || true
 for d in ${SLOW_DELAYS-30 100}; do slow_case "$d"; done
+monitoring_case

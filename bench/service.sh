@@ -25,16 +25,22 @@ start_service() {
 }
 
 # Sets fixture to a generated fixture of NODES nodes, made once in the build
-# folder (bench-fixtures/) and kept for later runs of any benchmark.
+# folder (bench-fixtures/) and kept for later runs of any benchmark; with
+# "monitoring" as third argument, one that also serves the monitoring facts
+# (fixture_gen --monitoring).
 #
-#   bench_fixture BUILD NODES
+#   bench_fixture BUILD NODES [monitoring]
 bench_fixture() {
-  local build="$1" nodes="$2"
+  local build="$1" nodes="$2" kind="${3:-}" flags=()
   mkdir -p "$build/bench-fixtures"
   fixture="$build/bench-fixtures/fixture-$nodes.json"
+  if [ "$kind" = monitoring ]; then
+    fixture="$build/bench-fixtures/fixture-$nodes-monitoring.json"
+    flags=(--monitoring)
+  fi
   if [ ! -s "$fixture" ]; then
-    echo "== generate fixture ($nodes nodes)"
-    "$build/tools/fixture_gen/fixture_gen" --nodes "$nodes" --out "$fixture.part"
+    echo "== generate fixture ($nodes nodes${kind:+, $kind})"
+    "$build/tools/fixture_gen/fixture_gen" --nodes "$nodes" "${flags[@]}" --out "$fixture.part"
     mv "$fixture.part" "$fixture"
   fi
 }

@@ -24,6 +24,10 @@ struct Error {
     kCertificate,     // the server's certificate was refused
     kPinMismatch,     // the server's public key does not match the pin
     kRowCeiling,      // an entity sent more rows than any estate holds
+    // Found in the cause of a query the server refused for what it asks (an
+    // entity or a column the version lacks, one the account may not read):
+    // its text "HTTP N: " and the server's own message.
+    kRejected,
   };
 
   Code code = kFailed;

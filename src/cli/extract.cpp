@@ -25,6 +25,7 @@ namespace {
 struct ExtractOptions {
   ConnectionOptions conn;
   bool redact = false;
+  bool monitoring = false;  // the document's "monitoring" member
   std::string out = "estate.json";
   std::string retryFor;  // empty: the three attempts of a query
   bool resume = false;
@@ -122,8 +123,8 @@ std::optional<base::Error> runExtract(const ExtractOptions& o) {
   progress.rowCeiling = rowCeiling();
   const base::Context ctx;  // never cancelled, no deadline
   auto doc = guardMemory("extracting the estate", [&] {
-    return extract::Extract(ctx, **client, o.redact, progress, file.leadingWork(),
-                            checkpoint.get());
+    return extract::Extract(ctx, **client, extract::Reading{o.redact, o.monitoring}, progress,
+                            file.leadingWork(), checkpoint.get());
   });
   line.clear();
   if (!doc) return doc.error();
@@ -149,6 +150,10 @@ std::shared_ptr<CLI::App> extractCommand(Outcome outcome, const std::string& ver
   opts->version = version;
   addConnectionFlags(*cmd, opts->conn);
   cmd->add_flag("--redact", opts->redact, "replace sensitive identifiers before sharing");
+  cmd->add_flag("--monitoring", opts->monitoring,
+                "also read how Orion polls and watches the estate (SNMP versions and ports, "
+                "credentials by name, engines, thresholds, the account's rights) into the "
+                "document's \"monitoring\" member; never a secret");
   cmd->add_option("--out", opts->out, "output JSON file")->capture_default_str();
   cmd->add_option("--retry-for", opts->retryFor,
                   "keep trying through an outage for up to DURATION (90s, 30m, 2h)");

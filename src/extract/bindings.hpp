@@ -2,7 +2,10 @@
 // columns reach the records.
 #pragma once
 
+#include <cstdint>
 #include <span>
+#include <string>
+#include <string_view>
 
 #include "extract/binding.hpp"
 
@@ -21,6 +24,28 @@ extern const Binding kNCMNodes;
 extern const Binding kPhysicalEntities;
 extern const Binding kAlertObjects;
 extern const Binding kAlertHistory;
+
+// The monitoring facts (extract --monitoring). None names a secret column:
+// Orion.Nodes' Community and RWCommunity, the SNMPv3 keys and the accounts'
+// passwords are never selected.
+extern const Binding kNodePolling;
+extern const Binding kNodeUnmanageUntil;
+extern const Binding kNodeCredentials;
+extern const Binding kCredentials;
+extern const Binding kAccount;     // its WHERE is made per run: see accountWhere
+extern const Binding kLimitation;  // its WHERE is made per limitation: see limitationWhere
+extern const Binding kSNMPv3Credentials;
+extern const Binding kEngines;
+extern const Binding kEnginePools;
+extern const Binding kEnginePoolMembers;
+extern const Binding kThresholds;
+extern const Binding kPollerThresholds;
+extern const Binding kPollerDetails;
+
+// "AccountID = 'NAME'", the quotes in the name doubled.
+std::string accountWhere(std::string_view account);
+// "LimitationID = N".
+std::string limitationWhere(int64_t id);
 
 // Custom property values: the ordering column and the property names as columns.
 inline constexpr std::string_view kPropertyEntity = "Orion.NodesCustomProperties";

@@ -73,30 +73,40 @@ constexpr Step kSteps[] = {
     {"device inventory", "NCM", readInventory},
     {"alert history", "", readAlertHistory},
 };
-// The probe counts as the first step of the progress line.
+// The probe counts as the first step of the progress line; the monitoring
+// facts, when read, as the last.
 constexpr int kStepCount = int(std::size(kSteps)) + 1;
 
-void announce(const Progress& progress, int step, std::string_view name) {
-  if (progress.step) progress.step(step, kStepCount, name);
+void announce(const Progress& progress, int step, int steps, std::string_view name) {
+  if (progress.step) progress.step(step, steps, name);
 }
 
 // Everything after the probe; the redaction pass runs last, over the finished
 // document. A step whose module the probe does not list is skipped. What the
 // checkpoint recorded goes to the disk after every step (on the checkpoint's
 // thread where it has one: the next step does not wait for the disk).
-base::Status readAll(Run& r, const std::vector<std::string>& modules, bool redact,
+base::Status readAll(Run& r, const std::vector<std::string>& modules, const Reading& what,
                      const LeadingWork& leading, checkpoint::Checkpoint* checkpoint,
                      std::jthread& writing) {
+  const bool redact = what.redact;
+  const int steps = kStepCount + (what.monitoring ? 1 : 0);
   for (size_t i = 0; i < std::size(kSteps); ++i) {
     const Step& s = kSteps[i];
     if (!s.module.empty() && !load(r.e, modules, s.module)) continue;
-    announce(r.progress, int(i) + 2, s.name);
+    announce(r.progress, int(i) + 2, steps, s.name);
     if (auto st = s.read(r); !st) return st;
     if (checkpoint) {
       if (auto st = checkpoint->syncSoon(); !st) return st;
     }
     if (s.leadingFinal && leading && !redact) {
       writing = handOver(leading, estate::takeLeading(r.e));
+    }
+  }
+  if (what.monitoring) {
+    announce(r.progress, steps, steps, "monitoring facts");
+    if (auto st = readMonitoring(r); !st) return st;
+    if (checkpoint) {
+      if (auto st = checkpoint->syncSoon(); !st) return st;
     }
   }
   if (redact) return redact::redact(r.e);
@@ -123,12 +133,13 @@ base::Result<checkpoint::Origin> origin(const base::Context& ctx, const swis::Cl
 
 // The probe (or the recorded origin), the document's provenance, then every step.
 base::Result<estate::Estate> extractAll(const base::Context& ctx, const swis::Client& c,
-                                        bool redact, const Progress& progress,
+                                        const Reading& what, const Progress& progress,
                                         const LeadingWork& leading,
                                         checkpoint::Checkpoint* checkpoint) {
   // The clock is read once, right after the probe, and is also where the alert
   // history window is counted from.
-  announce(progress, 1, "probe");
+  const bool redact = what.redact;
+  announce(progress, 1, kStepCount + (what.monitoring ? 1 : 0), "probe");
   auto o = origin(ctx, c, redact, checkpoint);
   if (!o) return std::unexpected(o.error());
   estate::Estate e;
@@ -142,7 +153,7 @@ base::Result<estate::Estate> extractAll(const base::Context& ctx, const swis::Cl
   base::Status st;
   {
     std::jthread writing;  // joined before the outcome is looked at
-    st = readAll(r, o->modules, redact, leading, checkpoint, writing);
+    st = readAll(r, o->modules, what, leading, checkpoint, writing);
   }
   if (!st) return std::unexpected(st.error());
   return e;
@@ -153,9 +164,16 @@ base::Result<estate::Estate> extractAll(const base::Context& ctx, const swis::Cl
 base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c, bool redact,
                                      const Progress& progress, const LeadingWork& leading,
                                      checkpoint::Checkpoint* checkpoint) {
+  return Extract(ctx, c, Reading{redact, false}, progress, leading, checkpoint);
+}
+
+base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c,
+                                     const Reading& what, const Progress& progress,
+                                     const LeadingWork& leading,
+                                     checkpoint::Checkpoint* checkpoint) {
   Progress told = progress;
   told.checkpoint = checkpoint;
-  auto e = extractAll(ctx, c, redact, told, leading, checkpoint);
+  auto e = extractAll(ctx, c, what, told, leading, checkpoint);
   if (checkpoint) {
     // The files of the runs that recorded the pages replayed (killed before
     // they could remove their own) have served, whatever this run's outcome.

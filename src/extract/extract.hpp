@@ -42,4 +42,20 @@ base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Clien
                                      const Progress& progress = {}, const LeadingWork& leading = {},
                                      checkpoint::Checkpoint* checkpoint = nullptr);
 
+// What a run reads beyond the estate, and whether it redacts.
+struct Reading {
+  bool redact = false;
+  // The monitoring facts (the document's "monitoring" member), read after
+  // every other step and before the redaction pass, through the same client,
+  // pages and checkpoint. A part the server refuses is recorded as missing,
+  // with its reason; the run goes on.
+  bool monitoring = false;
+};
+
+// Extract as above, with the monitoring facts when `what` asks for them.
+base::Result<estate::Estate> Extract(const base::Context& ctx, const swis::Client& c,
+                                     const Reading& what, const Progress& progress = {},
+                                     const LeadingWork& leading = {},
+                                     checkpoint::Checkpoint* checkpoint = nullptr);
+
 }  // namespace extract

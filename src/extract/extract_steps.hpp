@@ -52,5 +52,7 @@ base::Status readAlertDefinitions(Run& r);
 base::Status readSubnets(Run& r);
 base::Status readInventory(Run& r);
 base::Status readAlertHistory(Run& r);
+// The document's "monitoring" member (extract --monitoring), after every other step.
+base::Status readMonitoring(Run& r);
 
 }  // namespace extract

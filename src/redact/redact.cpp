@@ -103,8 +103,18 @@ base::Status redact(estate::Estate& e) {
     });
     eachOf(m.Pollers, [&](estate::PollerDetails& p) { replace(p.Description); });
     if (m.Account) {
+      // A server's reason may quote the account: it gets the same token there.
+      const std::string account = m.Account->AccountID;
       replace(m.Account->AccountID);
       for (auto& l : m.Account->Limitations) replace(l.Definition);
+      if (!account.empty()) {
+        const std::string& tokened = m.Account->AccountID;
+        for (auto& part : m.Missing) {
+          for (size_t at = 0; (at = part.Reason.find(account, at)) != std::string::npos;
+               at += tokened.size())
+            part.Reason.replace(at, account.size(), tokened);
+        }
+      }
     }
   }
   return {};

@@ -113,6 +113,8 @@ class Client {
   Client& operator=(const Client&) = delete;
 
   const std::string& url() const { return url_; }
+  // The user name the client signs in with (Config::User).
+  const std::string& user() const { return user_; }
   // The host name (without brackets) and the port of url().
   const std::string& host() const { return host_; }
   int64_t port() const { return port_; }

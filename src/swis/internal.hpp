@@ -21,6 +21,8 @@ inline constexpr int64_t kDefaultPort = 17774;
 inline constexpr std::chrono::nanoseconds kDefaultTimeout = std::chrono::seconds(30);
 inline constexpr std::chrono::nanoseconds kDefaultBackoff = std::chrono::milliseconds(100);
 inline constexpr size_t kBodyLimit = size_t(64) << 20;  // 64 MiB
+// The most read of the body of a refusal (400 to 499): its reason.
+inline constexpr size_t kFaultLimit = size_t(64) << 10;  // 64 KiB
 
 // Where a run's queries go: the endpoint URL for a host text and port, and the
 // host name (without brackets) and port number in it.
@@ -40,8 +42,8 @@ bool isLoopback(std::string_view host);
 // parameter value that is not JSON.
 base::Result<std::string> encodeBody(std::string_view query, const Params* params);
 
-// One HTTP exchange's outcome: the status and the body read (only for statuses
-// below 300, up to kBodyLimit bytes).
+// One HTTP exchange's outcome: the status and the body read (for statuses
+// below 300, up to kBodyLimit bytes; for 400 to 499, up to kFaultLimit).
 struct Response {
   long status = 0;
   std::string body;

@@ -11,9 +11,51 @@
 namespace swis {
 namespace {
 
-base::Error rejected(long status) {
-  return base::Error::failed("SWIS query rejected (HTTP " + std::to_string(status) +
-                             "): check SWIS permissions and schema");
+struct Fault {
+  std::string Message;
+};
+
+}  // namespace
+}  // namespace swis
+
+JSON_LOCAL_FIELD_TABLE(swis::Fault, field<&swis::Fault::Message>("Message"))
+
+namespace swis {
+namespace {
+
+// What the server said of the statement it refused, "HTTP N: " and its
+// "Message" on one line (at most 300 bytes of it), as a kRejected error.
+std::shared_ptr<const base::Error> refusal(long status, const std::string& body) {
+  std::string message;
+  if (body.size() <= (size_t(1) << 20)) {
+    json::Parser parser;
+    std::string padded = body;
+    padded.reserve(padded.size() + json::kPadding);
+    auto fault = json::decodeText<Fault>(parser, padded, json::Strictness::Response);
+    if (fault) message = std::move(fault->Message);
+  }
+  for (char& ch : message) {
+    if (ch == '\n' || ch == '\r' || ch == '\t') ch = ' ';
+  }
+  if (message.size() > 300) {
+    size_t cut = 300;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+    message.resize(cut);
+    message += "...";
+  }
+  std::string text = "HTTP " + std::to_string(status);
+  if (!message.empty()) text += ": " + message;
+  return std::make_shared<const base::Error>(
+      base::Error{base::Error::kRejected, std::move(text), nullptr});
+}
+
+// A status of 400 to 499 refuses the statement itself, except 429 (too many
+// requests), which says nothing of it.
+base::Error rejected(long status, const std::string& body = {}) {
+  base::Error e = base::Error::failed("SWIS query rejected (HTTP " + std::to_string(status) +
+                                      "): check SWIS permissions and schema");
+  if (status >= 400 && status <= 499 && status != 429) e.cause = refusal(status, body);
+  return e;
 }
 
 struct Envelope {
@@ -124,13 +166,14 @@ base::Status Client::QueryResults(const base::Context& ctx, std::string_view que
     } else {
       status = sent->status;
       if (status == 401 || status == 403) {
+        // A 403 names the statement: the account may not read what it asks.
         return std::unexpected(base::Error{
             base::Error::kAuthentication,
             "SWIS authentication failed: check ORION_USER, ORION_PASSWORD and read permissions",
-            nullptr});
+            status == 403 ? refusal(status, sent->body) : nullptr});
       }
       if (rejectedAtOnce(status, retry_)) {
-        return std::unexpected(rejected(status));
+        return std::unexpected(rejected(status, sent->body));
       }
       if (status < 300) {
         auto st = decodeEnvelope(sent->body, *parser_, results);

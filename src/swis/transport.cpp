@@ -82,11 +82,15 @@ size_t onData(char* data, size_t size, size_t n, void* user) {
   size_t len = size * n;
   long status = 0;
   curl_easy_getinfo(x->t->handle, CURLINFO_RESPONSE_CODE, &status);
-  if (status >= 300) {
+  // A refusal of the statement (400 to 499) is read for the server's reason,
+  // up to kFaultLimit; any other status of 300 and above is not.
+  const bool fault = status >= 400 && status <= 499;
+  if (status >= 300 && !fault) {
     x->discarded = true;
     return 0;  // stops the transfer: the body is not read
   }
-  size_t room = kBodyLimit - x->body->size();
+  const size_t limit = fault ? kFaultLimit : kBodyLimit;
+  size_t room = limit - std::min(x->body->size(), limit);
   // No exception may cross libcurl: running out of memory stops the transfer
   // and is raised again once libcurl has returned.
   try {
@@ -277,7 +281,7 @@ std::expected<Response, SendError> send(Transport& t, const base::Context& ctx,
   Response r;
   r.status = status;
   if (status >= 300) r.retryAfter = retryAfterValue(x.retryAfter);
-  if (status < 300) r.body = std::move(buffer);
+  if (status < 300 || (status >= 400 && status <= 499)) r.body = std::move(buffer);
   return r;
 }
 

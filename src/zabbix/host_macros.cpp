@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <tuple>
+#include <unordered_set>
 
 #include "base/text.hpp"
 #include "zabbix/safe_text.hpp"
@@ -37,8 +38,8 @@ std::string orionValue(double v, Threshold t) {
   return macroValue(v, MacroUnit::Percent) + std::string(unitText(t));
 }
 
-// The name a template's file system discovery gives the volume, for its
-// filter: a regular expression. Empty when the caption names none.
+// The name a template's file system discovery gives the volume, as a
+// regular expression for its filter.
 std::string fsAlternative(std::string_view caption, FsNames names) {
   const std::string_view drive = windowsDrive(caption);
   if (drive.empty()) return regexLiteral(caption);
@@ -116,7 +117,8 @@ class Maker {
     if (f.interfaces.empty()) return;
     for (const TemplateMacros* t : rows_) {
       if (t->interfaceFilter.empty()) continue;
-      std::vector<std::string> names;
+      std::vector<std::string> names;  // each once, in document order
+      std::unordered_set<std::string> seen;
       bool all = true;
       for (const estate::Interface* i : f.interfaces) {
         if (!usable(i->IfName)) {
@@ -128,8 +130,7 @@ class Maker {
           break;
         }
         std::string alt = regexLiteral(i->IfName);
-        if (std::find(names.begin(), names.end(), alt) == names.end())
-          names.push_back(std::move(alt));
+        if (seen.insert(alt).second) names.push_back(std::move(alt));
       }
       if (!all) continue;
       if (filter(*t, t->interfaceFilter, names, f.interfaces.size(), "interface"))
@@ -141,7 +142,8 @@ class Maker {
     if (f.volumes.empty()) return;
     for (const TemplateMacros* t : rows_) {
       if (t->fsFilter.empty()) continue;
-      std::vector<std::string> names;
+      std::vector<std::string> names;  // each once, in document order
+      std::unordered_set<std::string> seen;
       bool all = true;
       for (const estate::Volume* v : f.volumes) {
         if (!usable(v->Name)) {
@@ -153,8 +155,7 @@ class Maker {
           break;
         }
         std::string alt = fsAlternative(v->Name, t->fsNames);
-        if (std::find(names.begin(), names.end(), alt) == names.end())
-          names.push_back(std::move(alt));
+        if (seen.insert(alt).second) names.push_back(std::move(alt));
       }
       if (!all) continue;
       if (filter(*t, t->fsFilter, names, f.volumes.size(), "volume")) made_.fsFilter = true;

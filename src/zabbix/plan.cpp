@@ -174,6 +174,16 @@ struct Planner {
     auto it = limitsByID.find(id);
     return it == limitsByID.end() ? nullptr : it->second;
   }
+  // How the item's delay was told, after it.
+  static std::string intervalTold(const estate::PollerDetails* details) {
+    if (details == nullptr) return " (the document holds no poll interval)";
+    if (details->PollInterval <= 0) return " (Orion's poll interval is not set: the default)";
+    if (details->PollInterval > kPollerDelayMaxMinutes)
+      return " (Orion's poll interval of " + std::to_string(details->PollInterval) +
+             " minutes, cut to a day, the longest Zabbix takes)";
+    return " (Orion's poll interval)";
+  }
+
   // Why the monitoring facts do not tell a poller's form and interval.
   std::string_view noDetails() const {
     if (!e.Monitoring->Pollers)
@@ -349,17 +359,8 @@ struct Planner {
       if (details != nullptr)
         t.description = safeText(
             base::trimAsciiSpace(base::replaceInvalidUTF8(details->Description)), Field::Macros);
-      std::string interval;
-      if (details == nullptr)
-        interval = " (the document holds no poll interval)";
-      else if (details->PollInterval <= 0)
-        interval = " (Orion's poll interval is not set: the default)";
-      else if (details->PollInterval > kPollerDelayMaxMinutes)
-        interval = " (Orion's poll interval of " + std::to_string(details->PollInterval) +
-                   " minutes, cut to a day, the longest Zabbix takes)";
-      else
-        interval = " (Orion's poll interval)";
-      t.told = form.told + "; " + std::string(value->told) + "; every " + t.delay + interval;
+      t.told = form.told + "; " + std::string(value->told) + "; every " + t.delay +
+               intervalTold(details);
       if (!t.enabled) t.told += "; disabled, as the poller is in Orion";
       // The comparisons the triggers make, in the item's units (a multiplied
       // value's threshold multiplied too), and the ones listed.
@@ -405,8 +406,9 @@ struct Planner {
                     ", as the value is)";
       }
       // The template is named and identified by what its item polls: two
-      // pollers of one name that differ in OID, value type, unit or rate get
-      // two templates, in this estate and in any other imported beside it.
+      // pollers of one name that differ in OID, value type, unit or rate (or
+      // in the interval, state or thresholds the facts give) get two
+      // templates, in this estate and in any other imported beside it.
       const std::string polled =
           pollerDigest(t.oid, t.valueType, t.units, t.perSecond, t.table, t.multiplier, more);
       const std::string plain = hostName("Orion poller " + p.Name);
@@ -833,7 +835,9 @@ struct Planner {
     if (e.Interfaces) {
       interfaces.reserve(e.Interfaces->size());
       for (const auto& i : *e.Interfaces) interfaces.push_back(&i);
-      std::stable_sort(interfaces.begin(), interfaces.end(), byNode);
+      // A document lists them by node, as Orion does: then nothing to sort.
+      if (!std::is_sorted(interfaces.begin(), interfaces.end(), byNode))
+        std::stable_sort(interfaces.begin(), interfaces.end(), byNode);
     }
     std::vector<const estate::Volume*> volumes;
     std::unordered_map<int64_t, const estate::Volume*> volumeOf;
@@ -843,7 +847,8 @@ struct Planner {
         volumes.push_back(&v);
         volumeOf.try_emplace(v.ID, &v);
       }
-      std::stable_sort(volumes.begin(), volumes.end(), byNode);
+      if (!std::is_sorted(volumes.begin(), volumes.end(), byNode))
+        std::stable_sort(volumes.begin(), volumes.end(), byNode);
     }
     // The per-object overrides, by the node they concern.
     using Owned = std::pair<int64_t, const estate::Threshold*>;
@@ -896,7 +901,8 @@ struct Planner {
       auto [w0, w1] = range(volumes, id, ById{});
       facts.volumes.assign(w0, w1);
       HostMacrosMade made = hostMacros(facts, h.templates, o.version);
-      h.macros = std::move(made.macros);
+      // Added to what an earlier step may have put there.
+      for (HostMacro& m : made.macros) h.macros.push_back(std::move(m));
       if (!made.set.empty()) why(h, std::move(made.set));
       for (auto& note : made.notCarried) {
         why(h, std::move(note));

@@ -5,6 +5,7 @@
 
 #include "base/text.hpp"
 #include "zabbix/naming.hpp"
+#include "zabbix/safe_text.hpp"
 
 namespace zabbix {
 namespace {
@@ -107,7 +108,7 @@ struct GetTypeName {
 constexpr std::array kGetTypes{
     GetTypeName{"get", GetType::Get},       GetTypeName{"getnext", GetType::GetNext},
     GetTypeName{"gettable", GetType::Walk}, GetTypeName{"getsubtree", GetType::Walk},
-    GetTypeName{"getbulk", GetType::Walk},  GetTypeName{"walk", GetType::Walk},
+    GetTypeName{"getbulk", GetType::Walk},
 };
 
 }  // namespace
@@ -133,7 +134,7 @@ PollerFormTold pollerForm(std::string_view getType, std::string_view oid) {
   for (const auto& g : kGetTypes) {
     if (g.name == folded) known = &g;
   }
-  const std::string quoted = "\"" + std::string(getType) + "\"";
+  const std::string quoted = noteQuote(getType);
   if (known == nullptr) {
     return {PollerForm::Listed, "get type " + quoted + " is not one tarnwick knows (" +
                                     std::string(knownPollerGetTypes()) + ")"};

@@ -150,9 +150,13 @@ std::vector<std::string> partialLines(const estate::Monitoring& m) {
     }
   }
   for (const estate::MissingPart& p : m.Missing) {
-    lines.push_back(
-        base::replaceInvalidUTF8(base::trimAsciiSpace(p.Part)) +
-        " could not be read: " + base::replaceInvalidUTF8(base::trimAsciiSpace(p.Reason)) + ".");
+    // The reason as one clause: without a "not read: " of its own and a
+    // closing full stop.
+    std::string_view why = base::trimAsciiSpace(p.Reason);
+    if (why.starts_with("not read: ")) why.remove_prefix(10);
+    while (why.ends_with('.')) why.remove_suffix(1);
+    lines.push_back(base::replaceInvalidUTF8(base::trimAsciiSpace(p.Part)) +
+                    " could not be read: " + base::replaceInvalidUTF8(why) + ".");
   }
   return lines;
 }
@@ -252,7 +256,8 @@ void PollingPlanner::pools() {
     const std::string pool_ = noteQuote(pool.Name);
     for (size_t r : members) {
       EnginePlan& row = mp.engines[r];
-      if (row.proxy == SIZE_MAX || row.group != SIZE_MAX) continue;
+      // (The first pool's note is kept.)
+      if (row.proxy == SIZE_MAX || row.group != SIZE_MAX || !row.why.empty()) continue;
       ProxyPlan& p = mp.proxies[row.proxy];
       if (!v70) {
         row.why = "in HA pool " + pool_ + ": Zabbix 6.0 has no proxy groups, its own proxy";
@@ -272,7 +277,7 @@ void PollingPlanner::pools() {
     size_t grouped = 0;
     for (size_t r : members) {
       EnginePlan& row = mp.engines[r];
-      if (row.group != SIZE_MAX || !mp.proxies[row.proxy].address.empty()) ++grouped;
+      if (row.group == SIZE_MAX && !mp.proxies[row.proxy].address.empty()) ++grouped;
     }
     if (grouped == 0) continue;
     const size_t g = mp.groups.size();
@@ -406,7 +411,8 @@ void PollingPlanner::snmp(HostPlan& h, const estate::NodePolling& np) {
   std::string macro = macroOf(kCommunity, c);
   std::string text = c == nullptr ? std::string()
                                   : "the community of Orion's credential " + noteQuote(c->Name) +
-                                        " (ID " + std::to_string(c->ID) + ")";
+                                        " (ID " + std::to_string(c->ID) +
+                                        "): set it once globally (Administration, Macros)";
   d.community = keep(macro);
   count(std::move(macro), std::move(text));
 }
@@ -424,9 +430,16 @@ void PollingPlanner::v3(HostPlan& h, const estate::NodePolling& np, const estate
   if (c != nullptr && !base::trimAsciiSpace(c->UserName).empty()) {
     auth = authProtocolOf(c->AuthenticationMethod);
     priv = privProtocolOf(c->PrivacyMethod);
-    user = safeText(base::replaceInvalidUTF8(c->UserName), Field::Macros);
-    context = safeText(base::replaceInvalidUTF8(c->Context), Field::Macros);
-    if (!auth || !priv) {
+    // Taken as they are or not at all: a user name changed to be safe would
+    // no longer be the agent's.
+    user = c->UserName;
+    context = c->Context;
+    if (!base::validUTF8(user) || !base::validUTF8(context) ||
+        unsafeParts(user, Field::Macros) != 0 || unsafeParts(context, Field::Macros) != 0) {
+      why(h, "SNMPv3 credential " + credential +
+                 ": user name or context holds '{' (Zabbix would read a macro), a control "
+                 "character or invalid UTF-8: every field a macro");
+    } else if (!auth || !priv) {
       why(h, "SNMPv3 credential " + credential + ": " +
                  (!auth ? "authentication method " + noteQuote(c->AuthenticationMethod)
                         : "privacy method " + noteQuote(c->PrivacyMethod)) +
@@ -556,13 +569,6 @@ bool PollingPlanner::notes(std::vector<Note>& macros) {
       n.text = "the community of an Orion credential";
     macros.push_back(std::move(n));
   }
-  if (!macros_.empty())
-    macros.push_back({"(macro contexts)",
-                      "a macro with a context, such as {$SNMP_COMMUNITY:\"name\"}, is set once "
-                      "globally with that context, one per Orion credential, passphrases as "
-                      "secret macros; where a context is not set, Zabbix takes the macro without "
-                      "it",
-                      0});
   macros_.clear();
   return true;
 }

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <cstdio>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <string>
@@ -13,8 +15,11 @@
 
 #include "estate/document_json.hpp"
 #include "monitored_estate.hpp"
+#include "support/decoded_estate.hpp"
 #include "support/run.hpp"
 #include "support/zabbix_api.hpp"
+#include "support/zabbix_estates.hpp"
+#include "zabbix/import_file.hpp"
 #include "zabbix/plan.hpp"
 #include "zabbix/server_case.hpp"
 
@@ -43,6 +48,13 @@ std::map<std::string, MacroSet> fileMacros(const std::string& dir) {
     }
   }
   return out;
+}
+
+// A macro without its context: {$X:"c"} as {$X}.
+std::string bare(std::string_view macro) {
+  std::string m(macro);
+  if (size_t colon = m.find(':'); colon != std::string::npos) m = m.substr(0, colon) + "}";
+  return m;
 }
 
 std::map<std::string, MacroSet> planMacros(const estate::Estate& e, const zabbix::Plan& p) {
@@ -86,6 +98,8 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
     EXPECT_EQ(files.at("wmi-1"), (MacroSet{{"{$ICMP_LOSS_WARN}", "5"}}));
     EXPECT_TRUE(files.at("plain-1").empty());
     EXPECT_EQ(files.at("big-1"), (MacroSet{{"{$CPU.UTIL.CRIT}", "70"}}));
+    ASSERT_EQ(files.at("edge-1").size(), 1u);
+    EXPECT_EQ(files.at("edge-1").begin()->second.size(), 2048u);
     if (version[0] == '7')
       EXPECT_TRUE(files.at("mx-1").contains({"{$JUNIPER.MX.CPU.UTIL.CRIT}", "85"}));
     else
@@ -108,7 +122,7 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
     const std::string page = support::readFile(out + "/estate-report.html");
     const zabbix::MonitoringCounts& c = plan->macroCounts;
     EXPECT_EQ(c.thresholdHosts, 6u);
-    EXPECT_EQ(c.interfaceFilterHosts, 4u);
+    EXPECT_EQ(c.interfaceFilterHosts, 5u);
     EXPECT_EQ(c.fsFilterHosts, 2u);
     EXPECT_EQ(c.notCarriedHosts, 4u);
     const size_t at = page.find("<h3>Orion's thresholds");
@@ -116,7 +130,7 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
     EXPECT_NE(page.find("6 hosts carry per-node thresholds of Orion as host macros", at),
               std::string::npos)
         << page.substr(at, 1500);
-    EXPECT_NE(page.find("4 limit their interface discovery and 2 their file system discovery", at),
+    EXPECT_NE(page.find("5 limit their interface discovery and 2 their file system discovery", at),
               std::string::npos);
     EXPECT_NE(page.find("Thresholds and filters no macro carries <span class=\"count\" "
                         "data-count=\"4\">",
@@ -137,67 +151,128 @@ TEST(ZabbixHostMacrosRun, TheFilesCarryThePlansMacrosAndTheMappingWhatNoneCarrie
             std::string::npos);
 }
 
+// The many-vendor estate with facts for every node: each node overrides
+// every threshold, has two interfaces and two volumes, each volume its own
+// disk threshold.
+estate::Estate vendorsWithFacts() {
+  estate::Estate e = support::decodedEstate(support::vendorsEstate(1));
+  std::vector<estate::Interface> interfaces;
+  std::vector<estate::Volume> volumes;
+  std::vector<estate::Threshold> thresholds;
+  for (const auto& n : *e.Nodes) {
+    for (const char* name : {"Gi0/1", "Gi0/2.100"}) {
+      estate::Interface i;
+      i.ID = int64_t(interfaces.size()) + 1;
+      i.NodeID = n.ID;
+      i.IfName = name;
+      interfaces.push_back(i);
+    }
+    for (const char* name : {"/", "C:\\ Label:OS  Serial Number 1a2b3c4d"}) {
+      estate::Volume v;
+      v.ID = int64_t(volumes.size()) + 1;
+      v.NodeID = n.ID;
+      v.Name = name;
+      volumes.push_back(v);
+      estate::Threshold t =
+          zabbix_test::nodeOverride(v.ID, "Volumes.Stats.PercentDiskUsed", 81, 91);
+      t.EntityType = "Orion.Volumes";
+      thresholds.push_back(t);
+    }
+    thresholds.push_back(zabbix_test::nodeOverride(n.ID, "Nodes.Stats.CpuLoad", 82, 92));
+    thresholds.push_back(zabbix_test::nodeOverride(n.ID, "Nodes.Stats.PercentMemoryUsed", 83, 93));
+    thresholds.push_back(zabbix_test::nodeOverride(n.ID, "Nodes.Stats.ResponseTime", 240, 940));
+    thresholds.push_back(zabbix_test::nodeOverride(n.ID, "Nodes.Stats.PercentLoss", 14, 44));
+  }
+  e.Interfaces = std::move(interfaces);
+  e.Volumes = std::move(volumes);
+  e.Monitoring.emplace();
+  e.Monitoring->Thresholds = std::move(thresholds);
+  return e;
+}
+
 class ZabbixHostMacrosImport : public ZabbixServerCase {
  protected:
+  // Drafts `e` by the binary, imports its files and checks every host of it:
+  // exactly the plan's macros, each defined by one of its templates. The
+  // number of hosts with macros.
+  size_t importAndCheck(const estate::Estate& e, const std::string& name, bool agents) {
+    const zabbix::Version v = GetParam() == "7.0" ? zabbix::Version::V70 : zabbix::Version::V60;
+    auto plan = zabbix::makePlan(e, {v, {}, agents});
+    EXPECT_TRUE(plan);
+    if (!plan) return 0;
+    support::writeFile(dir_.file(name + ".json"), estate::encodeEstate(e));
+    std::vector<std::string> args = {
+        "analyze",       "--in",     dir_.file(name + ".json"), "--out",
+        dir_.file(name), "--zabbix", "--zabbix-version",        GetParam()};
+    if (agents) args.push_back("--zabbix-agents");
+    auto r = support::tarnwick(args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    support::ZabbixApi api(server_);
+    for (size_t k = 1; k <= zabbix::fileCount(*plan); ++k) {
+      char file[32];
+      std::snprintf(file, sizeof file, "/zabbix/hosts-%04zu.json", k);
+      EXPECT_EQ(api.importFile(support::readFile(dir_.file(name) + file)), "") << file;
+    }
+    const auto want = planMacros(e, *plan);
+    simdjson::dom::parser p;
+    const std::string hosts =
+        api.call("host.get", R"({"output":["host"],"selectMacros":["macro","value"],)"
+                             R"("selectParentTemplates":["templateid","host"]})");
+    simdjson::dom::array list;
+    EXPECT_EQ(p.parse(hosts).get_array().get(list), simdjson::SUCCESS) << hosts;
+    size_t seen = 0, withMacros = 0;
+    for (auto h : list) {
+      const std::string host(std::string_view(h["host"].get_string()));
+      if (!want.contains(host)) continue;  // the server's own
+      ++seen;
+      SCOPED_TRACE(host);
+      MacroSet got;
+      for (auto m : h["macros"].get_array())
+        got.emplace(std::string_view(m["macro"].get_string()),
+                    std::string_view(m["value"].get_string()));
+      EXPECT_EQ(got, want.at(host));
+      if (got.empty()) continue;
+      ++withMacros;
+      // Each macro is one a linked template defines on this server.
+      std::string ids;
+      for (auto t : h["parentTemplates"].get_array())
+        ids += (ids.empty() ? "\"" : ",\"") +
+               std::string(std::string_view(t["templateid"].get_string())) + "\"";
+      simdjson::dom::parser tp;
+      const std::string own =
+          api.call("usermacro.get", R"({"output":["macro"],"hostids":[)" + ids + "]}");
+      std::set<std::string> defined;
+      for (auto m : tp.parse(own).get_array()) defined.insert(bare(m["macro"].get_string()));
+      for (const auto& [macro, value] : got) EXPECT_TRUE(defined.contains(bare(macro))) << macro;
+    }
+    EXPECT_EQ(seen, want.size());
+    return withMacros;
+  }
+
   support::TempDir dir_;
 };
 
 TEST_P(ZabbixHostMacrosImport, EveryHostHoldsThePlansMacrosEachOneOfItsTemplates) {
-  const zabbix::Version v = GetParam() == "7.0" ? zabbix::Version::V70 : zabbix::Version::V60;
-  const estate::Estate e = zabbix_test::macrosEstate();
-  auto plan = zabbix::makePlan(e, {v, {}});
-  ASSERT_TRUE(plan);
-  support::writeFile(dir_.file("estate.json"), estate::encodeEstate(e));
-  auto r = support::tarnwick({"analyze", "--in", dir_.file("estate.json"), "--out",
-                              dir_.file("out"), "--zabbix", "--zabbix-version", GetParam()});
-  ASSERT_EQ(r.status, 0) << r.err;
-  support::ZabbixApi api(server_);
-  ASSERT_EQ(api.importFile(support::readFile(dir_.file("out/zabbix/hosts-0001.json"))), "");
+  // (edge-1's filter is 2,048 characters long: the server keeps it whole.)
+  EXPECT_EQ(importAndCheck(zabbix_test::macrosEstate(), "monitored", false), 7u);
+  // Every family's templates, with every threshold and filter to carry.
+  const size_t vendors = importAndCheck(vendorsWithFacts(), "vendors", false);
+  EXPECT_GT(vendors, support::vendorKinds().size() / 2);
+}
 
-  const auto want = planMacros(e, *plan);
-  simdjson::dom::parser p;
-  const std::string hosts = api.call(
-      "host.get", R"({"output":["host"],"selectMacros":["macro","value"],)"
-                  R"("selectParentTemplates":["templateid","host"],"search":{"host":""}})");
-  simdjson::dom::array list;
-  ASSERT_EQ(p.parse(hosts).get_array().get(list), simdjson::SUCCESS) << hosts;
-  size_t seen = 0, withMacros = 0;
-  for (auto h : list) {
-    const std::string name(std::string_view(h["host"].get_string()));
-    if (!want.contains(name)) continue;  // the server's own
-    ++seen;
-    SCOPED_TRACE(name);
-    MacroSet got;
-    for (auto m : h["macros"].get_array())
-      got.emplace(std::string_view(m["macro"].get_string()),
-                  std::string_view(m["value"].get_string()));
-    EXPECT_EQ(got, want.at(name));
-    if (got.empty()) continue;
-    ++withMacros;
-    // Each macro is one a linked template defines on this server.
-    std::string ids;
-    for (auto t : h["parentTemplates"].get_array())
-      ids += (ids.empty() ? "\"" : ",\"") +
-             std::string(std::string_view(t["templateid"].get_string())) + "\"";
-    simdjson::dom::parser tp;
-    const std::string own =
-        api.call("usermacro.get", R"({"output":["macro"],"hostids":[)" + ids + "]}");
-    std::set<std::string> defined;
-    for (auto m : tp.parse(own).get_array()) {
-      std::string macro(std::string_view(m["macro"].get_string()));
-      if (size_t colon = macro.find(':'); colon != std::string::npos)
-        macro = macro.substr(0, colon) + "}";
-      defined.insert(macro);
-    }
-    for (const auto& [macro, value] : got) {
-      std::string bare = macro;
-      if (size_t colon = bare.find(':'); colon != std::string::npos)
-        bare = bare.substr(0, colon) + "}";
-      EXPECT_TRUE(defined.contains(bare)) << macro;
-    }
-  }
-  EXPECT_EQ(seen, want.size());
-  EXPECT_EQ(withMacros, 6u);
+// With --zabbix-agents, the WMI node is on Windows by Zabbix agent: its file
+// systems by drive, its disk macros by label and drive in 7.0.
+TEST_P(ZabbixHostMacrosImport, AgentTemplatesTakeTheirOwnFileSystemNames) {
+  EXPECT_EQ(importAndCheck(zabbix_test::macrosEstate(), "agents", true), 7u);
+  support::ZabbixApi api(server_);
+  const std::string wmi =
+      api.call("host.get",
+               R"({"output":["host"],"selectMacros":["macro","value"],"filter":{"host":"wmi-1"}})");
+  EXPECT_NE(wmi.find(R"("{$VFS.FS.FSNAME.MATCHES}","value":"^(C:)$")"), std::string::npos) << wmi;
+  EXPECT_NE(wmi.find(GetParam() == "7.0" ? R"({$VFS.FS.PUSED.MAX.WARN:\"System(C:)\"})"
+                                         : R"({$VFS.FS.PUSED.MAX.WARN:\"C:\"})"),
+            std::string::npos)
+      << wmi;
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ZabbixHostMacrosImport, ::testing::Values("7.0", "6.0"),

@@ -441,3 +441,74 @@ TEST(ZabbixHostMacros, NoMacroValueOrDescriptionHoldsABrace) {
 }
 
 }  // namespace
+
+namespace {
+
+// The plan finds each node's interfaces, volumes and overrides wherever the
+// document lists them; left-out nodes and the general thresholds get nothing.
+TEST(ZabbixHostMacros, ThePlanGivesEachHostItsOwnFacts) {
+  auto node = [](int64_t id, std::string caption, std::string ip) {
+    estate::Node n;
+    n.ID = id;
+    n.Caption = std::move(caption);
+    n.IPAddress = std::move(ip);
+    n.ObjectSubType = "SNMP";
+    n.SysObjectID = "1.3.6.1.4.1.8072.3.2.10";
+    n.Status = 1;
+    return n;
+  };
+  estate::Estate e;
+  e.SchemaVersion = "1.0";
+  e.Nodes = std::vector<estate::Node>{node(1, "a", "10.0.0.1"), node(2, "b", "10.0.0.2"),
+                                      node(3, "gone", "")};
+  e.Interfaces = std::vector<estate::Interface>{iface(1, "eth1"), iface(2, "eth0"),
+                                                iface(3, "eth2"), iface(4, "x")};
+  auto& ifs = *e.Interfaces;
+  ifs[0].NodeID = 2;
+  ifs[2].NodeID = 2;
+  ifs[3].NodeID = 3;
+  e.Volumes = std::vector<estate::Volume>{volume(11, "/b"), volume(12, "/a")};
+  (*e.Volumes)[0].NodeID = 2;
+  estate::Monitoring m;
+  auto disk = override("Volumes.Stats.PercentDiskUsed", 70, 80, "Orion.Volumes");
+  disk.InstanceID = 11;
+  auto cpu = override("Nodes.Stats.CpuLoad", 80, 90);
+  cpu.InstanceID = 1;
+  auto general = override("Nodes.Stats.CpuLoad", 50, 60);
+  general.InstanceID = 2;
+  general.ThresholdType = 0;
+  auto ifUse = override("Interfaces.Stats.PercentUtilization", 70, 90, "Orion.NPM.Interfaces");
+  ifUse.InstanceID = 3;
+  auto gone = override("Nodes.Stats.CpuLoad", 1, 2);
+  gone.InstanceID = 3;
+  m.Thresholds = std::vector<estate::Threshold>{disk, cpu, general, ifUse, gone};
+  e.Monitoring = std::move(m);
+  auto plan = makePlan(e, {Version::V70, {}});
+  ASSERT_TRUE(plan);
+  ASSERT_EQ(plan->hosts.size(), 2u);
+  std::map<std::string, std::map<std::string, std::string>> got;
+  for (size_t k : plan->hosts) {
+    for (const auto& x : plan->nodes[k].macros)
+      got[std::string(plan->nodes[k].host)][x.macro] = x.value;
+  }
+  EXPECT_EQ(got["a"], (std::map<std::string, std::string>{{"{$CPU.UTIL.CRIT}", "90"},
+                                                          {"{$NET.IF.IFNAME.MATCHES}", "^(eth0)$"},
+                                                          {"{$VFS.FS.FSNAME.MATCHES}", "^(/a)$"}}));
+  EXPECT_EQ(got["b"],
+            (std::map<std::string, std::string>{{"{$NET.IF.IFNAME.MATCHES}", "^(eth1|eth2)$"},
+                                                {"{$VFS.FS.FSNAME.MATCHES}", "^(/b)$"},
+                                                {"{$VFS.FS.PUSED.MAX.WARN:\"/b\"}", "70"},
+                                                {"{$VFS.FS.PUSED.MAX.CRIT:\"/b\"}", "80"}}));
+  const HostPlan& b = plan->nodes[1];
+  ASSERT_EQ(b.notCarried.size(), 1u);
+  EXPECT_EQ(
+      b.notCarried[0],
+      "threshold \"Interfaces.Stats.PercentUtilization\" of interface 3 not carried: no stock "
+      "template has a macro for it");
+  EXPECT_EQ(plan->macroCounts.thresholdHosts, 2u);
+  EXPECT_EQ(plan->macroCounts.interfaceFilterHosts, 2u);
+  EXPECT_EQ(plan->macroCounts.notCarriedHosts, 2u);  // a: its CPU warning level
+  EXPECT_TRUE(plan->nodes[2].macros.empty());
+}
+
+}  // namespace

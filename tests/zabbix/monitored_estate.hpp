@@ -2,7 +2,8 @@
 // families whose templates carry threshold and filter macros in their own
 // names, each with threshold overrides, interfaces and volumes, and the cases
 // no macro carries (a WMI node on ICMP Ping, a node whose interface list is
-// too long for a macro, a node with nothing to carry).
+// too long for a macro, a node with nothing to carry), and a filter as long
+// as a macro value may be.
 #pragma once
 
 #include <string>
@@ -46,6 +47,7 @@ inline estate::Estate macrosEstate() {
       wmi,
       snmp(6, "plain-1", "1.3.6.1.4.1.9.1.1208", "Catalyst 2960X"),
       snmp(7, "big-1", "1.3.6.1.4.1.9.1.1208", "Catalyst 6509"),
+      snmp(8, "edge-1", "1.3.6.1.4.1.9.1.1208", "Catalyst 6509"),
   });
   e.Source.Product = "Orion";
   e.Source.Version = "2024.2";
@@ -69,6 +71,10 @@ inline estate::Estate macrosEstate() {
   iface(4, "{$SNMP_COMMUNITY}");  // a name no macro may read
   for (int k = 0; k < 300; ++k)
     iface(7, "GigabitEthernet" + std::to_string(k / 48 + 1) + "/0/" + std::to_string(k % 48 + 1));
+  // A filter of exactly the 2,048 characters a macro value takes: "^(",
+  // 204 names of 9 characters and one of 14 with a bar between each two, ")$".
+  for (int k = 0; k < 204; ++k)
+    iface(8, "port" + std::to_string(10000 + k) + (k == 0 ? "abcde" : ""));
   e.Interfaces = std::move(interfaces);
   std::vector<estate::Volume> volumes;
   auto volume = [&](int64_t id, int64_t node, std::string name) {

@@ -8,11 +8,20 @@
 
 #include "base/time.hpp"
 #include "plan_fixture.hpp"
+#include "zabbix/plan.hpp"
 
 namespace zabbix_test {
 
 // 2027-01-02T10:00:00Z, the estate's extraction.
 inline constexpr int64_t kExtracted = 1798884000;
+
+// The plan's options for `version`, hosts naming their proxies or not.
+inline zabbix::PlanOptions planOptions(zabbix::Version version, bool proxies = false) {
+  zabbix::PlanOptions o;
+  o.version = version;
+  o.proxies = proxies;
+  return o;
+}
 
 inline estate::Credential credential(int64_t id, std::string name, std::string type,
                                      std::string user = "", std::string context = "",
@@ -71,6 +80,7 @@ inline std::vector<estate::Credential> credentials() {
       credential(24, "v3-locked", "SnmpCredentialsV3"),
       credential(25, "v3-strong", "SnmpCredentialsV3", "strong", "", "SHA-256", "AES256"),
       credential(26, "v3-3des", "SnmpCredentialsV3", "old", "", "SHA1", "3DES"),
+      credential(27, "v3-brace", "SnmpCredentialsV3", "{$USER}", "", "SHA1", "AES128"),
   };
 }
 
@@ -95,6 +105,7 @@ inline std::vector<PolledNode> polledNodes() {
       {17, "v3-strong", "SNMP", 3, "161", 25, 3},
       {18, "v3-3des", "SNMP", 3, "0", 26, 3},
       {19, "v2-backslash", "SNMP", 2, "161", 15, 9},
+      {21, "v3-brace", "SNMP", 3, "161", 27, 1},
       {20, "v2-nofacts", "SNMP", 2, "161", 12, 1},  // no polling row
   };
 }

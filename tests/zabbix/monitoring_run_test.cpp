@@ -9,11 +9,15 @@
 #include <gtest/gtest.h>
 #include <simdjson.h>
 
+#include <iostream>
 #include <map>
+#include <set>
 #include <string>
 
+#include "estate/document_json.hpp"
 #include "monitoring_fixture.hpp"
 #include "support/json_text.hpp"
+#include "support/run.hpp"
 #include "support/zabbix_api.hpp"
 #include "zabbix/api_files.hpp"
 #include "zabbix/import_file.hpp"
@@ -191,7 +195,7 @@ TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
   const bool v70 = server_.version == "7.0";
   const auto e = zabbix_test::monitoredEstate();
   auto p = zabbix::makePlan(
-      e, {.version = v70 ? zabbix::Version::V70 : zabbix::Version::V60, .proxies = true});
+      e, zabbix_test::planOptions(v70 ? zabbix::Version::V70 : zabbix::Version::V60, true));
   ASSERT_TRUE(p) << p.error().text;
   ZabbixApi api(server_);
   // The proxy groups and proxies first: the import names them.
@@ -200,7 +204,7 @@ TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
   ASSERT_EQ(zabbix::fileCount(*p), 1u);
   ASSERT_EQ(api.importFile(zabbix::importFile(e, *p, 1)), "");
   const Checked c = expectHostsAsPlanned(api, *p, ids);
-  EXPECT_EQ(c.hosts, 20u);
+  EXPECT_EQ(c.hosts, 21u);
   EXPECT_EQ(c.proxied, 14u);  // engines 2, 3 and 4
 
   // The maintenance periods, their hosts resolved by name.
@@ -231,20 +235,101 @@ TEST_P(ZabbixMonitoring, InterfacesProxiesAndMaintenanceAsThePlanSays) {
   EXPECT_GT(macros, 10u);
 }
 
+// The first `count` nodes of a generated estate (tools/estate_gen
+// --monitoring) with their interfaces, volumes and polling facts.
+estate::Estate firstNodes(estate::Estate e, size_t count) {
+  base::BlockList<estate::Node> nodes;
+  std::set<int64_t> ids;
+  for (size_t i = 0; i < count && i < e.Nodes->size(); ++i) {
+    nodes.push_back((*e.Nodes)[i]);
+    ids.insert((*e.Nodes)[i].ID);
+  }
+  e.Nodes = std::move(nodes);
+  auto keep = [&](auto& list) {
+    if (!list) return;
+    std::remove_reference_t<decltype(*list)> kept;
+    for (const auto& x : *list) {
+      if (ids.count(x.NodeID) != 0) kept.push_back(x);
+    }
+    list = std::move(kept);
+  };
+  keep(e.Interfaces);
+  keep(e.Volumes);
+  keep(e.DeviceInventory);
+  keep(e.Monitoring->Nodes);
+  e.AlertDefinitions = std::nullopt;
+  return e;
+}
+
+// A generated estate's first 300 nodes, drafted by the binary with
+// --zabbix-proxies: with the proxies of its proxies.json made, its file
+// imports, every host is as the plan of that document says, and its
+// maintenance periods are taken.
+TEST_P(ZabbixMonitoring, AGeneratedEstateImportsAsThePlanSays) {
+  const bool v70 = server_.version == "7.0";
+  const std::string gen = std::string(BUILD_DIR) + "/tools/estate_gen/estate_gen";
+  if (!support::exists(gen)) GTEST_SKIP() << "no " << gen;
+  support::TempDir dir;
+  auto r = support::run(gen, {"--monitoring", "--out", dir.file("full.json")});
+  ASSERT_EQ(r.status, 0) << r.err;
+  std::string small;
+  {
+    auto full = estate::decodeEstate(support::readFile(dir.file("full.json")));
+    ASSERT_TRUE(full) << full.error().text;
+    small = estate::encodeEstate(firstNodes(std::move(*full), 300));
+  }
+  support::writeFile(dir.file("small.json"), small);
+  r = support::tarnwick({"analyze", "--in", dir.file("small.json"), "--out", dir.file("out"),
+                         "--zabbix", "--zabbix-version", server_.version, "--zabbix-proxies"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  auto e = estate::decodeEstate(small);
+  ASSERT_TRUE(e);
+  auto p = zabbix::makePlan(
+      *e, zabbix_test::planOptions(v70 ? zabbix::Version::V70 : zabbix::Version::V60, true));
+  ASSERT_TRUE(p);
+
+  ZabbixApi api(server_);
+  const std::string zdir = dir.file("out") + "/zabbix/";
+  Ids ids = createProxies(api, support::readFile(zdir + "proxies.json"), v70);
+  ASSERT_EQ(zabbix::fileCount(*p), 1u);
+  ASSERT_EQ(api.importFile(support::readFile(zdir + "hosts-0001.json")), "");
+  const Checked c = expectHostsAsPlanned(api, *p, ids);
+  EXPECT_EQ(c.hosts, p->hosts.size());
+  EXPECT_GT(c.proxied, 0u);
+  EXPECT_GT(c.notV2c161, 0u);
+  // Every SNMP version is among them.
+  std::set<int> versions;
+  for (size_t i : p->hosts) {
+    if (p->nodes[i].snmp.set) versions.insert(p->nodes[i].snmp.version);
+  }
+  EXPECT_EQ(versions, (std::set<int>{1, 2, 3}));
+  simdjson::dom::parser mpr;
+  const std::string maintenance = support::readFile(zdir + "maintenance.json");
+  simdjson::dom::element mf = mpr.parse(maintenance);
+  for (auto m : mf["maintenances"].get_array()) {
+    auto a = api.tryCall("maintenance.create", resolved(m, ids));
+    EXPECT_TRUE(a.ok) << a.error;
+  }
+  std::cout << "generated estate, first 300 nodes, Zabbix " << server_.version << ": " << c.hosts
+            << " hosts, " << c.notV2c161 << " not SNMPv2c on 161, " << c.proxied
+            << " on a proxy or group, " << mf["maintenances"].get_array().size()
+            << " maintenance periods\n";
+}
+
 // What the README and the page say: a file whose hosts name a proxy that does
 // not exist is refused whole; without --zabbix-proxies it needs none.
 TEST_P(ZabbixMonitoring, AnImportNamingAMissingProxyFailsWhole) {
   const auto version = server_.version == "7.0" ? zabbix::Version::V70 : zabbix::Version::V60;
   const auto e = zabbix_test::monitoredEstate();
-  auto linked = zabbix::makePlan(e, {.version = version, .proxies = true});
+  auto linked = zabbix::makePlan(e, zabbix_test::planOptions(version, true));
   ASSERT_TRUE(linked);
   ZabbixApi api(server_);
   EXPECT_NE(api.importFile(zabbix::importFile(e, *linked, 1)), "");
   EXPECT_EQ(api.count("host.get"), 1);
-  auto plain = zabbix::makePlan(e, {.version = version});
+  auto plain = zabbix::makePlan(e, zabbix_test::planOptions(version));
   ASSERT_TRUE(plain);
   EXPECT_EQ(api.importFile(zabbix::importFile(e, *plain, 1)), "");
-  EXPECT_EQ(api.count("host.get"), 21);
+  EXPECT_EQ(api.count("host.get"), 22);
 }
 
 INSTANTIATE_TEST_SUITE_P(Versions, ZabbixMonitoring, ::testing::Values("7.0", "6.0"),

@@ -187,12 +187,15 @@ const Interface kInterfaces[] = {
     {19, 2, "161", "{$SNMP_COMMUNITY:\"orion-credential-15\"}", "", "", "", "", "", "", "",
      "engine 9 is not among Orion's engines"},
     {20, 0, "", "", "", "", "", "", "", "", "", "no polling facts for this node"},
+    {21, 3, "161", "", "{$SNMPV3_SECURITYNAME:\"v3-brace\"}", "{$SNMPV3_CONTEXTNAME:\"v3-brace\"}",
+     "AUTHPRIV", "SHA1", "{$SNMPV3_AUTHPASS:\"v3-brace\"}", "AES128",
+     "{$SNMPV3_PRIVPASS:\"v3-brace\"}", "user name or context holds '{'"},
 };
 
 TEST(ZabbixPolling, EachNodesInterfaceAsOrionPollsIt) {
   const auto e = zabbix_test::monitoredEstate();
   for (Version v : {Version::V70, Version::V60}) {
-    auto p = makePlan(e, {.version = v});
+    auto p = makePlan(e, zabbix_test::planOptions(v));
     ASSERT_TRUE(p) << p.error().text;
     for (const Interface& want : kInterfaces) {
       SCOPED_TRACE(want.id);
@@ -213,7 +216,9 @@ TEST(ZabbixPolling, EachNodesInterfaceAsOrionPollsIt) {
         EXPECT_EQ(d.privProtocol, want.priv);
         EXPECT_EQ(d.privPassphrase, want.privPass);
       }
-      if (*want.note != '\0') EXPECT_TRUE(noted(h, want.note)) << testing::PrintToString(h.why);
+      if (*want.note != '\0') {
+        EXPECT_TRUE(noted(h, want.note)) << testing::PrintToString(h.why);
+      }
     }
     EXPECT_EQ(hostOf(*p, e, 11).iface, InterfaceKind::Agent);
     // The macros to set: one per credential context, the plain one for the rest.
@@ -223,14 +228,16 @@ TEST(ZabbixPolling, EachNodesInterfaceAsOrionPollsIt) {
                           "{$SNMPV3_PRIVPASS:\"v3-ops\"}", "{$SNMPV3_SECURITYNAME:\"v3-locked\"}"})
       EXPECT_NE(std::find(subjects.begin(), subjects.end(), m), subjects.end()) << m;
     for (const Note& n : p->macros) {
-      if (n.subject == "{$SNMP_COMMUNITY:\"site-a\"}") EXPECT_EQ(n.hosts, 5u);  // 2, 13-16
+      if (n.subject == "{$SNMP_COMMUNITY:\"site-a\"}") {
+        EXPECT_EQ(n.hosts, 5u);  // 2, 13-16
+      }
     }
   }
 }
 
 TEST(ZabbixPolling, TheImportFileAndMappingWriteTheInterface) {
   const auto e = zabbix_test::monitoredEstate();
-  auto p = makePlan(e, {.version = Version::V70});
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   const std::string file = importFile(e, *p, 1);
   simdjson::dom::parser parser;
@@ -267,7 +274,7 @@ TEST(ZabbixPolling, EnginesBecomeProxiesAndPoolsProxyGroupsIn70) {
   for (Version v : {Version::V70, Version::V60}) {
     SCOPED_TRACE(versionText(v));
     const bool v70 = v == Version::V70;
-    auto p = makePlan(e, {.version = v, .proxies = true});
+    auto p = makePlan(e, zabbix_test::planOptions(v, true));
     ASSERT_TRUE(p);
     const auto& mp = p->monitoring;
     ASSERT_EQ(mp.proxies.size(), 3u);
@@ -275,7 +282,9 @@ TEST(ZabbixPolling, EnginesBecomeProxiesAndPoolsProxyGroupsIn70) {
     EXPECT_EQ(mp.proxies[1].name, "poller-west-a");
     EXPECT_EQ(mp.proxies[2].name, "poller-west-b");
     ASSERT_EQ(mp.groups.size(), v70 ? 1u : 0u);
-    if (v70) EXPECT_EQ(mp.groups[0].name, "West pool");
+    if (v70) {
+      EXPECT_EQ(mp.groups[0].name, "West pool");
+    }
     const Want wants[] = {
         {1, "", ""},
         {5, "poller-east", ""},
@@ -292,7 +301,7 @@ TEST(ZabbixPolling, EnginesBecomeProxiesAndPoolsProxyGroupsIn70) {
     }
     // Engine rows: the hosts of the plan on each.
     ASSERT_EQ(mp.engines.size(), 4u);
-    EXPECT_EQ(mp.engines[0].hosts, 4u);  // 1-4; 20 has no polling row
+    EXPECT_EQ(mp.engines[0].hosts, 5u);  // 1-4, 21; 20 has no polling row
     EXPECT_EQ(mp.engines[1].hosts, 7u);  // 5-9, 13, 14
     EXPECT_EQ(mp.engines[2].hosts, 5u);  // 10, 15-18
     EXPECT_EQ(mp.engines[3].hosts, 2u);
@@ -324,9 +333,38 @@ TEST(ZabbixPolling, EnginesBecomeProxiesAndPoolsProxyGroupsIn70) {
   }
 }
 
+// A pool with the main engine makes no group; an engine already in a group
+// stays in it; an engine without an address a group takes gets no group.
+TEST(ZabbixPolling, PoolsThatMakeNoGroupSaySo) {
+  auto e = zabbix_test::monitoredEstate();
+  (*e.Monitoring->Engines)[1].IP = "";  // poller-east
+  estate::EnginePool withMain, again, noAddress;
+  withMain.ID = 2;
+  withMain.Name = "Main pair";
+  withMain.EngineIDs = {1, 2};
+  again.ID = 3;
+  again.Name = "Again";
+  again.EngineIDs = {3};
+  noAddress.ID = 4;
+  noAddress.Name = "East";
+  noAddress.EngineIDs = {2};
+  e.Monitoring->EnginePools->push_back(withMain);
+  e.Monitoring->EnginePools->push_back(again);
+  e.Monitoring->EnginePools->push_back(noAddress);
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
+  ASSERT_TRUE(p);
+  const auto& mp = p->monitoring;
+  ASSERT_EQ(mp.groups.size(), 1u);  // West pool alone
+  EXPECT_EQ(mp.engines[1].group, SIZE_MAX);
+  EXPECT_NE(mp.engines[1].why.find("with the main engine"), std::string::npos);
+  EXPECT_EQ(mp.engines[2].group, 0u);
+  EXPECT_EQ(mp.engines[0].proxy, SIZE_MAX);
+  EXPECT_EQ(hostOf(*p, e, 5).proxy, 0u);
+}
+
 TEST(ZabbixPolling, UnmanageWindowsWithAnEndBecomeOnePeriodPerEnd) {
   const auto e = zabbix_test::monitoredEstate();
-  auto p = makePlan(e, {.version = Version::V70});
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   const auto& ms = p->monitoring.maintenances;
   ASSERT_EQ(ms.size(), 2u);
@@ -354,7 +392,7 @@ TEST(ZabbixPolling, ALongWindowIsCutToTheVersionsLongestPeriod) {
     if (np.NodeID == 15)
       np.UnmanageUntil = base::formatRFC3339(base::Time{zabbix_test::kExtracted + 2000 * 86400});
   }
-  auto p = makePlan(e, {.version = Version::V70});
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   simdjson::dom::parser parser;
   const std::string text = maintenanceFile(*p);
@@ -367,10 +405,11 @@ TEST(ZabbixPolling, ALongWindowIsCutToTheVersionsLongestPeriod) {
 TEST(ZabbixPolling, LimitationsAndMissingPartsAreNamedOnThePageLinesAndTheRows) {
   auto e = zabbix_test::monitoredEstate();
   e.Monitoring->Account->Limitations = {{3, "Vendor = 'Cisco'"}};
-  e.Monitoring->Missing = {{"Orion.SNMPv3Credentials", "the account lacks node management"},
-                           {"Orion.Nodes.UnManageUntil", "no such column"},
-                           {"Orion.Something", "not in this version"}};
-  auto p = makePlan(e, {.version = Version::V70});
+  e.Monitoring->Missing = {
+      {"Orion.SNMPv3Credentials", "not read: the account lacks node management."},
+      {"Orion.Nodes.UnManageUntil", "no such column"},
+      {"Orion.Something", "not in this version"}};
+  auto p = makePlan(e, zabbix_test::planOptions(Version::V70));
   ASSERT_TRUE(p);
   const auto& lines = p->monitoring.partial;
   ASSERT_EQ(lines.size(), 4u);
@@ -391,9 +430,9 @@ TEST(ZabbixPolling, LimitationsAndMissingPartsAreNamedOnThePageLinesAndTheRows) 
 
 TEST(ZabbixPolling, WithoutTheMemberNothingChanges) {
   auto e = zabbix_test::monitoredEstate();
-  auto with = makePlan(e, {.version = Version::V70, .proxies = true});
+  auto with = makePlan(e, zabbix_test::planOptions(Version::V70, true));
   e.Monitoring.reset();
-  auto without = makePlan(e, {.version = Version::V70, .proxies = true});
+  auto without = makePlan(e, zabbix_test::planOptions(Version::V70, true));
   ASSERT_TRUE(with && without);
   EXPECT_FALSE(without->monitoring.present);
   for (const HostPlan& h : without->nodes) {

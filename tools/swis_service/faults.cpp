@@ -50,6 +50,12 @@ std::optional<Action> parseAction(simdjson::dom::element v) {
     a.kind = Action::EndlessRows;
   else if (s == "unfit_row")
     a.kind = Action::UnfitRow;
+  else if (s == "unknown_entity")
+    a.kind = Action::UnknownEntity;
+  else if (s == "unknown_column")
+    a.kind = Action::UnknownColumn;
+  else if (s == "access_denied")
+    a.kind = Action::AccessDenied;
   else if (s.starts_with("delay:")) {
     a.kind = Action::Delay;
     auto r = std::from_chars(s.data() + 6, s.data() + s.size(), a.delayMs);
@@ -115,11 +121,14 @@ std::string Faults::apply(std::string_view json, bool& clearLog) {
         std::string_view entity;
         if (el["entity"].get_string().get(entity)) return "control: a rule needs an entity";
         r.entity = entity;
+        std::string_view column;
+        if (el["column"].get_string().get(column) == simdjson::SUCCESS) r.column = column;
         simdjson::dom::element av;
         if (el["action"].get(av)) return "control: a rule needs an action";
         auto a = parseAction(av);
         if (!a) return "control: unknown rule action " + simdjson::to_string(av);
         r.action = *a;
+        r.action.column = r.column;
         int64_t page;
         if (el["from_page"].get_int64().get(page) == simdjson::SUCCESS) r.fromPage = page;
         if (el["to_page"].get_int64().get(page) == simdjson::SUCCESS) r.toPage = page;
@@ -146,7 +155,8 @@ std::string Faults::apply(std::string_view json, bool& clearLog) {
   return "";
 }
 
-Action Faults::next(std::string_view entity, int64_t page) {
+Action Faults::next(std::string_view entity, int64_t page,
+                    const std::vector<std::string>& columns) {
   std::lock_guard lock(mu_);
   if (!queue_.empty()) {
     Action a = queue_.front();
@@ -172,10 +182,20 @@ Action Faults::next(std::string_view entity, int64_t page) {
       outage_.reset();
     }
   }
+  auto selects = [&columns](const std::string& column) {
+    for (const auto& c : columns) {
+      if (json::asciiEqualFold(c, column)) return true;
+    }
+    return false;
+  };
   for (const auto& r : rules_) {
     if (!entity.empty() && json::asciiEqualFold(r.entity, entity) && page >= r.fromPage &&
-        (r.toPage < 0 || page <= r.toPage))
-      return r.action;
+        (r.toPage < 0 || page <= r.toPage) && (r.column.empty() || selects(r.column))) {
+      Action a = r.action;
+      if (a.kind == Action::UnknownColumn && a.column.empty() && !columns.empty())
+        a.column = columns.front();
+      return a;
+    }
   }
   return Action{};
 }

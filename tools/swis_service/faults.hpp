@@ -22,7 +22,13 @@
 // every page full with new rows (the first column numbered from the window's
 // start), as a server that never runs out would; "unfit_row" answers as asked
 // but with the first column of the last row the text "unfit", a row that fits
-// no record whose first column is a number. A rule applies to
+// no record whose first column is a number. Three answer as SWIS does when a
+// statement asks for what the server cannot give: "unknown_entity" (HTTP 400,
+// the entity is not in the catalog: a version that lacks it), "unknown_column"
+// (HTTP 400, a column the entity lacks: the rule's "column", or the first one
+// selected) and "access_denied" (HTTP 403, the account may not read the
+// entity). A rule with a "column" applies only to statements that select that
+// column (letter case ignored). A rule applies to
 // every statement naming its entity (letter case ignored) whose page, counted
 // from WITH ROWS in pages of 500 (1 without it), is at least from_page and, when
 // to_page is given, at most to_page; its "delay_ms" pauses before its action. Requests are served
@@ -56,11 +62,15 @@ struct Action {
     DoubleRows,
     EndlessRows,
     UnfitRow,
+    UnknownEntity,
+    UnknownColumn,
+    AccessDenied,
     Delay
   } kind = Ok;
   int status = 200;
   int delayMs = 0;         // the pause of "delay:MS", or of a rule before its action
   std::string retryAfter;  // a Retry-After header for a status, when not empty
+  std::string column;      // the column an UnknownColumn answer names
 };
 
 struct Outage {
@@ -75,6 +85,7 @@ struct Outage {
 
 struct Rule {
   std::string entity;
+  std::string column;  // empty: any statement naming the entity
   Action action;
   int64_t fromPage = 1;
   int64_t toPage = -1;  // -1: every page from fromPage on
@@ -85,8 +96,9 @@ class Faults {
   // Applies a control document; returns an error text, empty on success.
   std::string apply(std::string_view json, bool& clearLog);
 
-  // The action for the next query request naming `entity` (may be empty) on `page`.
-  Action next(std::string_view entity, int64_t page);
+  // The action for the next query request naming `entity` (may be empty) on
+  // `page`, selecting `columns`.
+  Action next(std::string_view entity, int64_t page, const std::vector<std::string>& columns = {});
   int delayMs();
 
  private:

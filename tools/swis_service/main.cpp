@@ -158,18 +158,20 @@ class Service {
       return answer(401);
     }
     std::string entity;
+    std::vector<std::string> columns;
     int64_t page = 1;
     if (bodyOK) {
       auto parsed = parseSWQL(query);
       if (parsed.statement) {
         entity = parsed.statement->entity;
+        columns = parsed.statement->columns;
         if (parsed.statement->rowsFrom) {
           int64_t size = *parsed.statement->rowsTo - *parsed.statement->rowsFrom + 1;
           page = (*parsed.statement->rowsFrom - 1) / (size > 0 ? size : 1) + 1;
         }
       }
     }
-    Action a = faults_.next(entity, page);
+    Action a = faults_.next(entity, page, columns);
     int delay = faults_.delayMs() + a.delayMs;
     if (delay > 0) std::this_thread::sleep_for(std::chrono::milliseconds(delay));
     switch (a.kind) {
@@ -200,6 +202,24 @@ class Service {
         res.set_header("X-Padding", std::string(size_t(1) << 20, 'x'));
         res.set_content("{\"results\":[]}", "application/json");
         return answer(200);
+      case Action::UnknownEntity:
+        res.status = 400;
+        res.set_content(fault("Source entity [" + entity + "] not found in catalog",
+                              "SolarWinds.Data.Query.ParserException"),
+                        "application/json");
+        return answer(400);
+      case Action::UnknownColumn:
+        res.status = 400;
+        res.set_content(
+            fault("Cannot resolve property " + a.column, "SolarWinds.Data.Query.ParserException"),
+            "application/json");
+        return answer(400);
+      case Action::AccessDenied:
+        res.status = 403;
+        res.set_content(fault("Access to " + entity + " denied for account '" + opts_.user + "'",
+                              "SolarWinds.InformationService.Contract2.InfoServiceFaultContract"),
+                        "application/json");
+        return answer(403);
       case Action::Ok:
       case Action::IgnoreRows:
       case Action::PaddedRows:
@@ -239,6 +259,19 @@ class Service {
       default:
         return Window::Honour;
     }
+  }
+
+  // SWIS's answer to a statement it refuses: the message, the exception's
+  // type, and the exception as text.
+  static std::string fault(const std::string& message, const std::string& type) {
+    std::string body = "{\"Message\":";
+    json::appendString(body, message);
+    body += ",\"ExceptionType\":";
+    json::appendString(body, type);
+    body += ",\"FullException\":";
+    json::appendString(body,
+                       type + ": " + message + "\r\n   at SolarWinds.InformationService.Core");
+    return body + "}";
   }
 
   // A well-formed envelope just over 64 MiB.
