@@ -5,7 +5,6 @@
 // passphrases, which it keeps in files only root reads. Skipped unless the
 // poller's frontend is named and the test runs as root.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
