@@ -270,7 +270,9 @@ TEST(PolledSnmp, EveryVersionAndAnOddPortAreAvailableWithTheCredentialsMacros) {
   };
   support::Waited w = support::waitForValues(api, names, up, 240s);
   ASSERT_EQ(w.hosts.size(), std::size(kCases));
-  std::cout << "every host available with values after " << w.seconds << " s\n";
+  std::cout << (w.done ? "every host available with values after "
+                       : "not every host available with values after ")
+            << w.seconds << " s\n";
   RecordProperty("seconds_to_first_values", std::to_string(w.seconds));
   for (size_t i = 0; i < std::size(kCases); ++i) {
     const Case& c = kCases[i];
