@@ -148,11 +148,13 @@ struct PollerThreshold {
   const char* critical;
 };
 
-// By the poller's position (from 1): most as number comparisons, one not.
+// By the poller's position (from 1): most as number comparisons, one not. The
+// positions are of pollers assigned to nodes (every fifth is assigned to none),
+// so that the generated hosts' poller templates carry triggers.
 inline std::optional<PollerThreshold> pollerThreshold(int64_t n) {
   if (n == 3) return PollerThreshold{"rising quickly", ""};
-  if (n % 10 == 0) return PollerThreshold{"> 80", "> 90"};
-  if (n % 10 == 5) return PollerThreshold{"<= 20", "<= 10"};
+  if (n % 10 == 1) return PollerThreshold{"> 80", "> 90"};
+  if (n % 10 == 6) return PollerThreshold{"<= 20", "<= 10"};
   return std::nullopt;
 }
 

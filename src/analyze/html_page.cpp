@@ -11,6 +11,7 @@
 #include "analyze/html_table.hpp"
 #include "analyze/html_text.hpp"
 #include "analyze/html_zabbix.hpp"
+#include "analyze/html_zabbix_alerts.hpp"
 #include "analyze/sections.hpp"
 #include "base/time.hpp"
 
@@ -227,7 +228,10 @@ std::string htmlPage(const Estate& e, const Analysis& a, const zabbix::Plan* zab
   appendGapGroups(page, e, a, subjects, zabbix != nullptr);
   // With the import files, mapping.csv says what every node became.
   appendNameCheck(page, e, zabbix, zabbix != nullptr ? kRestInMapping : kRestInDocument);
-  if (zabbix != nullptr) appendZabbixSection(page, e, *zabbix);
+  if (zabbix != nullptr) {
+    appendZabbixSection(page, e, *zabbix);
+    appendZabbixAlertsSection(page, e, *zabbix);
+  }
   appendCandidateList(page, e, a, subjects);
   page += "</main>\n<script>";
   page += kPageScript;

@@ -176,7 +176,9 @@ void appendHowTo(std::string& page, const Plan& p) {
       "host name: made by an earlier run or by anyone else): its visible name, description, "
       "status, interfaces, groups, tags, inventory and macros become the file's, and the files "
       "hold " +
-      std::string(p.monitoring.proxyLinks ? "no macros" : "no proxy and no macros") +
+      std::string(p.monitoring.proxyLinks ? "" : "no proxy and ") +
+      std::string(p.macroCounts.facts ? "only the macros of Orion's thresholds, filters and alerts"
+                                      : "no macros but the alert thresholds") +
       ", so the host loses its own (secret ones too). For templates "
       "and items it puts a changed poller template back to the file's item. Do not use it.</li>";
   page +=
@@ -277,7 +279,7 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
           " disabled) in " + num(files) + (files == 1 ? " file" : " files") +
           " under <code>zabbix/</code>, " + num(left) +
           " nodes left out; <code>zabbix/mapping.csv</code> says for every node what it became "
-          "and why. Alerts are not translated: they are listed in the report.</p>\n";
+          "and why. The alert definitions are in the next section.</p>\n";
   page += "<div class=\"charts\">\n";
   page += templateChart(p);
   page += "</div>\n";

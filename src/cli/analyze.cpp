@@ -27,9 +27,10 @@ struct AnalyzeOptions {
   bool html = false;    // also write the HTML page
   bool zabbix = false;  // also write the Zabbix import files into <out>/zabbix
   std::string zabbixVersion = "7.0";
-  std::string zabbixTemplates;  // the site's template rules; empty: none
-  bool zabbixAgents = false;    // WMI and agent nodes get their agent template
-  bool zabbixProxies = false;   // hosts name the proxy of their Orion polling engine
+  std::string zabbixTemplates;        // the site's template rules; empty: none
+  bool zabbixAgents = false;          // WMI and agent nodes get their agent template
+  bool zabbixProxies = false;         // hosts name the proxy of their Orion polling engine
+  bool zabbixActionsEnabled = false;  // the actions of the alert definitions are enabled
 };
 
 // The most bytes of the estate read whole: estate::kLongestWholeText, or a
@@ -52,6 +53,7 @@ std::optional<base::Error> runAnalyze(const AnalyzeOptions& o) {
   zo.version = zabbix::versionOf(o.zabbixVersion).value_or(zabbix::Version::V70);
   zo.agents = o.zabbixAgents;
   zo.proxies = o.zabbixProxies;
+  zo.actionsEnabled = o.zabbixActionsEnabled;
   if (o.zabbix && !o.zabbixTemplates.empty()) {
     auto rules = zabbix::readRules(o.zabbixTemplates);
     if (!rules) return rules.error();
@@ -149,6 +151,10 @@ std::shared_ptr<CLI::App> analyzeCommand(Outcome outcome) {
                 "hosts name the proxy (7.0: or proxy group) of their Orion polling engine, from "
                 "zabbix/proxies.json; create those first: an import naming a missing proxy fails "
                 "whole")
+      ->needs(zabbixFlag);
+  cmd->add_flag("--zabbix-actions-enabled", opts->zabbixActionsEnabled,
+                "write the actions made from alert definitions (zabbix/actions.json) enabled; "
+                "without it they are disabled, so that Orion and Zabbix do not both notify")
       ->needs(zabbixFlag);
   cmd->callback([outcome, opts] { *outcome = runAnalyze(*opts); });
   return cmd;

@@ -18,4 +18,14 @@ namespace condition {
 // markup holds anything this does not know (the caller shows the raw text).
 std::optional<std::string> renderCondition(std::string_view text);
 
+struct Node;
+
+// The readable form of one expression node of a condition's tree, as
+// renderCondition writes it inside a condition.
+std::string renderNode(const Node& n);
+
+// An ISO 8601 duration as the readable form writes it: "PT2M" as "2 min",
+// "PT1H30M" as "1 h 30 min"; other forms as written.
+std::string durationText(std::string_view iso);
+
 }  // namespace condition

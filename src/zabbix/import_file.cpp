@@ -335,7 +335,11 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
     w.endObject();
   }
   w.endArray();
-  if (!h.macros.empty()) {
+  // The host's own macros (Orion's thresholds and filters), then the thresholds
+  // of the alert definitions that reach this host (the planner drops an
+  // alert's macro that the host's own list sets: each macro once).
+  const auto alertMacros = macrosOf(p.alerts, h.node);
+  if (!h.macros.empty() || !alertMacros.empty()) {
     w.key("macros");
     w.beginArray();
     for (const HostMacro& m : h.macros) {
@@ -343,6 +347,15 @@ void host(json::Writer& w, const estate::Estate& e, const Plan& p, const HostPla
       member(w, "macro", m.macro);
       member(w, "value", m.value);
       member(w, "description", m.description);
+      w.endObject();
+    }
+    for (const AlertMacro* m : alertMacros) {
+      const estate::Alert& a = (*e.AlertDefinitions)[p.alerts.alerts[m->alert].definition];
+      w.beginObject();
+      member(w, "macro", m->macro);
+      member(w, "value", m->value);
+      member(w, "description",
+             safeText("Orion alert " + std::to_string(a.ID) + ": " + a.Name, Field::Macros));
       w.endObject();
     }
     w.endArray();

@@ -6,6 +6,7 @@
 #include "base/folder.hpp"
 #include "base/interrupt.hpp"
 #include "base/temporary_name.hpp"
+#include "zabbix/actions_file.hpp"
 #include "zabbix/api_files.hpp"
 #include "zabbix/csv.hpp"
 #include "zabbix/import_file.hpp"
@@ -17,9 +18,17 @@ constexpr std::string_view kMapping = "mapping.csv";
 // The prefix of an earlier run's file while it waits in the temporary folder.
 constexpr std::string_view kEarlier = "old-";
 
-// A name of the set: mapping.csv or an import file as fileName writes it.
+// The files of the alert definitions (actions_file.hpp), written before
+// mapping.csv.
+constexpr std::string_view kAlertFiles[] = {kActionsFile, kAlertsFile};
+
+// A name of the set: mapping.csv, an alert file or an import file as fileName
+// writes it.
 bool setName(std::string_view name) {
   if (name == kMapping || name == kProxiesFile || name == kMaintenanceFile) return true;
+  for (auto f : kAlertFiles) {
+    if (name == f) return true;
+  }
   const size_t n = importFileNumber(name);
   return n > 0 && name == fileName(n);
 }
@@ -68,6 +77,10 @@ base::Status writeSet(const std::string& stage, const estate::Estate& e, const P
         !st)
       return st;
   }
+  if (auto st = base::writeFileAtomic(stage + std::string(kActionsFile), actionsJson(e, p)); !st)
+    return st;
+  if (auto st = base::writeFileAtomic(stage + std::string(kAlertsFile), alertsCsv(e, p)); !st)
+    return st;
   return base::writeFileAtomic(stage + std::string(kMapping), mappingCsv(e, p));
 }
 
@@ -156,6 +169,7 @@ base::Status writeFolder(const std::string& dir, const estate::Estate& e, const 
     for (std::string_view f : {kProxiesFile, kMaintenanceFile})
       moves.push_back({stage + std::string(f), prefix + std::string(f)});
   }
+  for (auto f : kAlertFiles) moves.push_back({stage + std::string(f), prefix + std::string(f)});
   moves.push_back({stage + std::string(kMapping), prefix + std::string(kMapping)});
   base::Status moved;
   bool undone = true;

@@ -915,6 +915,22 @@ struct Planner {
     }
   }
 
+  // After the alerts are placed: an alert's macro that the host's own list
+  // sets (the node's own Orion threshold) is left out, and the host's row says
+  // so; a host holds each macro once, or Zabbix refuses the file.
+  void alertMacrosOnce() {
+    std::erase_if(plan.alerts.macros, [&](const AlertMacro& m) {
+      HostPlan& h = plan.nodes[m.node];
+      auto own = std::find_if(h.macros.begin(), h.macros.end(),
+                              [&](const HostMacro& x) { return x.macro == m.macro; });
+      if (own == h.macros.end()) return false;
+      const estate::Alert& a = (*e.AlertDefinitions)[plan.alerts.alerts[m.alert].definition];
+      why(h, "alert " + std::to_string(a.ID) + " would set " + m.macro + " to " + m.value +
+                 ": the node's own Orion threshold " + own->value + " is kept");
+      return true;
+    });
+  }
+
   // Step 7: the macros to set and the work left, with the hosts each concerns.
   void notes() {
     if (snmpHosts > 0 && !polling.notes(plan.macros))
@@ -1002,6 +1018,8 @@ base::Result<Plan> makePlan(const Estate& e, const PlanOptions& o) {
   p.monitoring();
   p.notes();
   p.polling.finish();
+  p.plan.alerts = placeAlerts(e, p.plan, o.actionsEnabled);
+  p.alertMacrosOnce();
   return std::move(p.plan);
 }
 

@@ -19,6 +19,7 @@
 
 #include "base/error.hpp"
 #include "estate/document.hpp"
+#include "zabbix/alerts.hpp"
 #include "zabbix/families.hpp"
 #include "zabbix/host_texts.hpp"
 #include "zabbix/polling.hpp"
@@ -164,6 +165,7 @@ struct Plan {
   std::vector<Note> macros;      // macros and credentials to set
   MonitoringPlan monitoring;     // proxies, maintenance, what the document lacks
   MonitoringCounts macroCounts;  // host macros from Orion's thresholds and filters
+  Alerts alerts;                 // the alert definitions in Zabbix's terms
   // The texts the plan's views show that are not the estate's own: names
   // made, reasons, texts made valid UTF-8. (Elements of this set keep their
   // place when it grows or moves.)
@@ -191,6 +193,9 @@ struct PlanOptions {
   // Hosts name the proxy or proxy group of their polling engine (the
   // proxies must exist before the import).
   bool proxies = false;
+  // The actions made from alert definitions are enabled (else written
+  // disabled, so that Orion and Zabbix do not both notify).
+  bool actionsEnabled = false;
 };
 
 // The plan for `e`. Refuses a redacted estate (its keyed tokens are neither

@@ -282,3 +282,36 @@ TEST(HtmlChart, TopBarsAndOneForTheRest) {
 }
 
 }  // namespace
+
+// With the import files, the alert definitions' section: the share
+// translated, the chart by signal, the definitions not translated and in part
+// with their reasons (the names escaped); without them, no such section.
+TEST(HtmlZabbixAlerts, ShareChartAndReasons) {
+  const std::string text = R"({"schema_version": "1.0", "nodes": [
+    {"id": 1, "caption": "sw-1", "ip_address": "10.0.0.1", "vendor": "Cisco",
+     "sys_object_id": "1.3.6.1.4.1.9.1.2494", "object_subtype": "SNMP", "status": 1}],
+    "alert_definitions": [
+    {"id": 7, "name": "Down", "enabled": true, "severity": 2, "object_kind": "Node",
+     "trigger_conditions": ["Nodes.Status = 2"], "reset_conditions": null,
+     "notification_actions": null, "fire_count_12_months": 1},
+    {"id": 8, "name": "<b>IPAM</b>", "enabled": true, "severity": 1, "object_kind": "Node",
+     "trigger_conditions": ["IPRequests.State = 2"], "reset_conditions": null,
+     "notification_actions": null, "fire_count_12_months": 1},
+    {"id": 9, "name": "CPU on 15.x", "enabled": true, "severity": 1, "object_kind": "Node",
+     "trigger_conditions": ["Nodes.CPULoad > 80 AND Nodes.IOSVersion = '15'"],
+     "reset_conditions": null, "notification_actions": null, "fire_count_12_months": 1}]})";
+  const std::string page = pageOf(text, true);
+  EXPECT_NE(page.find("<section id=\"zabbix-alerts\"><h2>Alerts in Zabbix</h2>"),
+            std::string::npos);
+  EXPECT_NE(page.find("3 definitions: 1 translated (33%), 1 in part, 1 not translated. 2 actions"),
+            std::string::npos);
+  EXPECT_NE(page.find("id=\"chart-zabbix-alert-signals\""), std::string::npos);
+  EXPECT_NE(page.find("&lt;b&gt;IPAM&lt;/b&gt;"), std::string::npos);
+  EXPECT_EQ(page.find("<b>IPAM</b>"), std::string::npos);
+  EXPECT_NE(page.find("it watches nothing a stock Zabbix trigger watches: IPRequests.State = 2"),
+            std::string::npos);
+  EXPECT_NE(page.find("the clause Nodes.IOSVersion = 15 has no Zabbix counterpart"),
+            std::string::npos)
+      << page.substr(page.find("zabbix-alerts-partial"), 800);
+  EXPECT_EQ(pageOf(text, false).find("zabbix-alerts"), std::string::npos);
+}

@@ -57,8 +57,9 @@ TEST(AnalyzeZabbix, WritesImportFilesBesideAnUnchangedReport) {
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(support::listDir(tmp.file("out")),
             (std::set<std::string>{"estate-report.md", "gaps.json", "zabbix"}));
-  EXPECT_EQ(support::listDir(tmp.file("out/zabbix")),
-            (std::set<std::string>{"hosts-0001.json", "mapping.csv"}));
+  EXPECT_EQ(
+      support::listDir(tmp.file("out/zabbix")),
+      (std::set<std::string>{"hosts-0001.json", "mapping.csv", "actions.json", "alerts.csv"}));
   EXPECT_EQ(support::readFile(tmp.file("out/estate-report.md")),
             support::readFile(kGolden + "estate-report.md"));
   // The gaps file as without the flag, but for the pollers that became templates.
@@ -362,7 +363,8 @@ TEST(AnalyzeZabbix, FewerHostsLeaveNoOldFiles) {
           .status,
       0);
   EXPECT_EQ(support::listDir(tmp.file("out/zabbix")),
-            (std::set<std::string>{"hosts-0001.json", "mapping.csv", "keep.txt"}));
+            (std::set<std::string>{"hosts-0001.json", "mapping.csv", "actions.json", "alerts.csv",
+                                   "keep.txt"}));
 }
 
 // With the import files, the page and the gaps file say what the files do

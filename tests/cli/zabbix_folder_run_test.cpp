@@ -23,10 +23,11 @@ using Set = std::map<std::string, std::string>;  // name -> bytes
 const std::string kStrace = "/usr/bin/strace";
 
 bool setName(const std::string& name) {
-  return name == "mapping.csv" || (name.starts_with("hosts-") && name.ends_with(".json"));
+  return name == "mapping.csv" || name == "actions.json" || name == "alerts.csv" ||
+         (name.starts_with("hosts-") && name.ends_with(".json"));
 }
 
-// The import files and mapping.csv in `dir`.
+// The import files, the alert files and mapping.csv in `dir`.
 Set setIn(const std::string& dir) {
   Set set;
   for (const auto& name : support::listDir(dir))
@@ -72,13 +73,14 @@ support::RunOptions underTrace() {
 class ZabbixFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The earlier run: 4,500 nodes in five files; the new one: 1,500 in two.
+    // The earlier run: 4,500 nodes in five files; the new one: 1,500 in two
+    // (each with mapping.csv, actions.json and alerts.csv).
     support::writeFile(tmp_.file("old.json"), support::largeEstate(4500));
     support::writeFile(tmp_.file("new.json"), support::largeEstate(1500));
     old_ = reference("old.json");
     new_ = reference("new.json");
-    ASSERT_EQ(old_.size(), 6u) << names(old_);
-    ASSERT_EQ(new_.size(), 3u) << names(new_);
+    ASSERT_EQ(old_.size(), 8u) << names(old_);
+    ASSERT_EQ(new_.size(), 5u) << names(new_);
   }
 
   Set reference(const std::string& estate) {

@@ -52,10 +52,11 @@ TEST_F(MonitoringFiles, TheMemberMakesTheApiFilesAndLeavesTheReportAsItIs) {
   ASSERT_EQ(analyze(without, b).status, 0);
 
   EXPECT_EQ(support::listDir(a + "/zabbix"),
-            (std::set<std::string>{"hosts-0001.json", "mapping.csv", "maintenance.json",
-                                   "proxies.json"}));
-  EXPECT_EQ(support::listDir(b + "/zabbix"),
-            (std::set<std::string>{"hosts-0001.json", "mapping.csv"}));
+            (std::set<std::string>{"actions.json", "alerts.csv", "hosts-0001.json", "mapping.csv",
+                                   "maintenance.json", "proxies.json"}));
+  EXPECT_EQ(
+      support::listDir(b + "/zabbix"),
+      (std::set<std::string>{"actions.json", "alerts.csv", "hosts-0001.json", "mapping.csv"}));
   // The report and the gaps file are the same bytes.
   EXPECT_EQ(readFile(a + "/estate-report.md"), readFile(b + "/estate-report.md"));
   EXPECT_EQ(readFile(a + "/gaps.json"), readFile(b + "/gaps.json"));
@@ -120,7 +121,8 @@ TEST_F(MonitoringFiles, ARunWithoutTheMemberTakesAnEarlierRunsApiFilesAway) {
   support::writeFile(out + "/zabbix/notes.txt", "mine");
   ASSERT_EQ(analyze(document("without.json", false), out).status, 0);
   EXPECT_EQ(support::listDir(out + "/zabbix"),
-            (std::set<std::string>{"hosts-0001.json", "mapping.csv", "notes.txt"}));
+            (std::set<std::string>{"actions.json", "alerts.csv", "hosts-0001.json", "mapping.csv",
+                                   "notes.txt"}));
 }
 
 }  // namespace

@@ -105,8 +105,9 @@ TEST(ZabbixOutputRefused, AFileThatCannotBeMovedPutsEverythingBack) {
 
   // Once it can be moved, the new set replaces the earlier one.
   ASSERT_TRUE(writeFolder(dir, e, *plan));
-  EXPECT_EQ(support::listDir(dir), (std::set<std::string>{"hosts-0001.json", "hosts-0002.json",
-                                                          "mapping.csv", "notes.txt"}));
+  EXPECT_EQ(support::listDir(dir),
+            (std::set<std::string>{"hosts-0001.json", "hosts-0002.json", "mapping.csv",
+                                   "actions.json", "alerts.csv", "notes.txt"}));
 }
 
 }  // namespace

@@ -43,7 +43,8 @@ TEST(ZabbixOutput, ReplacesAnEarlierRunsFiles) {
   ASSERT_TRUE(writeFolder(dir, e, *plan));
   EXPECT_EQ(support::listDir(dir),
             (std::set<std::string>{"hosts-0001.json", "hosts-0002.json", "mapping.csv", "notes.txt",
-                                   "hosts-0007.json.bak", "hosts-00009.json", "hosts-9.json"}));
+                                   "actions.json", "alerts.csv", "hosts-0007.json.bak",
+                                   "hosts-00009.json", "hosts-9.json"}));
   EXPECT_EQ(support::readFile(dir + "/hosts-0002.json"), importFile(e, *plan, 2));
   EXPECT_EQ(support::readFile(dir + "/notes.txt"), "keep");
 }
@@ -78,8 +79,9 @@ TEST(ZabbixOutput, LeftoversOfAKilledRunGoAndNothingElse) {
   support::writeFile(dir + "/.tw-f11e00.tmp", "half");
   support::writeFile(dir + "/.tw-Notes.tmp/hosts-0001.json", "mine");
   ASSERT_TRUE(writeFolder(dir, doc, *plan));
-  EXPECT_EQ(support::listDir(dir), (std::set<std::string>{"hosts-0001.json", "mapping.csv",
-                                                          ".tw-ab12cd.tmp", ".tw-Notes.tmp"}));
+  EXPECT_EQ(support::listDir(dir),
+            (std::set<std::string>{"hosts-0001.json", "mapping.csv", "actions.json", "alerts.csv",
+                                   ".tw-ab12cd.tmp", ".tw-Notes.tmp"}));
   EXPECT_EQ(support::listDir(dir + "/.tw-ab12cd.tmp"), std::set<std::string>{"notes.txt"});
   EXPECT_EQ(support::readFile(dir + "/.tw-Notes.tmp/hosts-0001.json"), "mine");
   EXPECT_EQ(support::readFile(dir + "/hosts-0001.json"), importFile(doc, *plan, 1));
@@ -106,7 +108,8 @@ TEST(ZabbixOutput, AFolderAnotherRunClaimsIsLeftAlone) {
   EXPECT_EQ(support::readFile(dir + "/hosts-0002.json"), "old");
   other.release();
   ASSERT_TRUE(writeFolder(dir, doc, *plan));
-  EXPECT_EQ(support::listDir(dir), (std::set<std::string>{"hosts-0001.json", "mapping.csv"}));
+  EXPECT_EQ(support::listDir(dir), (std::set<std::string>{"hosts-0001.json", "mapping.csv",
+                                                          "actions.json", "alerts.csv"}));
 }
 
 }  // namespace
