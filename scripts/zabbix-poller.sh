@@ -7,7 +7,9 @@
 #   scripts/zabbix-poller.sh start      # the poller's frontend on a fresh database; prints its URL
 #   scripts/zabbix-poller.sh reset      # the daemon stopped, the database fresh again
 #   scripts/zabbix-poller.sh daemon start|stop
-#   scripts/zabbix-poller.sh host add NAME INDEX COMMUNITY [PORT]   # prints the host's address
+#   scripts/zabbix-poller.sh host add [--snmp v1v2c|v1|v2c|v3] [--interfaces N] NAME INDEX CREDENTIAL [PORT]
+#                                       # prints the host's address (v3: passphrases on stdin)
+#   scripts/zabbix-poller.sh host get NAME VERSION OID   # as the host answers v1, v2c or v3
 #   scripts/zabbix-poller.sh host remove NAME
 #   scripts/zabbix-poller.sh cleanup    # the daemon and every test host, by PID and by name
 #   scripts/zabbix-poller.sh stop       # cleanup, then the frontend
@@ -302,11 +304,74 @@ daemon_stop() {
 
 # --- test hosts -----------------------------------------------------------------
 
+# The SNMP versions a test host answers: v1 and v2c on one community
+# (net-snmp's rocommunity), v1 only or v2c only (a community mapped to a
+# security name whose group has access under that security model alone: the
+# other version's requests get no answer), or v3 (one user, authPriv with SHA
+# and AES).
+snmp_kinds="v1v2c v1 v2c v3"
+
+# What every test host serves beyond snmpd's own MIBs, for the custom pollers:
+# an INTEGER scalar in NET-SNMP-MIB's playpen (netSnmpPlaypen, the arc the
+# enterprise keeps for experiments).
+playpen_scalar=.1.3.6.1.4.1.8072.9999.9999.1.0
+playpen_value=4242
+
+# snmpget from this machine's side as the host's kind asks, to see it answer:
+# for v3 the user and passphrases come from the host's client configuration
+# (SNMPCONFPATH, a 0600 file), never from the command line.
+host_snmpget() {
+  local h="$1" kind="$2" credential="$3" target="$4" oid="$5"
+  case "$kind" in
+    v1) snmpget -v1 -c "$credential" -t 1 -r 0 "$target" "$oid" ;;
+    v3) SNMPCONFPATH="$h/client" SNMP_PERSISTENT_DIR="$h/client" \
+      snmpget -v3 -t 1 -r 0 "$target" "$oid" ;;
+    *) snmpget -v2c -c "$credential" -t 1 -r 0 "$target" "$oid" ;;
+  esac
+}
+
+# host add [--snmp KIND] [--interfaces N] NAME INDEX CREDENTIAL [PORT]
+# CREDENTIAL is the community, or for v3 the user name; a v3 host reads its
+# authentication (SHA) and privacy (AES) passphrases from standard input, one a
+# line: 8 to 64 printable characters, no '"' nor '\'. N more interfaces
+# (0 to 8) twd0, twd1... (up, MTU 1400, 1401...) join the namespace's lo and
+# its end of the veth pair.
 host_add() {
-  local name="$1" index="$2" community="$3" port="${4:-161}" ns h
+  local kind=v1v2c dummies=0
+  while [ $# -gt 0 ]; do
+    case "$1" in
+      --snmp)
+        kind="${2:-}"
+        shift 2 || die "--snmp needs a value"
+        ;;
+      --interfaces)
+        dummies="${2:-}"
+        shift 2 || die "--interfaces needs a value"
+        ;;
+      --*) die "unknown option $1" ;;
+      *) break ;;
+    esac
+  done
+  [ $# -ge 3 ] ||
+    die "usage: zabbix-poller.sh host add [--snmp KIND] [--interfaces N] NAME INDEX CREDENTIAL [PORT]"
+  local name="$1" index="$2" credential="$3" port="${4:-161}" ns h auth="" priv="" pass
   [[ "$name" =~ ^[a-z0-9]{1,8}$ ]] || die "a host's name is 1 to 8 letters or digits: $name"
   [[ "$index" =~ ^[0-9]+$ ]] && [ "$index" -le 63 ] || die "INDEX is 0 to 63: $index"
-  [[ "$community" =~ ^[A-Za-z0-9._-]+$ ]] || die "a community of letters, digits, . _ -"
+  [[ " $snmp_kinds " == *" $kind "* ]] || die "--snmp is one of: $snmp_kinds"
+  [[ "$dummies" =~ ^[0-8]$ ]] || die "--interfaces is 0 to 8: $dummies"
+  [[ "$port" =~ ^[0-9]{1,5}$ ]] && [ "$port" -ge 1 ] && [ "$port" -le 65535 ] ||
+    die "PORT is 1 to 65535: $port"
+  if [ "$kind" = v3 ]; then
+    [[ "$credential" =~ ^[A-Za-z0-9._-]{1,32}$ ]] || die "a v3 user name of letters, digits, . _ -"
+    IFS= read -r auth || true
+    IFS= read -r priv || true
+    for pass in "$auth" "$priv"; do
+      [[ "$pass" =~ ^[[:print:]]{8,64}$ && "$pass" != *'"'* && "$pass" != *'\'* ]] ||
+        die "a v3 host reads two passphrases on standard input: 8 to 64 printable characters, no '\"' nor '\\'"
+    done
+  else
+    [[ "$credential" =~ ^[A-Za-z0-9._-]+$ ]] || die "a community of letters, digits, . _ -"
+  fi
   ns="tw-$name"
   h="$dir/hosts/$name"
   [ ! -e "$h" ] || die "test host $name exists: remove it first"
@@ -314,7 +379,10 @@ host_add() {
   local outside="$net.$((index * 4 + 1))" inside="$net.$((index * 4 + 2))"
   [ -z "$(ip -4 -o addr show to "$net.$((index * 4))/30")" ] ||
     die "$net.$((index * 4))/30 is in use on this machine: choose another INDEX or TARNWICK_ZABBIX_POLLER_NET"
-  mkdir -p "$h"
+  # The host's folder holds its secrets (the v3 configuration, snmpd's
+  # persistent keys): root's only.
+  (umask 077 && mkdir -p "$h/persist" "$h/client")
+  chmod 700 "$h"
   echo "$ns" >"$h/netns"
   ip netns add "$ns"
   ip link add "twh-$name" type veth peer name "twn-$name" netns "$ns"
@@ -324,27 +392,80 @@ host_add() {
   ip -n "$ns" addr add "$inside/30" dev "twn-$name"
   ip -n "$ns" link set "twn-$name" up
   ip -n "$ns" link set lo up
-  cat >"$h/snmpd.conf" <<EOF
-# Written by scripts/zabbix-poller.sh: test host $name.
+  local i
+  for ((i = 0; i < dummies; i++)); do
+    # macvlan links on the namespace's veth end: the kernel of a test machine
+    # need not have the dummy driver, and these are up when the veth is.
+    ip -n "$ns" link add link "twn-$name" name "twd$i" mtu $((1400 + i)) type macvlan mode bridge
+    ip -n "$ns" link set "twd$i" up
+  done
+  local access
+  case "$kind" in
+    v1v2c) access="rocommunity $credential $outside/32" ;;
+    v1 | v2c) access="com2sec twsec $outside/32 $credential
+group twgroup $kind twsec
+view twall included .1
+access twgroup \"\" $kind noauth exact twall none none" ;;
+    v3) access="createUser $credential SHA \"$auth\" AES \"$priv\"
+rouser $credential priv" ;;
+  esac
+  (umask 077 && cat >"$h/snmpd.conf" <<CONF
+# Written by scripts/zabbix-poller.sh: test host $name (SNMP $kind).
 agentAddress udp:$inside:$port
-rocommunity $community $outside/32
+$access
 sysLocation tarnwick test host $name
 sysContact nobody
 sysName $name
-EOF
+override $playpen_scalar integer $playpen_value
+# UCD-SNMP-MIB's dskTable for every mounted file system, as the stock templates
+# read it beside HOST-RESOURCES-MIB.
+includeAllDisks 10%
+CONF
+  )
+  if [ "$kind" = v3 ]; then
+    (umask 077 && cat >"$h/client/snmp.conf" <<CONF
+defSecurityName $credential
+defSecurityLevel authPriv
+defAuthType SHA
+defPrivType AES
+defAuthPassphrase $auth
+defPrivPassphrase $priv
+CONF
+    )
+  fi
+  echo "$kind" >"$h/kind"
+  echo "$port" >"$h/port"
+  (umask 077 && echo "$credential" >"$h/credential")
   # Its own configuration only (-C), in the foreground (-f) but backgrounded
-  # here, so that the PID recorded is snmpd's own.
-  detached ip netns exec "$ns" /usr/sbin/snmpd -f -C -c "$h/snmpd.conf" -Lf "$h/snmpd.log" \
-    -p "$h/snmpd.pid.unused" -I -smux </dev/null >/dev/null 2>&1 &
+  # here, so that the PID recorded is snmpd's own; its persistent state (the
+  # v3 engine ID, the localized keys) in the host's folder, not the system's.
+  SNMP_PERSISTENT_DIR="$h/persist" detached ip netns exec "$ns" /usr/sbin/snmpd -f -C \
+    -c "$h/snmpd.conf" -Lf "$h/snmpd.log" -p "$h/snmpd.pid.unused" -I -smux </dev/null \
+    >/dev/null 2>&1 &
   echo $! >"$h/snmpd.pid"
   local deadline=$((SECONDS + 10))
-  until snmpget -v2c -c "$community" -t 1 -r 0 "$inside:$port" 1.3.6.1.2.1.1.5.0 >/dev/null 2>&1; do
+  until host_snmpget "$h" "$kind" "$credential" "$inside:$port" 1.3.6.1.2.1.1.5.0 >/dev/null 2>&1; do
     kill -0 "$(cat "$h/snmpd.pid")" 2>/dev/null || die "snmpd of $name ended: see $h/snmpd.log"
     [ $SECONDS -lt $deadline ] || die "snmpd of $name does not answer: see $h/snmpd.log"
     sleep 0.2
   done
   echo "$inside" >"$h/address"
   echo "$inside"
+}
+
+# host get NAME VERSION OID: the value of OID as the host answers SNMP
+# VERSION (v1, v2c or v3) asked with its own credential, from this machine's
+# side (snmpget's output line; status 1 when it gets no answer).
+host_get() {
+  local name="$1" version="$2" oid="$3" h="$dir/hosts/$1"
+  [ -f "$h/address" ] || die "no test host $name"
+  case "$version" in
+    v1 | v2c | v3) ;;
+    *) die "VERSION is v1, v2c or v3: $version" ;;
+  esac
+  [ "$version" != v3 ] || [ "$(cat "$h/kind")" = v3 ] || die "test host $name has no v3 user"
+  host_snmpget "$h" "$version" "$(cat "$h/credential")" "$(cat "$h/address"):$(cat "$h/port")" \
+    "$oid" 2>/dev/null || return 1
 }
 
 host_remove() {
@@ -377,7 +498,8 @@ status() {
   fi
   if daemon_running; then say "daemon (PID $(daemon_pid))"; else say "daemon: not running"; fi
   for h in "$dir"/hosts/*; do
-    [ -d "$h" ] && say "test host $(basename "$h") in namespace $(cat "$h/netns")"
+    [ -d "$h" ] && say "test host $(basename "$h") in namespace $(cat "$h/netns")" \
+      "(SNMP $(cat "$h/kind" 2>/dev/null || echo ?) at $(cat "$h/address" 2>/dev/null || echo ?):$(cat "$h/port" 2>/dev/null || echo ?))"
   done
   return $rc
 }
@@ -409,11 +531,15 @@ case "${1:-}" in
   host)
     [ "$(id -u)" -eq 0 ] || die "needs root (network namespaces)"
     case "${2:-}" in
-      add) [ $# -ge 5 ] || die "usage: zabbix-poller.sh host add NAME INDEX COMMUNITY [PORT]"
-        host_add "$3" "$4" "$5" "${6:-161}" ;;
+      add)
+        shift 2
+        host_add "$@"
+        ;;
+      get) [ $# -ge 5 ] || die "usage: zabbix-poller.sh host get NAME VERSION OID"
+        host_get "$3" "$4" "$5" ;;
       remove) [ $# -ge 3 ] || die "usage: zabbix-poller.sh host remove NAME"
         host_remove "$3" ;;
-      *) die "usage: zabbix-poller.sh host add|remove ..." ;;
+      *) die "usage: zabbix-poller.sh host add|get|remove ..." ;;
     esac
     ;;
   cleanup) cleanup ;;
