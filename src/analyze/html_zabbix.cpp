@@ -69,6 +69,23 @@ std::string joined(const std::vector<std::string_view>& items, std::string_view 
 
 // The engines and the proxies they become, the maintenance periods, and the
 // order the API files go in (monitoring facts only).
+// A counted heading and the notes under it, subject and text, when there are any.
+void appendNoteList(std::string& page, std::string_view title,
+                    const std::vector<zabbix::Note>& notes) {
+  if (!appendCountHeading(page, title, notes.size())) return;
+  page += "<ul>";
+  const size_t shown = appendEntries(page, notes, SIZE_MAX, [&](const zabbix::Note& n) {
+    page += "<li><code>";
+    appendCell(page, n.subject, 80);
+    page += "</code> ";
+    appendCell(page, n.text);
+    page += "</li>";
+  });
+  page += "</ul>";
+  appendMore(page, notes.size(), shown, kRestInDocument);
+  page += "\n";
+}
+
 void appendPolling(std::string& page, const Plan& p) {
   const auto& mp = p.monitoring;
   const bool v70 = p.version == zabbix::Version::V70;
@@ -345,32 +362,8 @@ void appendZabbixSection(std::string& page, const Estate& e, const Plan& p) {
     });
     page += "\n";
   }
-  if (appendCountHeading(page, "Custom pollers not translated", p.pollersListed.size())) {
-    page += "<ul>";
-    const size_t shown = appendEntries(page, p.pollersListed, SIZE_MAX, [&](const zabbix::Note& n) {
-      page += "<li><code>";
-      appendCell(page, n.subject, 80);
-      page += "</code> ";
-      appendCell(page, n.text);
-      page += "</li>";
-    });
-    page += "</ul>";
-    appendMore(page, p.pollersListed.size(), shown, kRestInDocument);
-    page += "\n";
-  }
-  if (appendCountHeading(page, "Custom poller notes", p.pollerNotes.size())) {
-    page += "<ul>";
-    const size_t shown = appendEntries(page, p.pollerNotes, SIZE_MAX, [&](const zabbix::Note& n) {
-      page += "<li><code>";
-      appendCell(page, n.subject, 80);
-      page += "</code> ";
-      appendCell(page, n.text);
-      page += "</li>";
-    });
-    page += "</ul>";
-    appendMore(page, p.pollerNotes.size(), shown, kRestInDocument);
-    page += "\n";
-  }
+  appendNoteList(page, "Custom pollers not translated", p.pollersListed);
+  appendNoteList(page, "Custom poller notes", p.pollerNotes);
   if (p.monitoring.present) appendPolling(page, p);
   appendHowTo(page, p);
   page += "</section>\n";
