@@ -26,25 +26,6 @@ struct TriggerRow {
   int priority = 0;
 };
 
-std::vector<std::vector<std::string>> tsv(const std::string& file) {
-  std::vector<std::vector<std::string>> rows;
-  std::ifstream in(zabbix_test::zabbixDataDir() + "/" + file);
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (header) {
-      header = false;
-      continue;
-    }
-    std::vector<std::string> cells;
-    std::stringstream s(line);
-    std::string cell;
-    while (std::getline(s, cell, '\t')) cells.push_back(cell);
-    rows.push_back(std::move(cells));
-  }
-  return rows;
-}
-
 // The signals a stock trigger watches, by the item keys it reads and its tags.
 std::set<Signal> signalsOf(const TriggerRow& t) {
   std::set<Signal> out;
@@ -87,7 +68,7 @@ TEST(AlertSignals, TheTemplateTableIsWhatTheStockTriggersWatch) {
     std::set<std::string> linked;
     for (const auto& n : zabbix::templateNames(c.version)) linked.insert(n);
     std::map<std::string, std::set<Signal>> watched;
-    for (const auto& row : tsv(c.triggers)) {
+    for (const auto& row : zabbix_test::tsvRows(c.triggers)) {
       ASSERT_GE(row.size(), 6u);
       if (!linked.contains(row[0])) continue;
       TriggerRow t{row[0], row[2], row[4], row[5], std::stoi(row[3])};
@@ -104,7 +85,7 @@ TEST(AlertSignals, TheTemplateTableIsWhatTheStockTriggersWatch) {
       }
     }
     std::map<std::string, std::set<std::string>> macros;
-    for (const auto& row : tsv(c.macros)) {
+    for (const auto& row : zabbix_test::tsvRows(c.macros)) {
       if (row.size() >= 2) macros[row[0]].insert(row[1]);
     }
     for (const auto& name : linked) {

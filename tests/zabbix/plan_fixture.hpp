@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "estate/document.hpp"
 
@@ -62,13 +63,10 @@ inline std::string zabbixDataDir() {
   return std::filesystem::is_directory(dir) ? dir : "";
 }
 
-// The technical and visible names of the stock templates in one list
-// ("templates-7.0.22.tsv"): host, name, uuid, groups; a header row first.
-struct StockTemplates {
-  std::set<std::string> hosts, names;
-};
-inline StockTemplates stockTemplates(const std::string& file) {
-  StockTemplates t;
+// The rows of a shared list ("templates-7.0.22.tsv"), its header row left out,
+// each as its tab-separated cells (empty ones kept).
+inline std::vector<std::vector<std::string>> tsvRows(const std::string& file) {
+  std::vector<std::vector<std::string>> rows;
   std::ifstream in(zabbixDataDir() + "/" + file);
   std::string line;
   bool header = true;
@@ -77,11 +75,27 @@ inline StockTemplates stockTemplates(const std::string& file) {
       header = false;
       continue;
     }
-    size_t a = line.find('\t');
-    size_t b = line.find('\t', a + 1);
-    if (a == std::string::npos || b == std::string::npos) continue;
-    t.hosts.insert(line.substr(0, a));
-    t.names.insert(line.substr(a + 1, b - a - 1));
+    std::vector<std::string> cells;
+    size_t from = 0;
+    for (size_t tab; (tab = line.find('\t', from)) != std::string::npos; from = tab + 1)
+      cells.push_back(line.substr(from, tab - from));
+    cells.push_back(line.substr(from));
+    rows.push_back(std::move(cells));
+  }
+  return rows;
+}
+
+// The technical and visible names of the stock templates in one list
+// ("templates-7.0.22.tsv"): host, name, uuid, groups; a header row first.
+struct StockTemplates {
+  std::set<std::string> hosts, names;
+};
+inline StockTemplates stockTemplates(const std::string& file) {
+  StockTemplates t;
+  for (const auto& row : tsvRows(file)) {
+    if (row.size() < 3) continue;
+    t.hosts.insert(row[0]);
+    t.names.insert(row[1]);
   }
   return t;
 }

@@ -23,21 +23,12 @@ using namespace zabbix;
 // "{$TEMP_CRIT}"), from template-macros-*.tsv.
 std::map<std::string, std::set<std::string>> stockMacros(const std::string& file) {
   std::map<std::string, std::set<std::string>> out;
-  std::ifstream in(zabbix_test::zabbixDataDir() + "/" + file);
-  std::string line;
-  bool header = true;
-  while (std::getline(in, line)) {
-    if (header) {
-      header = false;
-      continue;
-    }
-    const size_t a = line.find('\t');
-    const size_t b = line.find('\t', a + 1);
-    if (a == std::string::npos || b == std::string::npos) continue;
-    std::string macro = line.substr(a + 1, b - a - 1);
+  for (const auto& row : zabbix_test::tsvRows(file)) {
+    if (row.size() < 3) continue;
+    std::string macro = row[1];
     if (size_t colon = macro.find(':'); colon != std::string::npos)
       macro = macro.substr(0, colon) + "}";
-    out[line.substr(0, a)].insert(macro);
+    out[row[0]].insert(macro);
   }
   return out;
 }
