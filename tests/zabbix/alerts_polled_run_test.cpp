@@ -24,6 +24,7 @@
 #include "support/run.hpp"
 #include "support/zabbix_api.hpp"
 #include "support/zabbix_poller.hpp"
+#include "support/zabbix_refs.hpp"
 
 namespace {
 
@@ -34,55 +35,6 @@ std::string part(const std::string& text, const std::string& tag) {
   size_t a = text.find("<" + tag + ">"), b = text.find("</" + tag + ">");
   if (a == std::string::npos || b == std::string::npos) return "";
   return text.substr(a, b - a + tag.size() + 3);
-}
-
-// The JSON text of `v` with every {"$ref": KIND, "name": NAME} replaced by
-// the id `resolve` gives.
-template <typename Resolve>
-void resolved(json::Writer& w, simdjson::dom::element v, Resolve& resolve) {
-  switch (v.type()) {
-    case simdjson::dom::element_type::OBJECT: {
-      simdjson::dom::object o = v;
-      std::string_view kind, name;
-      if (o["$ref"].get_string().get(kind) == simdjson::SUCCESS &&
-          o["name"].get_string().get(name) == simdjson::SUCCESS) {
-        w.string(resolve(std::string(kind), std::string(name)));
-        return;
-      }
-      w.beginObject();
-      for (auto [k, x] : o) {
-        w.key(k);
-        resolved(w, x, resolve);
-      }
-      w.endObject();
-      return;
-    }
-    case simdjson::dom::element_type::ARRAY:
-      w.beginArray();
-      for (auto x : simdjson::dom::array(v)) resolved(w, x, resolve);
-      w.endArray();
-      return;
-    case simdjson::dom::element_type::STRING:
-      w.string(std::string_view(v));
-      return;
-    case simdjson::dom::element_type::INT64:
-      w.integer(int64_t(v));
-      return;
-    default:
-      w.raw(simdjson::minify(v));
-      return;
-  }
-}
-
-std::string firstOf(const std::string& json, const char* member) {
-  simdjson::dom::parser p;
-  simdjson::dom::array list;
-  if (p.parse(json).get_array().get(list) != simdjson::SUCCESS) return "";
-  for (auto o : list) {
-    std::string_view id;
-    if (o[member].get_string().get(id) == simdjson::SUCCESS) return std::string(id);
-  }
-  return "";
 }
 
 // The first id of a create call's answer ({"actionids": ["7"]}).
@@ -177,10 +129,10 @@ TEST(AlertsPolledRun, NodeDownRaisesTheProblemAndTheActionWritesAnAlertAndARecov
   support::ZabbixApi api(support::pollerServer());
   ASSERT_EQ(api.importFile(support::readFile(dir.file("out/zabbix/hosts-0001.json"))), "");
   // The files name the community as {$SNMP_COMMUNITY}: set once, globally.
-  const std::string global =
-      firstOf(api.call("usermacro.get", R"({"output":["globalmacroid"],"globalmacro":true,)"
-                                        R"("filter":{"macro":"{$SNMP_COMMUNITY}"}})"),
-              "globalmacroid");
+  const std::string global = support::firstOf(
+      api.call("usermacro.get", R"({"output":["globalmacroid"],"globalmacro":true,)"
+                                R"("filter":{"macro":"{$SNMP_COMMUNITY}"}})"),
+      "globalmacroid");
   if (global.empty()) {
     api.call("usermacro.createglobal",
              R"({"macro":"{$SNMP_COMMUNITY}","value":")" + community + R"("})");
@@ -196,9 +148,11 @@ TEST(AlertsPolledRun, NodeDownRaisesTheProblemAndTheActionWritesAnAlertAndARecov
     if (!fresh) return it->second;
     const std::string filter = "{\"filter\":{\"" + std::string(kind == "host" ? "host" : "name") +
                                "\":[" + support::jsonQuote(name) + "]}}";
-    if (kind == "host") it->second = firstOf(api.call("host.get", filter), "hostid");
-    if (kind == "hostgroup") it->second = firstOf(api.call("hostgroup.get", filter), "groupid");
-    if (kind == "usergroup") it->second = firstOf(api.call("usergroup.get", filter), "usrgrpid");
+    if (kind == "host") it->second = support::firstOf(api.call("host.get", filter), "hostid");
+    if (kind == "hostgroup")
+      it->second = support::firstOf(api.call("hostgroup.get", filter), "groupid");
+    if (kind == "usergroup")
+      it->second = support::firstOf(api.call("usergroup.get", filter), "usrgrpid");
     EXPECT_FALSE(it->second.empty()) << kind << " " << name;
     return it->second;
   };
@@ -211,7 +165,7 @@ TEST(AlertsPolledRun, NodeDownRaisesTheProblemAndTheActionWritesAnAlertAndARecov
   ASSERT_EQ(doc["user_groups"].get_array().get(list1), simdjson::SUCCESS);
   for (auto g : list1) {
     json::Writer w(false);
-    resolved(w, g, resolve);
+    support::writeResolved(w, g, resolve);
     api.call("usergroup.create", w.out());
     group = std::string(std::string_view(g["name"].get_string()));
   }
@@ -219,7 +173,7 @@ TEST(AlertsPolledRun, NodeDownRaisesTheProblemAndTheActionWritesAnAlertAndARecov
   ASSERT_EQ(doc["actions"].get_array().get(list2), simdjson::SUCCESS);
   for (auto x : list2) {
     json::Writer w(false);
-    resolved(w, x, resolve);
+    support::writeResolved(w, x, resolve);
     EXPECT_EQ(int64_t(x["status"]), 0);
     actionid = created(api.call("action.create", w.out()), "actionids");
   }
@@ -254,9 +208,9 @@ TEST(AlertsPolledRun, NodeDownRaisesTheProblemAndTheActionWritesAnAlertAndARecov
   // The host answers ping first.
   bool up = false;
   for (int round = 0; round < 48 && !up; ++round) {  // 48 x 5 s: four minutes at most
-    up = firstOf(api.call("item.get", R"({"output":["lastvalue"],"hostids":[")" + hostid +
-                                          R"("],"filter":{"key_":"icmpping"}})"),
-                 "lastvalue") == "1";
+    up = support::firstOf(api.call("item.get", R"({"output":["lastvalue"],"hostids":[")" + hostid +
+                                                   R"("],"filter":{"key_":"icmpping"}})"),
+                          "lastvalue") == "1";
     if (!up) std::this_thread::sleep_for(5s);
   }
   ASSERT_TRUE(up) << "the test host never answered ping";
@@ -268,7 +222,7 @@ TEST(AlertsPolledRun, NodeDownRaisesTheProblemAndTheActionWritesAnAlertAndARecov
                                R"("],"search":{"name":"Unavailable by ICMP ping"}})";
   std::string eventid;
   for (int round = 0; round < 72 && eventid.empty(); ++round) {  // six minutes at most
-    eventid = firstOf(api.call("problem.get", problems), "eventid");
+    eventid = support::firstOf(api.call("problem.get", problems), "eventid");
     if (eventid.empty()) std::this_thread::sleep_for(5s);
   }
   ASSERT_FALSE(eventid.empty()) << "no problem after the link went down";
@@ -289,7 +243,7 @@ TEST(AlertsPolledRun, NodeDownRaisesTheProblemAndTheActionWritesAnAlertAndARecov
   size_t recovered = 0;
   for (int round = 0; round < 72 && recovered == 0; ++round) {  // six minutes at most
     std::string got = api.call("event.get", recovery);
-    reventid = firstOf(got, "r_eventid");
+    reventid = support::firstOf(got, "r_eventid");
     if (!reventid.empty() && reventid != "0") {
       recovered =
           lengthOf(api.call("alert.get", R"({"output":["alertid"],"actionids":[")" + actionid +

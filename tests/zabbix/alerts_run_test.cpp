@@ -21,6 +21,7 @@
 #include "support/json_text.hpp"
 #include "support/run.hpp"
 #include "support/zabbix_api.hpp"
+#include "support/zabbix_refs.hpp"
 #include "zabbix/server_case.hpp"
 
 namespace {
@@ -146,56 +147,6 @@ estate::Estate alertsEstate() {
   return e;
 }
 
-// The JSON text of `v` with every {"$ref": KIND, "name": NAME} replaced by
-// the id `resolve` gives.
-template <typename Resolve>
-void resolved(json::Writer& w, simdjson::dom::element v, Resolve& resolve) {
-  switch (v.type()) {
-    case simdjson::dom::element_type::OBJECT: {
-      simdjson::dom::object o = v;
-      std::string_view kind, name;
-      if (o["$ref"].get_string().get(kind) == simdjson::SUCCESS &&
-          o["name"].get_string().get(name) == simdjson::SUCCESS) {
-        w.string(resolve(std::string(kind), std::string(name)));
-        return;
-      }
-      w.beginObject();
-      for (auto [k, x] : o) {
-        w.key(k);
-        resolved(w, x, resolve);
-      }
-      w.endObject();
-      return;
-    }
-    case simdjson::dom::element_type::ARRAY:
-      w.beginArray();
-      for (auto x : simdjson::dom::array(v)) resolved(w, x, resolve);
-      w.endArray();
-      return;
-    case simdjson::dom::element_type::STRING:
-      w.string(std::string_view(v));
-      return;
-    case simdjson::dom::element_type::INT64:
-      w.integer(int64_t(v));
-      return;
-    default:
-      w.raw(simdjson::minify(v));
-      return;
-  }
-}
-
-// The first id member of a get call's first object.
-std::string firstId(const std::string& json, const char* member) {
-  simdjson::dom::parser p;
-  simdjson::dom::array list;
-  if (p.parse(json).get_array().get(list) != simdjson::SUCCESS) return "";
-  for (auto o : list) {
-    std::string_view id;
-    if (o[member].get_string().get(id) == simdjson::SUCCESS) return std::string(id);
-  }
-  return "";
-}
-
 // How many objects a get call with countOutput counts.
 long counted(ZabbixApi& api, const std::string& method, const std::string& params) {
   std::string text = api.call(method, params);
@@ -232,9 +183,11 @@ TEST_P(ZabbixAlerts, ActionsUserGroupsAndMacrosAreWhatZabbixTakes) {
     if (!fresh) return it->second;
     const std::string filter = "{\"filter\":{\"" + std::string(kind == "host" ? "host" : "name") +
                                "\":[" + support::jsonQuote(name) + "]}}";
-    if (kind == "host") it->second = firstId(api.call("host.get", filter), "hostid");
-    if (kind == "hostgroup") it->second = firstId(api.call("hostgroup.get", filter), "groupid");
-    if (kind == "usergroup") it->second = firstId(api.call("usergroup.get", filter), "usrgrpid");
+    if (kind == "host") it->second = support::firstOf(api.call("host.get", filter), "hostid");
+    if (kind == "hostgroup")
+      it->second = support::firstOf(api.call("hostgroup.get", filter), "groupid");
+    if (kind == "usergroup")
+      it->second = support::firstOf(api.call("usergroup.get", filter), "usrgrpid");
     EXPECT_FALSE(it->second.empty()) << kind << " " << name << " does not exist";
     return it->second;
   };
@@ -246,7 +199,7 @@ TEST_P(ZabbixAlerts, ActionsUserGroupsAndMacrosAreWhatZabbixTakes) {
   ASSERT_EQ(doc["user_groups"].get_array().get(list1), simdjson::SUCCESS);
   for (auto g : list1) {
     json::Writer w(false);
-    resolved(w, g, resolve);
+    support::writeResolved(w, g, resolve);
     auto answer = api.tryCall("usergroup.create", w.out());
     EXPECT_TRUE(answer.ok) << answer.error << "\n" << w.out();
     ++groups;
@@ -256,7 +209,7 @@ TEST_P(ZabbixAlerts, ActionsUserGroupsAndMacrosAreWhatZabbixTakes) {
   ASSERT_EQ(doc["actions"].get_array().get(list2), simdjson::SUCCESS);
   for (auto a : list2) {
     json::Writer w(false);
-    resolved(w, a, resolve);
+    support::writeResolved(w, a, resolve);
     auto answer = api.tryCall("action.create", w.out());
     EXPECT_TRUE(answer.ok) << answer.error << "\n" << w.out();
     ++made;
