@@ -28,7 +28,20 @@ if [ "$(id -u)" -eq 0 ]; then
   poller_out="$(env "${zabbix_env[@]}" bash scripts/zabbix-poller.sh start)"
   mapfile -t -O "${#zabbix_env[@]}" zabbix_env <<<"$poller_out"
 fi
-env "${zabbix_env[@]}" ctest --test-dir build --output-on-failure -j"$jobs"
+# The polled cases mostly wait for the daemon's polls: they run one at a time
+# beside the others (their own frontend and database, not the import cases'),
+# their output after the rest.
+polled='Polled'
+env "${zabbix_env[@]}" ctest --test-dir build --output-on-failure -j1 -R "$polled" \
+  >build/polled-tests.log 2>&1 &
+polled_pid=$!
+status=0
+env "${zabbix_env[@]}" ctest --test-dir build --output-on-failure -j"$jobs" -E "$polled" || status=$?
+polled_status=0
+wait "$polled_pid" || polled_status=$?
+echo "== the polled cases"
+cat build/polled-tests.log
+[ "$status" -eq 0 ] && [ "$polled_status" -eq 0 ] || exit 1
 bash scripts/zabbix-poller.sh stop
 bash scripts/zabbix-servers.sh stop
 trap - EXIT
