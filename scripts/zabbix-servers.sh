@@ -21,6 +21,7 @@
 # NAME=VALUE for the tests:
 #   TARNWICK_ZABBIX_70_URL, TARNWICK_ZABBIX_60_URL  the API endpoints
 #   TARNWICK_ZABBIX_DIR                            the scratch folder (for reset)
+#   TARNWICK_ZABBIX_PG_PORT                        the cluster's socket number (for reset)
 # Ports: $TARNWICK_ZABBIX_70_PORT (18070), $TARNWICK_ZABBIX_60_PORT (18060),
 # $TARNWICK_ZABBIX_PG_PORT (the socket's number, 55460). A start that fails part
 # way leaves what it started running: `stop` ends it.
@@ -318,6 +319,7 @@ print_urls() {
   local v
   for v in "${versions[@]}"; do echo "TARNWICK_ZABBIX_$(tag "$v")_URL=$(url "$v")"; done
   echo "TARNWICK_ZABBIX_DIR=$scratch"
+  echo "TARNWICK_ZABBIX_PG_PORT=$pg_port"
 }
 
 # True when everything is up already: the cluster with every database loaded,

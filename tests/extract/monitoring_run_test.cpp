@@ -37,7 +37,7 @@ struct Run {
 
 struct Options {
   std::vector<std::string> extra;  // after extract --host H --out F
-  std::string faults;              // the service's control document
+  std::string faults{};            // the service's control document
   std::string user = "reader";
 };
 
@@ -286,7 +286,7 @@ struct MissingCase {
   // The missing parts expected, each "part: reason".
   std::vector<std::string> missing;
   // What the run must not ask the server for (a part not read).
-  std::string neverAsked;
+  std::string neverAsked{};
 };
 
 std::string missingText(const estate::MissingPart& p) {
