@@ -49,8 +49,9 @@ TEST(WindowsZabbixOutput, AFileHeldOpenPutsEverythingBack) {
 
   // Let go, the new set replaces the earlier one.
   ASSERT_TRUE(writeFolder(dir, e, *plan));
-  EXPECT_EQ(support::listDir(dir), (std::set<std::string>{"hosts-0001.json", "hosts-0002.json",
-                                                          "mapping.csv", "notes.txt"}));
+  EXPECT_EQ(support::listDir(dir),
+            (std::set<std::string>{"actions.json", "alerts.csv", "hosts-0001.json",
+                                   "hosts-0002.json", "mapping.csv", "notes.txt"}));
   EXPECT_TRUE(support::readFile(dir + "\\hosts-0002.json") == importFile(e, *plan, 2));
 }
 
