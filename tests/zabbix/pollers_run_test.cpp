@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "api_objects.hpp"
 #include "estate/document_json.hpp"
 #include "plan_fixture.hpp"
 #include "support/run.hpp"
@@ -49,43 +50,9 @@ estate::Estate pollersEstate() {
   return e;
 }
 
-// The API's numbers for the import format's names.
-std::string valueTypeNumber(std::string_view t) {
-  return t == "FLOAT" ? "0" : t == "CHAR" ? "1" : t == "UNSIGNED" ? "3" : "4";
-}
-
-// An API object as a map of its plain members, and its preprocessing steps
-// as "type:param|param" texts.
-struct Got {
-  std::map<std::string, std::string> member;
-  std::vector<std::string> steps;
-};
-
-// The objects of a get call's answer by their member `by`.
-std::map<std::string, Got> byKey(const std::string& json, const std::string& by = "key_") {
-  std::map<std::string, Got> out;
-  simdjson::dom::parser p;
-  simdjson::dom::array list;
-  EXPECT_EQ(p.parse(json).get_array().get(list), simdjson::SUCCESS) << json;
-  for (auto o : list) {
-    Got g;
-    for (auto [k, v] : o.get_object()) {
-      std::string_view s;
-      if (v.get_string().get(s) == simdjson::SUCCESS) g.member[std::string(k)] = std::string(s);
-    }
-    simdjson::dom::array steps;
-    if (o["preprocessing"].get_array().get(steps) == simdjson::SUCCESS) {
-      for (auto st : steps) {
-        std::string params(std::string_view(st["params"].get_string()));
-        for (auto& c : params)
-          if (c == '\n') c = '|';
-        g.steps.push_back(std::string(std::string_view(st["type"].get_string())) + ":" + params);
-      }
-    }
-    out[g.member[by]] = g;
-  }
-  return out;
-}
+using zabbix_test::byKey;
+using zabbix_test::Got;
+using zabbix_test::valueTypeNumber;
 
 class ZabbixPollers : public ZabbixServerCase {
  protected:
