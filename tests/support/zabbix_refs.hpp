@@ -2,13 +2,17 @@
 // that send those files to a real server through the API themselves.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <simdjson.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 
 #include "json/writer.hpp"
+#include "support/json_text.hpp"
+#include "support/zabbix_api.hpp"
 
 namespace support {
 
@@ -62,5 +66,24 @@ inline std::string firstOf(const std::string& json, const char* member) {
   }
   return "";
 }
+
+// Resolves a reference by name through the server's get calls, each kind and
+// name asked once: a host by its technical name, the rest by their names.
+struct RefResolver {
+  ZabbixApi& api;
+  std::map<std::string, std::string> ids{};  // "kind:name" -> id
+
+  std::string operator()(const std::string& kind, const std::string& name) {
+    auto [it, fresh] = ids.try_emplace(kind + ":" + name);
+    if (!fresh) return it->second;
+    const std::string filter = "{\"filter\":{\"" + std::string(kind == "host" ? "host" : "name") +
+                               "\":[" + jsonQuote(name) + "]}}";
+    if (kind == "host") it->second = firstOf(api.call("host.get", filter), "hostid");
+    if (kind == "hostgroup") it->second = firstOf(api.call("hostgroup.get", filter), "groupid");
+    if (kind == "usergroup") it->second = firstOf(api.call("usergroup.get", filter), "usrgrpid");
+    EXPECT_FALSE(it->second.empty()) << kind << " " << name << " does not exist";
+    return it->second;
+  }
+};
 
 }  // namespace support

@@ -142,20 +142,7 @@ TEST(AlertsPolledRun, NodeDownRaisesTheProblemAndTheActionWritesAnAlertAndARecov
   }
 
   // The user groups and the action, refs resolved as push resolves them.
-  std::map<std::string, std::string> ids;
-  auto resolve = [&](const std::string& kind, const std::string& name) -> std::string {
-    auto [it, fresh] = ids.try_emplace(kind + ":" + name);
-    if (!fresh) return it->second;
-    const std::string filter = "{\"filter\":{\"" + std::string(kind == "host" ? "host" : "name") +
-                               "\":[" + support::jsonQuote(name) + "]}}";
-    if (kind == "host") it->second = support::firstOf(api.call("host.get", filter), "hostid");
-    if (kind == "hostgroup")
-      it->second = support::firstOf(api.call("hostgroup.get", filter), "groupid");
-    if (kind == "usergroup")
-      it->second = support::firstOf(api.call("usergroup.get", filter), "usrgrpid");
-    EXPECT_FALSE(it->second.empty()) << kind << " " << name;
-    return it->second;
-  };
+  support::RefResolver resolve{api};
   simdjson::dom::parser parser;
   simdjson::dom::element doc;
   const std::string actions = support::readFile(dir.file("out/zabbix/actions.json"));

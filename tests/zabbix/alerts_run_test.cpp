@@ -177,20 +177,7 @@ TEST_P(ZabbixAlerts, ActionsUserGroupsAndMacrosAreWhatZabbixTakes) {
   ZabbixApi api(server_);
   ASSERT_EQ(api.importFile(support::readFile(dir_.file("out/zabbix/hosts-0001.json"))), "");
 
-  std::map<std::string, std::string> ids;  // "kind:name" -> id
-  auto resolve = [&](const std::string& kind, const std::string& name) -> std::string {
-    auto [it, fresh] = ids.try_emplace(kind + ":" + name);
-    if (!fresh) return it->second;
-    const std::string filter = "{\"filter\":{\"" + std::string(kind == "host" ? "host" : "name") +
-                               "\":[" + support::jsonQuote(name) + "]}}";
-    if (kind == "host") it->second = support::firstOf(api.call("host.get", filter), "hostid");
-    if (kind == "hostgroup")
-      it->second = support::firstOf(api.call("hostgroup.get", filter), "groupid");
-    if (kind == "usergroup")
-      it->second = support::firstOf(api.call("usergroup.get", filter), "usrgrpid");
-    EXPECT_FALSE(it->second.empty()) << kind << " " << name << " does not exist";
-    return it->second;
-  };
+  support::RefResolver resolve{api};
   simdjson::dom::parser parser;
   simdjson::dom::element doc;
   ASSERT_EQ(parser.parse(actions).get(doc), simdjson::SUCCESS) << actions;
